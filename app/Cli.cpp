@@ -1,0 +1,58 @@
+#include "app/Cli.h"
+
+#include <cstdio>
+
+namespace app {
+
+namespace {
+constexpr const char* kUsage =
+    "usage: pegfall [command] [options]\n"
+    "\n"
+    "commands:\n"
+    "  play                 open the game in a window (the default)\n"
+    "\n"
+    "options:\n"
+    "  --data-dir DIR       keep settings and match records in DIR\n"
+    "                       (default: $PEGFALL_DATA_DIR, else the user's data folder)\n"
+    "  --culture NAME       format numbers and dates for NAME (e.g. en-US, de-DE)\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n";
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "pegfall: %s\n\n%s", problem.c_str(), kUsage);
+    return 2;
+}
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("pegfall %s\n", PEGFALL_VERSION);
+            return 0;
+        }
+    }
+    size_t i = 0;
+    std::string command = "play";
+    if (!args.empty() && args[0].rfind("--", 0) != 0) {
+        command = args[0];
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--data-dir" || a == "--culture") {
+            if (i + 1 >= args.size()) return Usage("option " + a + " needs a value");
+            ++i;
+            continue;
+        }
+        return Usage("unknown option '" + a + "'");
+    }
+    if (command != "play") return Usage("unknown command '" + command + "'");
+    std::fprintf(stderr, "pegfall: the window is not built yet\n");
+    return 1;
+}
+
+}  // namespace app

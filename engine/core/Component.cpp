@@ -1,0 +1,40 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace eng {
+
+Transform& Component::transform() const { return gameObject_->transform; }
+Scene& Component::scene() const { return gameObject_->scene(); }
+Engine& Component::engine() const { return gameObject_->scene().engine(); }
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (!awoken_ || !gameObject_->activeInHierarchy()) return;
+    if (value && !live_) {
+        live_ = true;
+        OnEnable();
+    } else if (!value && live_) {
+        live_ = false;
+        OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!gameObject_->activeInHierarchy()) {
+        Log::Error("Routine couldn't be started because the game object '{0}' is inactive!", gameObject_->name);
+        return {};
+    }
+    return engine().routines.Start(std::move(routine), this, Life());
+}
+
+void Component::StopRoutine(RoutineHandle handle) { engine().routines.Stop(handle); }
+
+void Component::StopAllRoutines() { engine().routines.StopAllOf(this); }
+
+}  // namespace eng

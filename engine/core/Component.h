@@ -1,0 +1,77 @@
+#pragma once
+// A behaviour attached to a GameObject. Lifecycle, in the order the engine
+// calls it:
+//   Awake      once, when the object is first active after the component was
+//              added (at instantiation, after the template has set the fields)
+//   OnEnable   each time the component becomes active and enabled
+//   Start      once, before its first Update, on the frame after creation
+//   Update     every frame while active and enabled
+//   OnDisable  each time it stops being active and enabled (also before destruction)
+//   OnDestroy  once, when the destruction is carried out at the end of a frame
+// Physics and focus messages arrive through the other virtuals.
+
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+class Scene;
+class Transform;
+class Collider2D;
+struct Collision2D;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Scene& scene() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool IsActiveAndEnabled() const;
+
+    // Routines owned by this component: they never resume once it is destroyed
+    // or its object is deactivated.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Lifecycle steps; see the header comment.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Physics messages, dispatched after the physics step (never inside it).
+    virtual void OnCollisionEnter2D(const Collision2D&) {}
+    virtual void OnCollisionExit2D(const Collision2D&) {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnTriggerExit2D(Collider2D&) {}
+
+    // Application messages.
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    // Whether OnEnable has run without a matching OnDisable.
+    bool live_ = false;
+};
+
+}  // namespace eng

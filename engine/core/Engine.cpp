@@ -1,0 +1,82 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+Engine::Engine() : scenes(*this) {}
+
+Engine::~Engine() = default;
+
+void Engine::SetFocus(bool focused) { pendingFocus_ = focused; }
+
+void Engine::DeliverFocus() {
+    if (pendingFocus_ == time.focused) return;
+    time.focused = pendingFocus_;
+    for (auto& hook : onFocusChanged) hook(time.focused);
+    scenes.ForEachScene([&](Scene& s) { s.BroadcastFocus(time.focused); });
+}
+
+void Engine::StepPhysics() {
+    const float fixed = time.fixedDeltaTime;
+    time.physicsAccumulator += std::min(time.deltaTime, time.maximumPhysicsPerFrame);
+    while (time.physicsAccumulator >= fixed) {
+        time.physicsAccumulator -= fixed;
+        scenes.ForEachScene([&](Scene& s) { s.RunFixedStep(fixed); });
+    }
+}
+
+void Engine::Frame(float delta) {
+    if (!(delta >= 0.0f) || !std::isfinite(delta)) {
+        Log::Error("A frame time of {0} s was refused; frame times must be finite and not negative", delta);
+        delta = 0.0f;
+    }
+    time.Advance(delta);
+    routines.SetClock(time.time, time.unscaledTime, time.frameCount);
+
+    for (auto& entry : services_) entry.service->BeginFrame(*this);
+    DeliverFocus();
+
+    scenes.ForEachScene([](Scene& s) { s.RunStarts(); });
+    scenes.ForEachScene([](Scene& s) { s.RunUpdates(); });
+
+    tweens.Update(time.deltaTime, time.unscaledDeltaTime);
+    routines.Step();
+
+    StepPhysics();
+
+    routines.StepEndOfFrame();
+
+    scenes.ForEachScene([&](Scene& s) {
+        s.TickDelayedDestroys(time.deltaTime);
+        s.ProcessDestroys();
+    });
+    scenes.ApplyPendingLoad();
+
+    for (auto& entry : services_) entry.service->EndFrame(*this);
+}
+
+void Engine::RunFrames(int count, float delta) {
+    for (int i = 0; i < count; ++i) Frame(delta);
+}
+
+bool Engine::RunUntil(const std::function<bool()>& done, int maxFrames, float delta) {
+    for (int i = 0; i < maxFrames; ++i) {
+        Frame(delta);
+        if (done()) return true;
+    }
+    return done();
+}
+
+void Engine::Quit() {
+    quitRequested_ = true;
+    if (quitDone_) return;
+    quitDone_ = true;
+    scenes.ForEachScene([](Scene& s) { s.BroadcastQuit(); });
+    for (auto& hook : onQuit) hook();
+}
+
+}  // namespace eng

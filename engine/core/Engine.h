@@ -1,0 +1,125 @@
+#pragma once
+// The engine: clocks, scenes, tweens, routines, cosmetic randomness and the
+// platform services, and the one frame loop that both the window and the
+// headless runs drive.
+//
+// One frame, in this order:
+//   1. input is polled (services' BeginFrame), focus changes are delivered;
+//   2. components created since the last frame run Start;
+//   3. every active component's Update, in creation order;
+//   4. tweens (game time, then real time), then routines waiting on time,
+//      frames or conditions;
+//   5. physics: fixed steps from an accumulator, at most
+//      Time::maximumPhysicsPerFrame of physics per frame; contact events are
+//      dispatched after each step;
+//   6. routines waiting for the end of the frame;
+//   7. delayed and deferred destruction; then a requested scene load;
+//   8. render (services' EndFrame; nothing headless).
+// Within each step the persistent scene goes before the active scene.
+
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/tween/TweenRunner.h"
+
+namespace eng {
+
+class Engine;
+
+// A platform service the frame loop calls (input, audio, rendering, ...).
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    // Step 1: read input for this frame.
+    virtual void BeginFrame(Engine& /*engine*/) {}
+    // Step 8: present the frame.
+    virtual void EndFrame(Engine& /*engine*/) {}
+};
+
+class Engine {
+    struct ServiceEntry {
+        std::type_index type;
+        std::unique_ptr<EngineService> service;
+    };
+    // Declared first so it is destroyed last: scenes and routines may still
+    // use services while they are torn down.
+    std::vector<ServiceEntry> services_;
+
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Runs one frame of `delta` seconds of real time. Negative or non-finite
+    // deltas are refused with an error and treated as 0.
+    void Frame(float delta);
+    // Runs `count` frames of `delta` seconds each.
+    void RunFrames(int count, float delta);
+    // Runs frames until `done` holds (tested after each frame) or maxFrames
+    // have run; returns whether `done` held.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames, float delta);
+
+    // Focus as the operating system reports it; delivered at the next frame's step 1.
+    void SetFocus(bool focused);
+    // Broadcasts OnApplicationQuit and runs the quit hooks, once.
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+
+    Scene* activeScene() const { return scenes.activeScene(); }
+
+    // The platform service of type S, created on first use with S(Engine&)
+    // or S() and stepped by the frame loop in creation order.
+    template <typename S>
+    S& Service() {
+        if (S* found = FindService<S>()) return *found;
+        std::unique_ptr<S> service;
+        if constexpr (std::is_constructible_v<S, Engine&>) service = std::make_unique<S>(*this);
+        else service = std::make_unique<S>();
+        S& ref = *service;
+        services_.push_back({std::type_index(typeid(S)), std::move(service)});
+        return ref;
+    }
+    template <typename S>
+    S* FindService() const {
+        for (auto& entry : services_)
+            if (entry.type == std::type_index(typeid(S))) return static_cast<S*>(entry.service.get());
+        return nullptr;
+    }
+    // Installs a ready-made service (a subclass standing in for S).
+    template <typename S>
+    S& SetService(std::unique_ptr<S> service) {
+        S& ref = *service;
+        for (auto& entry : services_)
+            if (entry.type == std::type_index(typeid(S))) { entry.service = std::move(service); return ref; }
+        services_.push_back({std::type_index(typeid(S)), std::move(service)});
+        return ref;
+    }
+
+    Time time;
+    TweenRunner tweens;
+    RoutineRunner routines;
+    // Cosmetic randomness (never the match-shared stream).
+    Random random;
+    SceneManager scenes;
+
+    std::vector<std::function<void(bool)>> onFocusChanged;
+    std::vector<std::function<void()>> onQuit;
+
+private:
+    void DeliverFocus();
+    void StepPhysics();
+
+    bool pendingFocus_ = true;
+    bool quitRequested_ = false;
+    bool quitDone_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Scene.h"
+
+namespace eng {
+
+GameObject::GameObject(Scene& scene, std::string name_) : name(std::move(name_)), transform(*this), scene_(&scene) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform; t; t = t->parent())
+        if (!t->gameObject->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    const bool wasActive = activeInHierarchy();
+    activeSelf_ = value;
+    PropagateActive(wasActive);
+}
+
+void GameObject::PropagateActive(bool wasActive) {
+    const bool nowActive = activeInHierarchy();
+    if (nowActive == wasActive) return;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (nowActive) {
+            if (!c->awoken_) {
+                // Components waiting for the end of an instantiation awake then.
+                if (!scene_->constructing()) scene_->Awaken(c);
+            } else if (c->enabled_ && !c->live_) {
+                c->live_ = true;
+                c->OnEnable();
+            }
+        } else if (c->live_) {
+            c->live_ = false;
+            c->OnDisable();
+            // A deactivated object's routines end, as they would on destruction.
+            c->StopAllRoutines();
+        } else {
+            c->StopAllRoutines();
+        }
+    }
+    // Children follow unless they are inactive themselves.
+    const auto children = transform.children();
+    for (Transform* child : children)
+        if (child->gameObject->activeSelf_) child->gameObject->PropagateActive(wasActive);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(component));
+    scene_->Register(raw);
+    scene_->RequestAwake(raw);
+}
+
+}  // namespace eng

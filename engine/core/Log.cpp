@@ -1,0 +1,85 @@
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace eng {
+
+namespace {
+struct LogState {
+    std::vector<std::shared_ptr<LogSink>> sinks;
+    bool stderrEnabled = true;
+    std::unique_ptr<std::ofstream> file;
+    std::function<std::string()> prefix;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+bool CaptureSink::Contains(std::string_view text, LogLevel level) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogLine& l) { return l.level == level && l.text == text; });
+}
+
+bool CaptureSink::Contains(std::string_view text) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; });
+}
+
+int CaptureSink::Count(std::string_view text) const {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; }));
+}
+
+void Log::Write(LogLevel level, std::string text) {
+    LogState& state = State();
+    const LogLine line{level, std::move(text)};
+    const std::string prefix = state.prefix ? state.prefix() : std::string();
+    if (state.stderrEnabled) {
+        std::fprintf(stderr, "%s[%s] %s\n", prefix.c_str(), LogLevelName(level), line.text.c_str());
+    }
+    if (state.file) {
+        *state.file << prefix << '[' << LogLevelName(level) << "] " << line.text << '\n';
+        state.file->flush();
+    }
+    // Copy: a sink may remove itself while writing.
+    const auto sinks = state.sinks;
+    for (const auto& sink : sinks) sink->Write(line);
+}
+
+void Log::AddSink(std::shared_ptr<LogSink> sink) { State().sinks.push_back(std::move(sink)); }
+
+void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+    auto& sinks = State().sinks;
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+void Log::SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+
+bool Log::SetFile(const std::string& path) {
+    LogState& state = State();
+    state.file.reset();
+    if (path.empty()) return true;
+    auto file = std::make_unique<std::ofstream>(path, std::ios::app);
+    if (!*file) return false;
+    state.file = std::move(file);
+    return true;
+}
+
+void Log::SetPrefix(std::function<std::string()> prefix) { State().prefix = std::move(prefix); }
+
+ScopedLogCapture::ScopedLogCapture() : sink(std::make_shared<CaptureSink>()) { Log::AddSink(sink); }
+ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(sink); }
+
+}  // namespace eng

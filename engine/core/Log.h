@@ -1,0 +1,80 @@
+#pragma once
+// The console log with three levels. Messages are the game's own texts with
+// {0}-style placeholders (see Format.h). Sinks receive every line; tests attach
+// a CaptureSink and read the lines back.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Format.h"
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+const char* LogLevelName(LogLevel level);
+
+struct LogLine {
+    LogLevel level = LogLevel::Info;
+    std::string text;
+};
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(const LogLine& line) = 0;
+};
+
+// Keeps every line in memory; for tests.
+class CaptureSink : public LogSink {
+public:
+    void Write(const LogLine& line) override { lines.push_back(line); }
+    bool Contains(std::string_view text, LogLevel level) const;
+    bool Contains(std::string_view text) const;
+    int Count(std::string_view text) const;
+    void Clear() { lines.clear(); }
+
+    std::vector<LogLine> lines;
+};
+
+class Log {
+public:
+    template <typename... Args>
+    static void Info(std::string_view format, const Args&... args) { Write(LogLevel::Info, Format(format, args...)); }
+    template <typename... Args>
+    static void Warning(std::string_view format, const Args&... args) { Write(LogLevel::Warning, Format(format, args...)); }
+    template <typename... Args>
+    static void Error(std::string_view format, const Args&... args) { Write(LogLevel::Error, Format(format, args...)); }
+
+    static void Write(LogLevel level, std::string text);
+
+    // Sinks are shared so a test can keep its CaptureSink alive and read it.
+    static void AddSink(std::shared_ptr<LogSink> sink);
+    static void RemoveSink(const std::shared_ptr<LogSink>& sink);
+    // Standard error is a sink like the others; simulations switch it off.
+    static void SetStderrEnabled(bool enabled);
+    // Appends every line to a file (empty path closes it). Returns false when
+    // the file cannot be opened.
+    static bool SetFile(const std::string& path);
+    // A prefix provider, e.g. the current frame time, written before each line
+    // in the file and stderr sinks (not in captured lines).
+    static void SetPrefix(std::function<std::string()> prefix);
+};
+
+// Attaches a CaptureSink for the lifetime of the object (tests).
+class ScopedLogCapture {
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+    CaptureSink& operator*() { return *sink; }
+    CaptureSink* operator->() { return sink.get(); }
+
+    std::shared_ptr<CaptureSink> sink;
+};
+
+}  // namespace eng

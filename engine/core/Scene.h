@@ -1,0 +1,172 @@
+#pragma once
+// A scene: its objects in creation order, the per-frame passes over their
+// components, deferred destruction, search by type and tag, and the systems
+// (physics world, ...) that live as long as the scene.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Engine;
+class Scene;
+
+// A per-scene service stepped by the engine (the physics world is one).
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    // One fixed physics step of `dt` seconds.
+    virtual void FixedStep(float /*dt*/) {}
+    // A component is about to be deleted (its OnDestroy has run).
+    virtual void OnComponentDestroyed(Component& /*component*/) {}
+};
+
+// Whatever builds an object: a function that fills the new object with its
+// components and children. Instantiate runs it before any Awake.
+using Template = std::function<void(GameObject&)>;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+
+    // Creates an empty active object at the origin (under parent when given).
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Creates an object from a template at a world position and rotation under
+    // parent. Awake and OnEnable of everything the template added run after it
+    // returns, in the order the components were added.
+    GameObject* Instantiate(const Template& build, Vec3 position = {}, Vec3 eulerAngles = {},
+                            Transform* parent = nullptr, std::string name = "");
+
+    // Builds several objects as one unit (a scene builder): components added
+    // inside awake together when the outermost block ends.
+    void BeginConstruction() { ++constructionDepth_; }
+    void EndConstruction();
+    bool constructing() const { return constructionDepth_ > 0; }
+
+    // Destruction is carried out at the end of the frame, or after `delay`
+    // seconds of game time. Destroying an object destroys its children.
+    void Destroy(GameObject* object, float delay = 0.0f);
+    void Destroy(Component* component, float delay = 0.0f);
+
+    // Search by type: components of type T on active objects, in creation
+    // order of the components. Objects marked for destruction this frame are
+    // still found until the destruction is carried out.
+    template <typename T>
+    T* FindObjectOfType() const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
+        return out;
+    }
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // The first active object with this name, in creation order.
+    GameObject* Find(std::string_view name) const;
+
+    const std::vector<GameObject*>& objects() const { return objectOrder_; }
+    const std::vector<Component*>& components() const { return components_; }
+
+    // The scene's system of type S, created on first use with S(Scene&).
+    template <typename S>
+    S& System() {
+        for (auto& entry : systems_)
+            if (entry.type == std::type_index(typeid(S))) return static_cast<S&>(*entry.system);
+        auto system = std::make_unique<S>(*this);
+        S& ref = *system;
+        systems_.push_back({std::type_index(typeid(S)), std::move(system)});
+        return ref;
+    }
+    template <typename S>
+    S* FindSystem() const {
+        for (auto& entry : systems_)
+            if (entry.type == std::type_index(typeid(S))) return static_cast<S*>(entry.system.get());
+        return nullptr;
+    }
+
+    // Frame passes, called by the engine in its documented order.
+    void RunStarts();
+    void RunUpdates();
+    void RunFixedStep(float dt);
+    void TickDelayedDestroys(float dt);
+    void ProcessDestroys();
+    void BroadcastFocus(bool focused);
+    void BroadcastQuit();
+    // Destroys every object now (scene unload).
+    void DestroyAll();
+
+    // Moves a root object and its hierarchy into another scene (persistence
+    // across loads).
+    void TransferTo(GameObject* root, Scene& other);
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<SceneSystem> system;
+    };
+    struct DelayedDestroy {
+        Object* target = nullptr;
+        std::weak_ptr<const void> life;
+        float remaining = 0.0f;
+    };
+
+    void Register(Component* component);
+    void Awaken(Component* component);
+    void RequestAwake(Component* component);
+    void MarkTree(GameObject* object);
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void CollectTree(GameObject* object, std::vector<GameObject*>& out);
+    void Compact();
+
+    Engine* engine_ = nullptr;
+    std::string name_;
+    int buildIndex_ = -1;
+    std::vector<std::unique_ptr<GameObject>> owned_;
+    std::vector<GameObject*> objectOrder_;
+    std::vector<Component*> components_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> destroyObjects_;
+    std::vector<Component*> destroyComponents_;
+    std::vector<DelayedDestroy> delayed_;
+    std::vector<SystemEntry> systems_;
+    int constructionDepth_ = 0;
+    bool needsCompact_ = false;
+};
+
+// Scoped construction block: `ConstructionScope scope(scene);`
+class ConstructionScope {
+public:
+    explicit ConstructionScope(Scene& scene) : scene_(scene) { scene_.BeginConstruction(); }
+    ~ConstructionScope() { scene_.EndConstruction(); }
+    ConstructionScope(const ConstructionScope&) = delete;
+    ConstructionScope& operator=(const ConstructionScope&) = delete;
+
+private:
+    Scene& scene_;
+};
+
+}  // namespace eng

@@ -1,0 +1,117 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace eng {
+
+namespace {
+Mat3 ScaleMatrix(Vec3 s) {
+    Mat3 m;
+    m.m[0][0] = s.x; m.m[1][1] = s.y; m.m[2][2] = s.z;
+    return m;
+}
+
+Mat3 Inverse(const Mat3& a) {
+    const auto& m = a.m;
+    const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                      m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                      m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    Mat3 r;
+    if (std::fabs(det) < 1e-20f) {
+        // A zero scale collapses the space; there is no inverse. Return zero so
+        // callers get a defined (if meaningless) result instead of NaN.
+        for (auto& row : r.m) for (float& v : row) v = 0.0f;
+        return r;
+    }
+    const float inv = 1.0f / det;
+    r.m[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * inv;
+    r.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * inv;
+    r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * inv;
+    r.m[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * inv;
+    r.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * inv;
+    r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * inv;
+    r.m[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * inv;
+    r.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * inv;
+    r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * inv;
+    return r;
+}
+}  // namespace
+
+Mat3 Transform::WorldRotation() const {
+    const Mat3 local = Mat3::FromEuler(localEuler_);
+    return parent_ ? parent_->WorldRotation() * local : local;
+}
+
+Mat3 Transform::WorldLinear() const {
+    const Mat3 local = Mat3::FromEuler(localEuler_) * ScaleMatrix(localScale_);
+    return parent_ ? parent_->WorldLinear() * local : local;
+}
+
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vec3 world) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
+}
+
+Vec3 Transform::eulerAngles() const {
+    if (!parent_) return localEuler_;
+    return WorldRotation().ToEuler();
+}
+
+void Transform::SetEulerAngles(Vec3 world) {
+    if (!parent_) { SetLocalEulerAngles(world); return; }
+    const Mat3 local = parent_->WorldRotation().Transposed() * Mat3::FromEuler(world);
+    SetLocalEulerAngles(local.ToEuler());
+}
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    const Vec3 inParent = Mat3::FromEuler(localEuler_) * Scale(localScale_, local) + localPosition_;
+    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    const Mat3 linear = Mat3::FromEuler(localEuler_) * ScaleMatrix(localScale_);
+    return Inverse(linear) * (inParent - localPosition_);
+}
+
+Vec3 Transform::TransformDirection(Vec3 local) const { return WorldRotation() * local; }
+
+Vec3 Transform::InverseTransformDirection(Vec3 world) const { return WorldRotation().Transposed() * world; }
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    assert((!newParent || !newParent->IsChildOf(this)) && "Transform::SetParent: a transform cannot become a child of its own descendant");
+    if (newParent == parent_) return;
+    const Vec3 worldPos = position();
+    const Mat3 worldRot = WorldRotation();
+    const Vec3 worldScale = lossyScale();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        const Mat3 local = parent_ ? parent_->WorldRotation().Transposed() * worldRot : worldRot;
+        localEuler_ = local.ToEuler();
+        const Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+        auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
+        localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                       safeDiv(worldScale.z, parentScale.z)};
+    }
+    Touch();
+}
+
+}  // namespace eng

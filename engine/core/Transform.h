@@ -1,0 +1,71 @@
+#pragma once
+// Position, rotation (Euler degrees, applied Z then X then Y) and scale of a
+// GameObject, relative to its parent. World values are derived from the parent
+// chain on demand rather than cached, so they can never go stale; chains in
+// this game are a few levels deep.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : gameObject(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    // Local values, exactly as set.
+    Vec3 localPosition() const { return localPosition_; }
+    Vec3 localEulerAngles() const { return localEuler_; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
+    void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; Touch(); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+
+    // World values.
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    Vec3 eulerAngles() const;
+    void SetEulerAngles(Vec3 world);
+    // World scale ignoring rotation shear: the product of the local scales up the chain.
+    Vec3 lossyScale() const;
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const;  // rotation only
+    Vec3 InverseTransformDirection(Vec3 world) const;
+    Mat3 WorldRotation() const;
+    // The world linear map (rotation and scale) and translation.
+    Mat3 WorldLinear() const;
+
+    Transform* parent() const { return parent_; }
+    // Re-parents; with worldPositionStays the world position and rotation are kept.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
+    bool IsChildOf(const Transform* ancestor) const;
+
+    // Bumped on every change of this transform's local values; systems that
+    // mirror transforms (physics) compare world poses, this is a cheap hint.
+    uint32_t version() const { return version_; }
+
+    GameObject* const gameObject;
+
+private:
+    void Touch() { ++version_; }
+
+    Vec3 localPosition_{};
+    Vec3 localEuler_{};
+    Vec3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    uint32_t version_ = 0;
+};
+
+}  // namespace eng
