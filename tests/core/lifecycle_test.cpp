@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestScene.h"
+
+using namespace eng;
+using testing_support::TestEngine;
+
+namespace {
+
+std::vector<std::string> journal;
+
+// Records every lifecycle step as "<name>.<step>".
+class Recorder : public Component {
+public:
+    std::string label = "?";
+    int updates = 0;
+    void Awake() override { journal.push_back(label + ".Awake"); }
+    void OnEnable() override { journal.push_back(label + ".OnEnable"); }
+    void Start() override { journal.push_back(label + ".Start"); }
+    void Update() override { ++updates; }
+    void OnDisable() override { journal.push_back(label + ".OnDisable"); }
+    void OnDestroy() override { journal.push_back(label + ".OnDestroy"); }
+};
+
+Recorder* AddRecorder(GameObject& o, std::string label) {
+    auto* r = o.AddComponent<Recorder>();
+    r->label = std::move(label);
+    return r;
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal.clear(); }
+    TestEngine t;
+};
+
+TEST_F(LifecycleTest, TemplateFieldsAreSetBeforeAwakeAndStartsRunInCreationOrderNextFrame) {
+    t.Load([](Scene& s) {
+        AddRecorder(*s.CreateGameObject("a"), "a");
+        AddRecorder(*s.CreateGameObject("b"), "b");
+    });
+    // Inside the scene build, Awake waits until the builder is done, so the
+    // label set after AddComponent is already in place.
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "b.Start"}));
+}
+
+TEST_F(LifecycleTest, ComponentCreatedDuringAFrameStartsOnTheNext) {
+    struct Spawner : Component {
+        Recorder* spawned = nullptr;
+        void Update() override {
+            if (!spawned) spawned = AddRecorder(*scene().CreateGameObject("late"), "late");
+        }
+    };
+    Spawner* spawner = nullptr;
+    t.Load([&](Scene& s) { spawner = s.CreateGameObject("spawner")->AddComponent<Spawner>(); });
+    t.Frames(1);  // Start of the spawner; its Update spawns.
+    ASSERT_NE(spawner->spawned, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
+    EXPECT_EQ(spawner->spawned->updates, 0);
+    t.Frames(1);
+    EXPECT_EQ(journal.back(), "late.Start");
+    EXPECT_EQ(spawner->spawned->updates, 1);
+}
+
+TEST_F(LifecycleTest, InstantiateAwakesAfterTheTemplateAndPlacesTheRoot) {
+    t.Load([](Scene&) {});
+    Template ballTemplate = [](GameObject& o) {
+        o.transform.SetLocalPosition({5, 5, 0});
+        AddRecorder(o, "ball");
+        GameObject* child = o.scene().CreateGameObject("glow", &o.transform);
+        child->transform.SetLocalPosition({0, 1, 0});
+    };
+    GameObject* ball = t.scene().Instantiate(ballTemplate, {1, 2, 0}, {0, 0, 90});
+    EXPECT_EQ(journal, (std::vector<std::string>{"ball.Awake", "ball.OnEnable"}));
+    EXPECT_EQ(ball->transform.position(), (Vec3{1, 2, 0}));
+    // The child follows the root's rotation: local up becomes world left.
+    const Vec3 childWorld = ball->transform.GetChild(0)->position();
+    EXPECT_NEAR(childWorld.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(childWorld.y, 2.0f, 1e-5f);
+}
+
+TEST_F(LifecycleTest, InactiveObjectAwakesWhenFirstActivatedAndDisabledComponentStartsWhenEnabled) {
+    Recorder* hidden = nullptr;
+    Recorder* off = nullptr;
+    t.Load([&](Scene& s) {
+        GameObject* o = s.CreateGameObject("hidden");
+        o->SetActive(false);
+        hidden = AddRecorder(*o, "hidden");
+        off = AddRecorder(*s.CreateGameObject("off"), "off");
+        off->SetEnabled(false);
+    });
+    EXPECT_EQ(journal, (std::vector<std::string>{"off.Awake"}));
+    t.Frames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"off.Awake"}));
+    hidden->gameObject().SetActive(true);
+    off->SetEnabled(true);
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"off.Awake", "hidden.Awake", "hidden.OnEnable", "off.OnEnable",
+                                                 "hidden.Start", "off.Start"}));
+}
+
+TEST_F(LifecycleTest, ActiveStateFollowsTheHierarchy) {
+    Recorder* child = nullptr;
+    GameObject* parent = nullptr;
+    t.Load([&](Scene& s) {
+        parent = s.CreateGameObject("parent");
+        child = AddRecorder(*s.CreateGameObject("child", &parent->transform), "child");
+    });
+    t.Frames(1);
+    journal.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->gameObject().activeInHierarchy());
+    EXPECT_TRUE(child->gameObject().activeSelf());
+    const int updates = child->updates;
+    t.Frames(3);
+    EXPECT_EQ(child->updates, updates);
+    parent->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"child.OnDisable", "child.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DestructionHappensAtTheEndOfTheFrameAndEmptiesRefs) {
+    Recorder* r = nullptr;
+    t.Load([&](Scene& s) { r = AddRecorder(*s.CreateGameObject("victim"), "victim"); });
+    t.Frames(1);
+    Ref<Recorder> ref(r);
+    Ref<GameObject> objectRef(&r->gameObject());
+    t.scene().Destroy(&r->gameObject());
+    // Still present until the end of the frame that carries it out.
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(t.scene().FindObjectOfType<Recorder>(), r);
+    t.Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(objectRef);
+    EXPECT_EQ(t.scene().FindObjectOfType<Recorder>(), nullptr);
+    EXPECT_EQ(journal.back(), "victim.OnDestroy");
+}
+
+TEST_F(LifecycleTest, DestroyingAParentDestroysItsChildrenAndDelayedDestroyWaitsGameTime) {
+    GameObject* parent = nullptr;
+    Recorder* child = nullptr;
+    Recorder* later = nullptr;
+    t.Load([&](Scene& s) {
+        parent = s.CreateGameObject("parent");
+        child = AddRecorder(*s.CreateGameObject("child", &parent->transform), "child");
+        later = AddRecorder(*s.CreateGameObject("later"), "later");
+    });
+    Ref<Recorder> childRef(child), laterRef(later);
+    t.scene().Destroy(parent);
+    t.scene().Destroy(&later->gameObject(), 0.5f);
+    t.Frames(1);
+    EXPECT_FALSE(childRef);
+    t.Seconds(0.4f);
+    EXPECT_TRUE(laterRef);
+    t.Seconds(0.2f);
+    EXPECT_FALSE(laterRef);
+}
+
+TEST_F(LifecycleTest, DestroyingOnlyAComponentKeepsItsObject) {
+    Recorder* r = nullptr;
+    t.Load([&](Scene& s) { r = AddRecorder(*s.CreateGameObject("o"), "o"); });
+    GameObject* o = &r->gameObject();
+    Ref<GameObject> objectRef(o);
+    t.scene().Destroy(r);
+    t.Frames(1);
+    EXPECT_TRUE(objectRef);
+    EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+}
+
+TEST_F(LifecycleTest, OnDestroyMayDestroyOthers) {
+    struct Chain : Component {
+        GameObject* next = nullptr;
+        void OnDestroy() override { if (next) scene().Destroy(next); }
+    };
+    GameObject* second = nullptr;
+    GameObject* first = nullptr;
+    t.Load([&](Scene& s) {
+        second = s.CreateGameObject("second");
+        first = s.CreateGameObject("first");
+        first->AddComponent<Chain>()->next = second;
+    });
+    Ref<GameObject> secondRef(second);
+    t.scene().Destroy(first);
+    t.Frames(1);
+    EXPECT_FALSE(secondRef);
+}
+
+TEST_F(LifecycleTest, SearchByTypeSkipsInactiveObjectsInCreationOrder) {
+    t.Load([](Scene& s) {
+        AddRecorder(*s.CreateGameObject("one"), "one");
+        GameObject* hidden = s.CreateGameObject("hidden");
+        AddRecorder(*hidden, "hidden");
+        hidden->SetActive(false);
+        AddRecorder(*s.CreateGameObject("two"), "two");
+        s.CreateGameObject("tagged")->tag = "Ball";
+    });
+    auto found = t.scene().FindObjectsOfType<Recorder>();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->label, "one");
+    EXPECT_EQ(found[1]->label, "two");
+    ASSERT_NE(t.scene().FindWithTag("Ball"), nullptr);
+    EXPECT_EQ(t.scene().FindWithTag("Ball")->name, "tagged");
+}
+
+TEST_F(LifecycleTest, NegativeFrameTimeIsRefused) {
+    t.Load([](Scene&) {});
+    t.Frames(1, 0.5f);
+    t.engine.Frame(-1.0f);
+    EXPECT_DOUBLE_EQ(t.engine.time.time, 0.5);
+}
+
+// Class-level instance as the game uses it: the first live one stays, a
+// destroyed one counts as absent so the next scene's component takes over.
+class Singleton : public Component {
+public:
+    static inline Ref<Singleton> instance;
+    void Awake() override {
+        if (!instance) instance = this;
+    }
+};
+
+TEST_F(LifecycleTest, ClassLevelInstanceIsTakenOverAfterASceneReload) {
+    t.engine.scenes.Register("A", 0, [](Scene& s) {
+        s.CreateGameObject("first")->AddComponent<Singleton>();
+        s.CreateGameObject("second")->AddComponent<Singleton>();
+    });
+    t.engine.scenes.LoadSceneNow("A");
+    Singleton* first = Singleton::instance.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->gameObject().name, "first");
+    t.engine.scenes.LoadScene("A");
+    t.Frames(1);
+    ASSERT_TRUE(Singleton::instance);
+    EXPECT_NE(Singleton::instance.Get(), nullptr);
+    EXPECT_EQ(Singleton::instance->gameObject().name, "first");
+    EXPECT_EQ(&Singleton::instance->scene(), t.engine.activeScene());
+    Singleton::instance.Reset();
+}
+
+TEST_F(LifecycleTest, PersistentObjectsSurviveLoads) {
+    t.engine.scenes.Register("Menu", 0, [](Scene& s) {
+        GameObject* manager = s.CreateGameObject("PlatformSceneManager");
+        AddRecorder(*manager, "manager");
+        s.engine().scenes.DontDestroyOnLoad(manager);
+    });
+    t.engine.scenes.Register("Game", 1, [](Scene& s) { AddRecorder(*s.CreateGameObject("peg"), "peg"); });
+    t.engine.scenes.LoadSceneNow("Menu");
+    auto* manager = t.engine.scenes.persistentScene().FindObjectOfType<Recorder>();
+    ASSERT_NE(manager, nullptr);
+    Ref<Recorder> ref(manager);
+    t.Frames(1);
+    auto op = t.engine.scenes.LoadSceneAsync(1);
+    t.Frames(1);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    t.Frames(1);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(t.engine.activeScene()->name(), "Game");
+    EXPECT_TRUE(ref);
+    EXPECT_GT(manager->updates, 1);
+}
+
+}  // namespace
