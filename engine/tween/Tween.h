@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
 
 namespace eng {
@@ -75,6 +76,8 @@ public:
     // Once `life` has expired the tween is killed without another call to its
     // setter or callbacks: tweens of destroyed objects die safely.
     Self SetLink(std::weak_ptr<const void> life) const;
+    // Links the tween to the life of a GameObject or Component: SetLink(*this).
+    Self SetLink(const Object& owner) const;
     // Runs once when the tween completes (after its last loop).
     Self OnComplete(std::function<void()> callback) const;
     // Runs at the end of every loop, before OnComplete on the last one.

@@ -193,8 +193,9 @@ void TweenRunner::FinishTop(uint32_t index) {
     BusyScope busy(busy_);
     TweenSlot& slot = At(index);
     KillSlot(index);
-    // The slot stays in place while busy, so its callback can run after the kill.
-    if (slot.onComplete) slot.onComplete();
+    // The slot stays in place while busy, so its callback can run after the
+    // kill; an object that has died takes its callback with it.
+    if (slot.onComplete && !slot.LinkExpired()) slot.onComplete();
 }
 
 void TweenRunner::CompleteSlot(uint32_t index) {

@@ -26,6 +26,7 @@
 #include "engine/core/Math.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenSlot.h"
 #include "engine/tween/TweenValue.h"
 
 namespace eng {
@@ -128,9 +129,11 @@ private:
     bool JumpSequence(uint32_t index, float to);
     void JumpNested(uint32_t index, float localTime);
     bool PlaceState(uint32_t index);
-    void Rewind(uint32_t index);
+    bool Rewind(uint32_t index);
     bool RewindContent(uint32_t index);
     bool WriteValue(uint32_t index, float timelineNormalised);
+    // Runs one of the slot's callbacks unless its link has expired; false once the tween is dead.
+    bool Invoke(uint32_t index, std::function<void()> TweenSlot::*callback);
 
     std::vector<std::unique_ptr<TweenSlot[]>> blocks_;
     uint32_t slotCount_ = 0;
