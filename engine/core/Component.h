@@ -72,6 +72,8 @@ private:
     bool started_ = false;
     // Whether OnEnable has run without a matching OnDisable.
     bool live_ = false;
+    // Position in the scene's creation order; Start runs in this order.
+    unsigned long long creationIndex_ = 0;
 };
 
 }  // namespace eng

@@ -49,7 +49,10 @@ void Scene::EndConstruction() {
     }
 }
 
-void Scene::Register(Component* component) { components_.push_back(component); }
+void Scene::Register(Component* component) {
+    component->creationIndex_ = nextCreationIndex_++;
+    components_.push_back(component);
+}
 
 void Scene::RequestAwake(Component* component) {
     if (constructing()) {
@@ -119,6 +122,11 @@ GameObject* Scene::Find(std::string_view name) const {
 void Scene::RunStarts() {
     std::vector<Component*> pending;
     pending.swap(pendingStart_);
+    // Awoken at different times (an object activated late), they still start
+    // in creation order, which the order of shared-stream draws depends on.
+    std::erase(pending, nullptr);
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Component* a, const Component* b) { return a->creationIndex_ < b->creationIndex_; });
     std::vector<Component*> later;
     for (Component* c : pending) {
         if (!c) continue;

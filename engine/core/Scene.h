@@ -149,6 +149,7 @@ private:
     std::vector<Component*> components_;
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
+    unsigned long long nextCreationIndex_ = 0;
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<DelayedDestroy> delayed_;

@@ -54,7 +54,10 @@ TEST_F(LifecycleTest, ComponentCreatedDuringAFrameStartsOnTheNext) {
     struct Spawner : Component {
         Recorder* spawned = nullptr;
         void Update() override {
-            if (!spawned) spawned = AddRecorder(*scene().CreateGameObject("late"), "late");
+            // Outside a scene build Awake runs inside AddComponent, so the
+            // label comes through the template, set before Awake.
+            if (!spawned)
+                spawned = scene().Instantiate([](GameObject& o) { AddRecorder(o, "late"); })->GetComponent<Recorder>();
         }
     };
     Spawner* spawner = nullptr;
