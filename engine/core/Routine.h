@@ -7,6 +7,7 @@
 //       co_await eng::NextFrame{};
 //       co_await eng::WaitForEndOfFrame{};
 //       co_await eng::WaitUntil{[&] { return ready; }};
+//       co_await eng::WaitForTween{fade};        // until it completes or is killed
 //   }
 //   StartRoutine(Blink(this));
 //
@@ -20,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/tween/Tween.h"
 
 namespace eng {
 
@@ -123,6 +125,17 @@ struct WaitUntil {
     std::function<bool()> condition;
     bool await_ready() const { return condition && condition(); }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+
+// Waits until the tween (or sequence) is no longer active: completed, or
+// killed, a tween of a destroyed object included. Tested after the tweens step.
+struct WaitForTween {
+    TweenHandle tween;
+    bool await_ready() const { return !tween.IsActive(); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+        detail::RequestWait(h, RoutineWait::Until, 0.0f, [tween = tween] { return !tween.IsActive(); });
+    }
     void await_resume() const noexcept {}
 };
 
