@@ -1,0 +1,335 @@
+#include "engine/input/InputScript.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Format.h"
+
+namespace eng {
+
+namespace {
+
+constexpr std::string_view kMagic = "pegfall-input";
+constexpr int kMaxFramesPerLine = 1'000'000;
+
+struct Tokens {
+    static constexpr size_t kMax = 8;
+    std::array<std::string_view, kMax> items{};
+    size_t count = 0;
+    // More tokens than kMax were on the line.
+    bool overflow = false;
+};
+
+Tokens Split(std::string_view line) {
+    Tokens t;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        if (t.count == Tokens::kMax) {
+            t.overflow = true;
+            break;
+        }
+        t.items[t.count++] = line.substr(i, end - i);
+        i = end;
+    }
+    return t;
+}
+
+bool ParseInt(std::string_view s, int& out) {
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseFloat(std::string_view s, float& out) {
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, out, std::chars_format::general);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+// Quoted for messages; long tokens are cut so a message stays one short line.
+std::string Quote(std::string_view s) {
+    std::string out = "'";
+    for (char c : s.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    if (s.size() > 40) out += "...";
+    out += "'";
+    return out;
+}
+
+class Reader {
+public:
+    InputScriptReadResult Run(std::string_view text) {
+        InputScriptReadResult result;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            ++lineNumber_;
+            if (!Line(line)) {
+                result.error = {lineNumber_, std::move(error_)};
+                return result;
+            }
+            if (end == text.size()) break;
+            start = end + 1;
+        }
+        if (!sawHeader_) {
+            result.error = {0, Format("not an input script: the first line must be '{0} {1}'", kMagic,
+                                      kInputScriptVersion)};
+            return result;
+        }
+        result.ok = true;
+        result.script = std::move(script_);
+        return result;
+    }
+
+private:
+    bool Fail(std::string message) {
+        error_ = std::move(message);
+        return false;
+    }
+
+    bool Line(std::string_view line) {
+        for (char c : line)
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+                return Fail("control character in the line (only spaces and tabs separate words)");
+        const Tokens t = Split(line);
+        if (t.count == 0 || t.items[0].front() == '#') return true;
+        if (t.overflow) return Fail("too many words on the line");
+        const std::string_view command = t.items[0];
+        if (!sawHeader_) return Header(t);
+        if (command == kMagic) return Fail("the header line appears twice");
+        if (command == "frame") return Frame(t);
+        if (command == "frames") return Frames(t);
+        if (command == "touch" || command == "mouse" || command == "focus") {
+            if (script_.frames.empty()) return Fail(Format("'{0}' before the first 'frame' line", command));
+            if (command == "touch") return TouchLine(t);
+            if (command == "mouse") return MouseLine(t);
+            return FocusLine(t);
+        }
+        return Fail(Format("unknown command {0} (expected frame, frames, touch, mouse or focus)", Quote(command)));
+    }
+
+    bool Header(const Tokens& t) {
+        int version = 0;
+        if (t.items[0] != kMagic)
+            return Fail(Format("not an input script: the first line must be '{0} {1}'", kMagic, kInputScriptVersion));
+        if (t.count != 2 || !ParseInt(t.items[1], version))
+            return Fail(Format("the header must be '{0} <version>'", kMagic));
+        if (version != kInputScriptVersion)
+            return Fail(Format("input script version {0} is not supported (this build reads version {1})", version,
+                               kInputScriptVersion));
+        sawHeader_ = true;
+        return true;
+    }
+
+    bool FrameTime(std::string_view word, float& out) {
+        if (!ParseFloat(word, out)) return Fail(Format("frame time {0} is not a finite number", Quote(word)));
+        if (out < 0.0f) return Fail(Format("frame time {0} is negative", Quote(word)));
+        return true;
+    }
+
+    bool AddFrames(float frameTime, int count) {
+        if (script_.frames.size() + static_cast<size_t>(count) > kMaxScriptFrames)
+            return Fail(Format("the script would hold more than {0} frames", kMaxScriptFrames));
+        for (int i = 0; i < count; ++i) script_.frames.push_back({frameTime, {}});
+        return true;
+    }
+
+    bool Frame(const Tokens& t) {
+        if (t.count != 2) return Fail("'frame' needs exactly one frame time in seconds: frame <seconds>");
+        float frameTime = 0.0f;
+        return FrameTime(t.items[1], frameTime) && AddFrames(frameTime, 1);
+    }
+
+    bool Frames(const Tokens& t) {
+        if (t.count != 3) return Fail("'frames' needs a count and a frame time: frames <count> <seconds>");
+        int count = 0;
+        if (!ParseInt(t.items[1], count) || count < 1 || count > kMaxFramesPerLine)
+            return Fail(Format("frame count {0} is not a whole number from 1 to {1}", Quote(t.items[1]),
+                               kMaxFramesPerLine));
+        float frameTime = 0.0f;
+        return FrameTime(t.items[2], frameTime) && AddFrames(frameTime, count);
+    }
+
+    bool Position(const Tokens& t, size_t at, Vec2& out) {
+        if (!ParseFloat(t.items[at], out.x))
+            return Fail(Format("x {0} is not a finite number", Quote(t.items[at])));
+        if (!ParseFloat(t.items[at + 1], out.y))
+            return Fail(Format("y {0} is not a finite number", Quote(t.items[at + 1])));
+        return true;
+    }
+
+    void Add(const InputEvent& event) { script_.frames.back().events.push_back(event); }
+
+    bool TouchLine(const Tokens& t) {
+        if (t.count < 2) return Fail("'touch' needs an action: touch down|move|up|cancel <finger> <x> <y>");
+        const std::string_view action = t.items[1];
+        InputEventType type = InputEventType::TouchDown;
+        if (action == "down") type = InputEventType::TouchDown;
+        else if (action == "move") type = InputEventType::TouchMove;
+        else if (action == "up") type = InputEventType::TouchUp;
+        else if (action == "cancel") type = InputEventType::TouchCancel;
+        else return Fail(Format("unknown touch action {0} (expected down, move, up or cancel)", Quote(action)));
+        if (t.count != 5) return Fail(Format("'touch {0}' needs a finger id, x and y", action));
+        int finger = 0;
+        if (!ParseInt(t.items[2], finger) || finger < 0 || finger > kMaxFingerId)
+            return Fail(Format("finger id {0} is not a whole number from 0 to {1}", Quote(t.items[2]), kMaxFingerId));
+        Vec2 p{};
+        if (!Position(t, 3, p)) return false;
+        const bool down = fingersDown_[static_cast<size_t>(finger)];
+        if (type == InputEventType::TouchDown && down) return Fail(Format("finger {0} is already down", finger));
+        if (type != InputEventType::TouchDown && !down) return Fail(Format("finger {0} is not down", finger));
+        fingersDown_[static_cast<size_t>(finger)] = type == InputEventType::TouchDown || type == InputEventType::TouchMove;
+        Add(InputEvent::Touch(type, finger, p));
+        return true;
+    }
+
+    bool MouseLine(const Tokens& t) {
+        if (t.count < 2) return Fail("'mouse' needs an action: mouse down|up <button> <x> <y>, or mouse move <x> <y>");
+        const std::string_view action = t.items[1];
+        Vec2 p{};
+        if (action == "move") {
+            if (t.count != 4) return Fail("'mouse move' needs x and y");
+            if (!Position(t, 2, p)) return false;
+            Add(InputEvent::MouseMoveTo(p));
+            return true;
+        }
+        if (action != "down" && action != "up")
+            return Fail(Format("unknown mouse action {0} (expected down, up or move)", Quote(action)));
+        if (t.count != 5) return Fail(Format("'mouse {0}' needs a button, x and y", action));
+        int button = 0;
+        if (!ParseInt(t.items[2], button) || button < 0 || button >= kMouseButtonCount)
+            return Fail(Format("mouse button {0} is not a whole number from 0 to {1}", Quote(t.items[2]),
+                               kMouseButtonCount - 1));
+        if (!Position(t, 3, p)) return false;
+        const bool pressing = action == "down";
+        bool& held = buttonsHeld_[static_cast<size_t>(button)];
+        if (pressing && held) return Fail(Format("mouse button {0} is already down", button));
+        if (!pressing && !held) return Fail(Format("mouse button {0} is not down", button));
+        held = pressing;
+        Add(InputEvent::Mouse(pressing ? InputEventType::MouseDown : InputEventType::MouseUp, button, p));
+        return true;
+    }
+
+    bool FocusLine(const Tokens& t) {
+        if (t.count != 2 || (t.items[1] != "gained" && t.items[1] != "lost"))
+            return Fail("'focus' needs one word: focus gained|lost");
+        Add(InputEvent::Focus(t.items[1] == "gained"));
+        return true;
+    }
+
+    InputScript script_;
+    std::string error_;
+    int lineNumber_ = 0;
+    bool sawHeader_ = false;
+    std::array<bool, kMaxFingerId + 1> fingersDown_{};
+    std::array<bool, kMouseButtonCount> buttonsHeld_{};
+};
+
+void AppendFloat(std::string& out, float value) {
+    char buffer[32];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out.append(buffer, ec == std::errc() ? ptr : buffer);
+}
+
+void AppendEvent(std::string& out, const InputEvent& e) {
+    out += InputEventTypeName(e.type);
+    if (e.type == InputEventType::FocusGained || e.type == InputEventType::FocusLost) {
+        out += '\n';
+        return;
+    }
+    if (e.type != InputEventType::MouseMove) {
+        out += ' ';
+        out += std::to_string(e.id);
+    }
+    out += ' ';
+    AppendFloat(out, e.position.x);
+    out += ' ';
+    AppendFloat(out, e.position.y);
+    out += '\n';
+}
+
+}  // namespace
+
+std::string InputScriptError::ToString() const {
+    return line > 0 ? Format("line {0}: {1}", line, message) : message;
+}
+
+InputScriptReadResult ParseInputScript(std::string_view text) { return Reader().Run(text); }
+
+InputScriptReadResult LoadInputScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        InputScriptReadResult result;
+        result.error = {0, Format("cannot open input script '{0}'", path)};
+        return result;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        InputScriptReadResult result;
+        result.error = {0, Format("cannot read input script '{0}'", path)};
+        return result;
+    }
+    return ParseInputScript(text);
+}
+
+std::string WriteInputScript(const InputScript& script) {
+    std::string out = Format("{0} {1}\n", kMagic, kInputScriptVersion);
+    const auto& frames = script.frames;
+    for (size_t i = 0; i < frames.size();) {
+        const ScriptFrame& frame = frames[i];
+        size_t run = 1;
+        if (frame.events.empty())
+            while (i + run < frames.size() && frames[i + run].events.empty() &&
+                   frames[i + run].frameTime == frame.frameTime && run < kMaxFramesPerLine)
+                ++run;
+        if (run > 1) {
+            out += "frames ";
+            out += std::to_string(run);
+            out += ' ';
+        } else {
+            out += "frame ";
+        }
+        AppendFloat(out, frame.frameTime);
+        out += '\n';
+        for (const InputEvent& e : frame.events) AppendEvent(out, e);
+        i += run;
+    }
+    return out;
+}
+
+bool SaveInputScript(const std::string& path, const InputScript& script, std::string* error) {
+    const std::string text = WriteInputScript(script);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            if (error) *error = Format("cannot write '{0}'", temporary);
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        if (error) *error = Format("cannot rename '{0}' to '{1}': {2}", temporary, path, ec.message());
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+#pragma once
+// The input script: the project's one timed event format. A script is a list
+// of frames, each with its frame time (seconds of real time) and the input
+// events fed in that frame. Tests and end-to-end runs play scripts through the
+// real input path; replays are recorded in the same format.
+//
+// The text form is described in docs/input-script.md. Reading is strict: the
+// first fault stops it and is reported with its line number; nothing in the
+// text can make the reader crash or allocate without bound.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/InputEvent.h"
+
+namespace eng {
+
+struct ScriptFrame {
+    float frameTime = 0.0f;
+    std::vector<InputEvent> events;
+
+    bool operator==(const ScriptFrame&) const = default;
+};
+
+struct InputScript {
+    std::vector<ScriptFrame> frames;
+
+    bool operator==(const InputScript&) const = default;
+};
+
+// The version this build writes and reads.
+constexpr int kInputScriptVersion = 1;
+// The most frames one script may hold (over four hours at 60 frames a second).
+constexpr size_t kMaxScriptFrames = 1'000'000;
+
+struct InputScriptError {
+    // 1-based; 0 for faults that belong to no line (a file that cannot be read).
+    int line = 0;
+    std::string message;
+
+    // "<line N: >message"
+    std::string ToString() const;
+};
+
+struct InputScriptReadResult {
+    bool ok = false;
+    InputScript script;
+    InputScriptError error;
+};
+
+InputScriptReadResult ParseInputScript(std::string_view text);
+InputScriptReadResult LoadInputScript(const std::string& path);
+
+// The text form; runs of event-less frames with the same frame time are
+// written as one `frames` line. Floats are written in their shortest form
+// that reads back to the same value, so a write / read round trip is exact.
+std::string WriteInputScript(const InputScript& script);
+// Writes to a temporary file next to `path` and renames it over `path`.
+bool SaveInputScript(const std::string& path, const InputScript& script, std::string* error = nullptr);
+
+}  // namespace eng
