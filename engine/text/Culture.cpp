@@ -1,0 +1,413 @@
+#include "engine/text/Culture.h"
+
+#include <SDL.h>
+#include <unicode/decimfmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kMaxDecimals = 20;
+constexpr int kMaxPadding = 64;
+constexpr const char* kDefaultName = "en-US";
+constexpr double kMillisecondsPerSecond = 1000.0;
+// Seconds from 0001-01-01 to 1970-01-01, ICU's zero (719162 days).
+constexpr int64_t kUnixEpochSeconds = 719162LL * 86400;
+
+std::string Utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+icu::UnicodeString Unicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// The shortest decimal text that reads back as the same value ("74.5",
+// "1e+20"), which ICU then rounds as a decimal.
+template <typename T>
+std::string ShortestDigits(T value) {
+    char buffer[64] = {};
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The languages ICU has data for ("en", "de", "hi", ...).
+const std::set<std::string>& KnownLanguages() {
+    static const std::set<std::string> languages = [] {
+        std::set<std::string> found;
+        int32_t count = 0;
+        const icu::Locale* all = icu::Locale::getAvailableLocales(count);
+        for (int32_t i = 0; i < count; ++i) found.insert(all[i].getLanguage());
+        return found;
+    }();
+    return languages;
+}
+
+// Unicode spaces that cultures put in dates (U+202F before "PM", U+00A0),
+// read as a plain space so a text whose spaces were changed on the way (or
+// written by an older version of the culture data) still reads back.
+icu::UnicodeString PlainSpaces(icu::UnicodeString text) {
+    for (const UChar32 space : {0x202F, 0x00A0, 0x2009, 0x2007}) text.findAndReplace(icu::UnicodeString(space), " ");
+    return text;
+}
+
+// A date pattern with every year field widened to four digits ("M/d/yy" ->
+// "M/d/yyyy"), so a year is never cut to two digits and guessed back.
+icu::UnicodeString FullYears(const icu::UnicodeString& pattern) {
+    icu::UnicodeString out;
+    bool quoted = false;
+    for (int32_t i = 0; i < pattern.length();) {
+        const UChar c = pattern.charAt(i);
+        if (c == u'\'') quoted = !quoted;
+        if (!quoted && c == u'y') {
+            while (i < pattern.length() && pattern.charAt(i) == u'y') ++i;
+            out.append(u"yyyy");
+            continue;
+        }
+        out.append(c);
+        ++i;
+    }
+    return out;
+}
+
+icu::UnicodeString PatternOf(icu::DateFormat* format) {
+    icu::UnicodeString pattern;
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format)) simple->toPattern(pattern);
+    delete format;
+    return pattern;
+}
+
+// A formatter for `pattern` on the proleptic Gregorian calendar in UTC: the
+// moment is a wall-clock reading with no zone, so no daylight-saving gap or
+// calendar switch may move it.
+std::unique_ptr<icu::SimpleDateFormat> MakeDateFormat(const icu::UnicodeString& pattern, const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    auto calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), locale, status);
+    if (U_FAILURE(status)) return nullptr;
+    calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
+    calendar->setLenient(false);
+    format->adoptCalendar(calendar.release());
+    if (U_FAILURE(status)) return nullptr;
+    return format;
+}
+
+// The moment the whole of text names, or nothing.
+std::optional<UDate> ReadWhole(const icu::SimpleDateFormat& format, const icu::UnicodeString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    icu::ParsePosition position(0);
+    const UDate parsed = format.parse(text, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) return std::nullopt;
+    return parsed;
+}
+
+double ToUDate(const DateTime& moment) {
+    return static_cast<double>(moment.SecondsSinceMin() - kUnixEpochSeconds) * kMillisecondsPerSecond;
+}
+
+}  // namespace
+
+struct Culture::Impl {
+    enum class Form { Grouped, Fixed, Padded, Plain };
+
+    std::string name;
+    // The locale with the Gregorian calendar chosen.
+    icu::Locale locale;
+
+    mutable std::map<std::pair<Form, int>, icu::number::LocalizedNumberFormatter> numbers;
+    mutable std::unique_ptr<icu::NumberFormat> numberReader;
+    mutable std::unique_ptr<icu::SimpleDateFormat> dateWriter;
+    mutable std::unique_ptr<icu::SimpleDateFormat> dateReader;
+
+    const icu::number::LocalizedNumberFormatter& Number(Form form, int digits) const {
+        const auto key = std::make_pair(form, digits);
+        auto found = numbers.find(key);
+        if (found != numbers.end()) return found->second;
+        namespace number = icu::number;
+        auto format = number::NumberFormatter::withLocale(locale)
+                          .roundingMode(UNUM_ROUND_HALFUP)
+                          .sign(UNUM_SIGN_NEGATIVE)
+                          .grouping(form == Form::Grouped ? UNUM_GROUPING_ON_ALIGNED : UNUM_GROUPING_OFF);
+        switch (form) {
+            case Form::Grouped:
+            case Form::Fixed: format = format.precision(number::Precision::fixedFraction(digits)); break;
+            case Form::Padded:
+                format = format.precision(number::Precision::integer()).integerWidth(number::IntegerWidth::zeroFillTo(digits));
+                break;
+            case Form::Plain: format = format.precision(number::Precision::unlimited()); break;
+        }
+        return numbers.emplace(key, std::move(format)).first->second;
+    }
+
+    std::string Decimal(Form form, int digits, const std::string& decimal) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString text =
+            Number(form, digits).formatDecimal(icu::StringPiece(decimal.data(), static_cast<int32_t>(decimal.size())), status).toString(status);
+        return U_SUCCESS(status) ? Utf8(text) : decimal;
+    }
+
+    template <typename T>
+    std::string Floating(Form form, int digits, T value) const {
+        if (std::isfinite(value)) return Decimal(form, digits, ShortestDigits(value));
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString text = Number(form, digits).formatDouble(static_cast<double>(value), status).toString(status);
+        return U_SUCCESS(status) ? Utf8(text) : ShortestDigits(value);
+    }
+
+    std::string Integer(Form form, int digits, long long value) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString text = Number(form, digits).formatInt(static_cast<int64_t>(value), status).toString(status);
+        return U_SUCCESS(status) ? Utf8(text) : std::to_string(value);
+    }
+
+    // The general form's pattern: short date (full years), a space, the time
+    // with seconds and no zone.
+    icu::UnicodeString GeneralPattern() const {
+        const icu::UnicodeString date = FullYears(PatternOf(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)));
+        const icu::UnicodeString time = PatternOf(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
+        return date + icu::UnicodeString(u" ") + time;
+    }
+
+    bool PrepareDates() const {
+        if (dateWriter && dateReader) return true;
+        const icu::UnicodeString pattern = GeneralPattern();
+        dateWriter = MakeDateFormat(pattern, locale);
+        dateReader = MakeDateFormat(PlainSpaces(pattern), locale);
+        if (!dateWriter || !dateReader) {
+            Log::Error("Dates cannot be formatted for culture {0}", name);
+            dateWriter.reset();
+            dateReader.reset();
+            return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// One Impl per culture name, so every copy and every later Find share the
+// formatters already built.
+std::map<std::string, std::shared_ptr<Culture::Impl>, std::less<>>& Registry() {
+    static std::map<std::string, std::shared_ptr<Culture::Impl>, std::less<>> registry;
+    return registry;
+}
+
+std::optional<Culture>& CurrentSlot() {
+    static std::optional<Culture> current;
+    return current;
+}
+
+// The shared Impl of a culture name, made on first use.
+std::shared_ptr<Culture::Impl> Shared(const std::string& name, icu::Locale locale) {
+    auto& registry = Registry();
+    if (auto found = registry.find(name); found != registry.end()) return found->second;
+    auto impl = std::make_shared<Culture::Impl>();
+    impl->name = name;
+    // Dates are on the Gregorian calendar in every culture (see Culture.h).
+    UErrorCode status = U_ZERO_ERROR;
+    locale.setKeywordValue("calendar", "gregorian", status);
+    impl->locale = locale;
+    registry.emplace(name, impl);
+    return impl;
+}
+
+}  // namespace
+
+Culture::Culture(std::shared_ptr<Impl> impl_) : impl(std::move(impl_)) {}
+
+std::optional<Culture> Culture::Find(std::string_view requested) {
+    std::string tag(requested);
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    if (tag.empty()) return std::nullopt;
+
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
+    if (U_FAILURE(status) || locale.isBogus()) return std::nullopt;
+    if (KnownLanguages().count(locale.getLanguage()) == 0) return std::nullopt;
+    std::string name = locale.toLanguageTag<std::string>(status);
+    if (U_FAILURE(status) || name.empty()) return std::nullopt;
+    return Culture(Shared(name, locale));
+}
+
+Culture Culture::Default() {
+    if (std::optional<Culture> culture = Find(kDefaultName)) return *culture;
+    // Only an ICU without its locale data gets here; its root data still
+    // formats numbers and dates.
+    return Culture(Shared(kDefaultName, icu::Locale::getUS()));
+}
+
+Culture Culture::FindOrDefault(std::string_view name) {
+    if (std::optional<Culture> culture = Find(name)) return *culture;
+    Log::Error("Unknown culture \"{0}\"; {1} is used", name, kDefaultName);
+    return Default();
+}
+
+const Culture& Culture::Current() {
+    std::optional<Culture>& current = CurrentSlot();
+    if (!current) current = FromUserPreference();
+    return *current;
+}
+
+void Culture::SetCurrent(const Culture& culture) { CurrentSlot() = culture; }
+
+std::optional<Culture> Culture::FromPosixLocale(std::string_view name) {
+    // "de_DE.UTF-8@euro" -> "de_DE"
+    const size_t end = name.find_first_of(".@");
+    const std::string_view base = name.substr(0, end);
+    if (base.empty() || base == "C" || base == "POSIX") return std::nullopt;
+    return Find(base);
+}
+
+Culture Culture::FromUserPreference() {
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        std::optional<Culture> chosen;
+        for (const SDL_Locale* entry = locales; entry->language != nullptr && !chosen; ++entry) {
+            std::string tag = entry->language;
+            if (entry->country != nullptr) tag += std::string("-") + entry->country;
+            chosen = FromPosixLocale(tag);
+        }
+        SDL_free(locales);
+        if (chosen) return *chosen;
+    }
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || value[0] == '\0') continue;
+        if (std::optional<Culture> culture = FromPosixLocale(value)) return *culture;
+    }
+    return Default();
+}
+
+const std::string& Culture::Name() const { return impl->name; }
+
+std::string Culture::FormatNumber(double value, int decimals) const {
+    return impl->Floating(Impl::Form::Grouped, std::clamp(decimals, 0, kMaxDecimals), value);
+}
+
+std::string Culture::FormatNumber(float value, int decimals) const {
+    return impl->Floating(Impl::Form::Grouped, std::clamp(decimals, 0, kMaxDecimals), value);
+}
+
+std::string Culture::FormatNumber(long long value, int decimals) const {
+    return impl->Integer(Impl::Form::Grouped, std::clamp(decimals, 0, kMaxDecimals), value);
+}
+
+std::string Culture::FormatFixed(double value, int decimals) const {
+    return impl->Floating(Impl::Form::Fixed, std::clamp(decimals, 0, kMaxDecimals), value);
+}
+
+std::string Culture::FormatFixed(float value, int decimals) const {
+    return impl->Floating(Impl::Form::Fixed, std::clamp(decimals, 0, kMaxDecimals), value);
+}
+
+std::string Culture::FormatFixed(long long value, int decimals) const {
+    return impl->Integer(Impl::Form::Fixed, std::clamp(decimals, 0, kMaxDecimals), value);
+}
+
+std::string Culture::FormatPadded(long long value, int digits) const {
+    return impl->Integer(Impl::Form::Padded, std::clamp(digits, 1, kMaxPadding), value);
+}
+
+std::string Culture::FormatPadded(double value, int digits) const {
+    return impl->Floating(Impl::Form::Padded, std::clamp(digits, 1, kMaxPadding), value);
+}
+
+std::string Culture::FormatPadded(float value, int digits) const {
+    return impl->Floating(Impl::Form::Padded, std::clamp(digits, 1, kMaxPadding), value);
+}
+
+std::string Culture::FormatPlain(long long value) const { return impl->Integer(Impl::Form::Plain, 0, value); }
+
+std::string Culture::FormatPlain(double value) const { return impl->Floating(Impl::Form::Plain, 0, value); }
+
+std::string Culture::FormatPlain(float value) const { return impl->Floating(Impl::Form::Plain, 0, value); }
+
+std::optional<double> Culture::ParseNumber(std::string_view text) const {
+    if (!impl->numberReader) {
+        UErrorCode status = U_ZERO_ERROR;
+        impl->numberReader.reset(icu::NumberFormat::createInstance(impl->locale, status));
+        if (U_FAILURE(status)) {
+            impl->numberReader.reset();
+            Log::Error("Numbers cannot be read for culture {0}", impl->name);
+            return std::nullopt;
+        }
+    }
+    const icu::UnicodeString input = PlainSpaces(Unicode(text)).trim();
+    if (input.isEmpty()) return std::nullopt;
+    icu::Formattable result;
+    icu::ParsePosition position(0);
+    // Grouping separators that are Unicode spaces were read as plain spaces
+    // above; read them back the same way.
+    auto* reader = impl->numberReader.get();
+    reader->parse(input, result, position);
+    if (position.getIndex() != input.length()) {
+        // A culture whose group separator is a (narrow) no-break space.
+        if (auto* decimal = dynamic_cast<icu::DecimalFormat*>(reader)) {
+            icu::DecimalFormatSymbols symbols(*decimal->getDecimalFormatSymbols());
+            const icu::UnicodeString separator = PlainSpaces(symbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+            icu::UnicodeString withoutGroups = input;
+            if (separator == icu::UnicodeString(u" ")) withoutGroups.findAndReplace(separator, icu::UnicodeString());
+            position.setIndex(0);
+            reader->parse(withoutGroups, result, position);
+            if (position.getIndex() != withoutGroups.length()) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const double value = result.getDouble(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return value;
+}
+
+std::string Culture::FormatDateTime(const DateTime& moment) const {
+    DateTime shown = moment;
+    if (!moment.IsValid()) {
+        Log::Error("The date {0}-{1}-{2} {3}:{4}:{5} is not a valid moment; the earliest date is written instead", moment.year,
+                   moment.month, moment.day, moment.hour, moment.minute, moment.second);
+        shown = DateTime::MinValue();
+    }
+    if (!impl->PrepareDates()) return {};
+    icu::UnicodeString text;
+    impl->dateWriter->format(ToUDate(shown), text);
+    return Utf8(text);
+}
+
+std::optional<DateTime> Culture::ParseDateTime(std::string_view text) const {
+    if (!impl->PrepareDates()) return std::nullopt;
+    const icu::UnicodeString exact = Unicode(text).trim();
+    // The text as written first; then with every Unicode space read as a
+    // plain one, for a text whose spaces were changed on the way (or written
+    // by older culture data, which had a plain space before "PM").
+    std::optional<UDate> parsed = ReadWhole(*impl->dateWriter, exact);
+    if (!parsed) parsed = ReadWhole(*impl->dateReader, PlainSpaces(exact));
+    if (!parsed) return std::nullopt;
+    const double seconds = std::floor(*parsed / kMillisecondsPerSecond) + static_cast<double>(kUnixEpochSeconds);
+    if (!(seconds >= 0) || seconds > static_cast<double>(DateTime::MaxValue().SecondsSinceMin())) return std::nullopt;
+    return DateTime::FromSecondsSinceMin(static_cast<int64_t>(seconds));
+}
+
+ScopedCulture::ScopedCulture(const Culture& culture) : previous(Culture::Current()) { Culture::SetCurrent(culture); }
+
+ScopedCulture::ScopedCulture(std::string_view name) : ScopedCulture(Culture::FindOrDefault(name)) {}
+
+ScopedCulture::~ScopedCulture() { Culture::SetCurrent(previous); }
+
+}  // namespace eng
