@@ -1,0 +1,52 @@
+#include "engine/audio/AudioClip.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples)
+    : name_(std::move(name)),
+      channels_(channels),
+      sampleRate_(sampleRate),
+      frames_(static_cast<int>(samples.size() / static_cast<size_t>(channels))),
+      data_(std::move(samples)) {}
+
+AudioClipPtr AudioClip::Create(AudioClipDef def) {
+    if (def.channels != 1 && def.channels != 2) {
+        Log::Error("The audio clip {0} has {1} channels; a clip is mono (1) or stereo (2)", def.name, def.channels);
+        return nullptr;
+    }
+    if (def.sampleRate < 1000 || def.sampleRate > 192000) {
+        Log::Error("The audio clip {0} has a sample rate of {1} Hz; rates from 1000 to 192000 Hz are accepted",
+                   def.name, def.sampleRate);
+        return nullptr;
+    }
+    if (def.samples.size() % static_cast<size_t>(def.channels) != 0) {
+        Log::Error("The audio clip {0} has {1} samples, which is not a whole number of {2}-channel frames",
+                   def.name, def.samples.size(), def.channels);
+        return nullptr;
+    }
+    if (def.samples.size() / static_cast<size_t>(def.channels) > 0x7fffffffu) {
+        Log::Error("The audio clip {0} is too long", def.name);
+        return nullptr;
+    }
+    int bad = 0;
+    for (float& s : def.samples) {
+        if (!std::isfinite(s)) {
+            s = 0.0f;
+            ++bad;
+        }
+    }
+    if (bad > 0) Log::Warning("The audio clip {0} had {1} non-finite samples; they were replaced by silence", def.name, bad);
+    return std::make_shared<const AudioClip>(std::move(def.name), def.channels, def.sampleRate, std::move(def.samples));
+}
+
+float AudioClip::Peak() const {
+    float peak = 0.0f;
+    for (float s : data_) peak = std::fmax(peak, std::fabs(s));
+    return peak;
+}
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#pragma once
+// A sound clip: PCM samples as floats in [-1, 1], mono or stereo
+// (interleaved L, R), at its own sample rate. Clips are immutable once made
+// and shared by every source that plays them (AudioClipPtr).
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class AudioClip;
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+struct AudioClipDef {
+    std::string name;
+    // 1 (mono) or 2 (stereo, interleaved).
+    int channels = 1;
+    // Frames per second.
+    int sampleRate = 44100;
+    // channels × frames floats.
+    std::vector<float> samples;
+};
+
+class AudioClip {
+public:
+    // Makes a clip, or logs an error and returns nullptr for a bad definition
+    // (channel count other than 1 or 2, a rate outside 1000..192000, a sample
+    // count that is not a whole number of frames). Non-finite samples are
+    // replaced by 0 with a warning; samples beyond [-1, 1] are kept as given.
+    static AudioClipPtr Create(AudioClipDef def);
+
+    const std::string& name() const { return name_; }
+    int channels() const { return channels_; }
+    int frequency() const { return sampleRate_; }
+    // Number of frames (one sample per channel).
+    int samples() const { return frames_; }
+    // Seconds at pitch 1.
+    float length() const { return static_cast<float>(frames_) / static_cast<float>(sampleRate_); }
+    std::span<const float> data() const { return data_; }
+    // The sample of one channel at a frame; a mono clip answers every channel.
+    float At(int frame, int channel) const { return data_[static_cast<size_t>(frame) * channels_ + (channels_ == 2 ? channel : 0)]; }
+
+    // The largest absolute sample value (0 for a silent clip).
+    float Peak() const;
+
+    AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+
+private:
+    std::string name_;
+    int channels_ = 1;
+    int sampleRate_ = 44100;
+    int frames_ = 0;
+    std::vector<float> data_;
+};
+
+}  // namespace eng

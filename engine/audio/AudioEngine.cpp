@@ -1,0 +1,260 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+// Gains ramp over one block, so a volume change never clicks.
+constexpr int kBlockFrames = 256;
+}  // namespace
+
+struct AudioEngine::Voice {
+    uint64_t id = 0;
+    AudioClipPtr clip;
+    const AudioSource* source = nullptr;
+    // The source's life: a voice whose source is gone is dropped unheard.
+    std::weak_ptr<const void> life;
+    bool oneShot = false;
+    float volumeScale = 1.0f;
+    // One-shots keep the pitch they started with.
+    float fixedPitch = 1.0f;
+    // Position in clip frames.
+    double position = 0.0;
+    // The gain mixed at the end of the previous block; negative before the first.
+    float lastGain = -1.0f;
+
+    bool alive() const { return !life.expired(); }
+    float pitch() const { return oneShot ? fixedPitch : source->pitch(); }
+    bool loops() const { return !oneShot && source->loop; }
+    float gain() const { return source->EffectiveGain() * volumeScale; }
+};
+
+AudioEngine::AudioEngine(Engine& engine, AudioEngineDef def)
+    : engine_(&engine), def_(def), sampleRate_(def.sampleRate), mixer_(AudioMixer::CreateStandard()) {
+    if (sampleRate_ < 8000 || sampleRate_ > 192000) {
+        Log::Error("An audio output rate of {0} Hz was refused; the null device runs at 48000 Hz", sampleRate_);
+        sampleRate_ = 48000;
+    }
+    def_.maxVoices = std::max(def_.maxVoices, 1);
+    def_.deviceLeadFrames = std::max(def_.deviceLeadFrames, 256);
+}
+
+AudioEngine::~AudioEngine() = default;
+
+bool AudioEngine::OpenDevice() {
+    if (device_) return true;
+    std::string error;
+    device_ = AudioDevice::Open(def_.sampleRate, error);
+    if (!device_) {
+        Log::Info("No audio device could be opened ({0}); sound is mixed on the null device", error);
+        return false;
+    }
+    // Voices keep their place in clip frames, so a rate change needs nothing else.
+    sampleRate_ = device_->sampleRate();
+    pendingFrames_ = 0.0;
+    Log::Info("Audio plays on {0} at {1} Hz", device_->driverName(), sampleRate_);
+    return true;
+}
+
+void AudioEngine::CloseDevice() {
+    device_.reset();
+    sampleRate_ = std::clamp(def_.sampleRate, 8000, 192000);
+}
+
+uint64_t AudioEngine::StartVoice(const AudioSource& source, const AudioClipPtr& clip, float volumeScale, bool oneShot) {
+    if (static_cast<int>(voices_.size()) >= def_.maxVoices) {
+        auto victim = std::find_if(voices_.begin(), voices_.end(), [](const auto& v) { return v->oneShot; });
+        if (victim == voices_.end()) victim = voices_.begin();
+        voices_.erase(victim);
+        ++stolen_;
+    }
+    auto voice = std::make_unique<Voice>();
+    voice->id = nextVoice_++;
+    voice->clip = clip;
+    voice->source = &source;
+    voice->life = source.Life();
+    voice->oneShot = oneShot;
+    voice->volumeScale = volumeScale;
+    voice->fixedPitch = source.pitch();
+    Record(*voice);
+    voices_.push_back(std::move(voice));
+    return voices_.back()->id;
+}
+
+void AudioEngine::Record(const Voice& voice) {
+    AudioPlayRecord r;
+    r.voice = voice.id;
+    r.clip = voice.clip->name();
+    r.source = voice.source->gameObject().name;
+    r.group = voice.source->outputAudioMixerGroup ? voice.source->outputAudioMixerGroup->name() : std::string();
+    r.oneShot = voice.oneShot;
+    r.loop = voice.loops();
+    r.volume = voice.source->volume() * voice.volumeScale;
+    r.pitch = voice.pitch();
+    r.gain = voice.gain();
+    r.time = engine_->time.unscaledTime;
+    r.frame = engine_->time.frameCount;
+    if (static_cast<int>(playLog_.size()) >= def_.playLogCapacity) playLog_.pop_front();
+    playLog_.push_back(std::move(r));
+}
+
+void AudioEngine::StopVoice(uint64_t voice) {
+    if (voice == 0) return;
+    std::erase_if(voices_, [voice](const auto& v) { return v->id == voice; });
+}
+
+void AudioEngine::StopSource(const AudioSource& source) {
+    std::erase_if(voices_, [&source](const auto& v) { return v->source == &source; });
+}
+
+void AudioEngine::StopAll() { voices_.clear(); }
+
+bool AudioEngine::SourcePlaying(const AudioSource& source) const {
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&source](const auto& v) { return v->source == &source && v->alive(); });
+}
+
+bool AudioEngine::VoicePlaying(uint64_t voice) const {
+    return std::any_of(voices_.begin(), voices_.end(), [voice](const auto& v) { return v->id == voice && v->alive(); });
+}
+
+float AudioEngine::VoiceTime(uint64_t voice) const {
+    for (const auto& v : voices_)
+        if (v->id == voice && v->alive()) return static_cast<float>(v->position / v->clip->frequency());
+    return 0.0f;
+}
+
+bool AudioEngine::Step(Voice& voice, float* out, int frames) {
+    if (!voice.alive()) return false;
+    const AudioClip& clip = *voice.clip;
+    const int length = clip.samples();
+    if (length == 0) return false;
+    // Pitch by resampling: the clip is read `step` frames per output frame.
+    const double step = static_cast<double>(voice.pitch()) * clip.frequency() / sampleRate_;
+    const bool loop = voice.loops();
+    if (!out) {
+        voice.position += step * frames;
+        if (voice.position < length) return true;
+        if (!loop) return false;
+        voice.position = std::fmod(voice.position, static_cast<double>(length));
+        return true;
+    }
+    const float target = voice.gain();
+    const float start = voice.lastGain < 0.0f ? target : voice.lastGain;
+    voice.lastGain = target;
+    const float slope = (target - start) / static_cast<float>(frames);
+    double pos = voice.position;
+    for (int i = 0; i < frames; ++i) {
+        const float g = start + slope * static_cast<float>(i + 1);
+        const int i0 = static_cast<int>(pos);
+        const float f = static_cast<float>(pos - i0);
+        const int i1 = i0 + 1 < length ? i0 + 1 : (loop ? 0 : -1);
+        for (int ch = 0; ch < 2; ++ch) {
+            const float s0 = clip.At(i0, ch);
+            const float s1 = i1 >= 0 ? clip.At(i1, ch) : 0.0f;
+            out[2 * i + ch] += g * (s0 + f * (s1 - s0));
+        }
+        pos += step;
+        if (pos >= length) {
+            if (!loop) {
+                voice.position = pos;
+                return false;
+            }
+            pos = std::fmod(pos, static_cast<double>(length));
+        }
+    }
+    voice.position = pos;
+    return true;
+}
+
+void AudioEngine::Render(std::span<float> out) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    const int frames = static_cast<int>(out.size() / 2);
+    for (int offset = 0; offset < frames; offset += kBlockFrames) {
+        const int n = std::min(kBlockFrames, frames - offset);
+        std::erase_if(voices_, [&](const auto& v) { return !Step(*v, out.data() + 2 * offset, n); });
+    }
+    float peak = 0.0f;
+    for (float& s : out) {
+        s = std::clamp(s, -1.0f, 1.0f);
+        peak = std::fmax(peak, std::fabs(s));
+    }
+    lastPeak_ = peak;
+}
+
+void AudioEngine::Advance(int64_t frames) {
+    if (frames <= 0) return;
+    // Blocks of at most INT_MAX frames: a long headless pause advances too.
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(frames, 1 << 30));
+        std::erase_if(voices_, [&](const auto& v) { return !Step(*v, nullptr, n); });
+        frames -= n;
+    }
+}
+
+void AudioEngine::DropDeadVoices() {
+    std::erase_if(voices_, [](const auto& v) { return !v->alive(); });
+}
+
+void AudioEngine::EndFrame(Engine& engine) {
+    DropDeadVoices();
+    pendingFrames_ += static_cast<double>(engine.time.unscaledDeltaTime) * sampleRate_;
+    int64_t frames = static_cast<int64_t>(pendingFrames_);
+    pendingFrames_ -= static_cast<double>(frames);
+
+    if (!device_ && !nullMixing_) {
+        Advance(frames);
+        lastPeak_ = 0.0f;
+        return;
+    }
+    if (device_) {
+        // Keep the device `lead` frames ahead: top up after an underrun,
+        // render less while the queue runs long.
+        const int64_t lead = def_.deviceLeadFrames;
+        const int64_t queued = device_->QueuedFrames();
+        if (queued + frames < lead) frames = lead - queued;
+        else if (queued > 2 * lead) frames = std::max<int64_t>(0, frames - (queued - lead));
+        // A long hitch: what would have played during it is skipped, not queued late.
+        if (frames > 2 * lead) {
+            Advance(frames - lead);
+            frames = lead;
+        }
+    }
+    float peak = 0.0f;
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(frames, 4096));
+        scratch_.resize(static_cast<size_t>(n) * 2);
+        Render(scratch_);
+        peak = std::fmax(peak, lastPeak_);
+        if (device_) device_->Queue(scratch_.data(), n);
+        frames -= n;
+    }
+    lastPeak_ = peak;
+}
+
+std::vector<AudioVoiceInfo> AudioEngine::ActiveVoices() const {
+    std::vector<AudioVoiceInfo> out;
+    for (const auto& v : voices_) {
+        if (!v->alive()) continue;
+        AudioVoiceInfo info;
+        info.voice = v->id;
+        info.clip = v->clip->name();
+        info.source = v->source->gameObject().name;
+        info.oneShot = v->oneShot;
+        info.loop = v->loops();
+        info.pitch = v->pitch();
+        info.gain = v->gain();
+        info.position = static_cast<float>(v->position / v->clip->frequency());
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+}  // namespace eng
