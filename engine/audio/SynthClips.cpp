@@ -1,0 +1,317 @@
+#include "engine/audio/SynthClips.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925;
+
+// One sine partial of a tone: frequency ratio, relative amplitude, and how
+// fast it dies away (1/s of the exponential decay).
+struct Partial {
+    double ratio = 1.0;
+    double amplitude = 1.0;
+    double decay = 4.0;
+};
+
+// A sample buffer being synthesized. Writes past the end either fall off or,
+// for a loop, wrap onto the start so the loop joins without a seam.
+struct Buffer {
+    int rate = 44100;
+    int channels = 1;
+    bool wrap = false;
+    std::vector<float> data;
+
+    Buffer(int sampleRate, double seconds, int channelCount, bool wraps = false)
+        : rate(sampleRate), channels(channelCount), wrap(wraps),
+          data(static_cast<size_t>(std::lround(seconds * sampleRate)) * channelCount, 0.0f) {}
+
+    int64_t frames() const { return static_cast<int64_t>(data.size()) / channels; }
+
+    // Adds a mono value to both channels with the gains of Pan().
+    void Add(int64_t frame, double value, const double gains[2]) {
+        const int64_t n = frames();
+        if (wrap) frame = ((frame % n) + n) % n;
+        else if (frame < 0 || frame >= n) return;
+        if (channels == 1) {
+            data[static_cast<size_t>(frame)] += static_cast<float>(value);
+            return;
+        }
+        data[static_cast<size_t>(frame) * 2] += static_cast<float>(value * gains[0]);
+        data[static_cast<size_t>(frame) * 2 + 1] += static_cast<float>(value * gains[1]);
+    }
+};
+
+// Constant-power pan in [-1, 1]; sqrt(2) keeps a centred sound as loud as in mono.
+struct Pan {
+    double gains[2] = {1.0, 1.0};
+    explicit Pan(double pan) {
+        const double angle = (pan + 1.0) * kTwoPi / 8.0;
+        gains[0] = std::cos(angle) * 1.4142135623730951;
+        gains[1] = std::sin(angle) * 1.4142135623730951;
+    }
+};
+
+// A sine and its exponential decay, stepped by multiplication: a rotating
+// phasor is far cheaper than sin and exp per sample and just as exact over
+// a few seconds in double precision.
+struct DecayingSine {
+    double re = 1.0, im = 0.0, stepRe = 1.0, stepIm = 0.0;
+    double level = 1.0, fall = 1.0;
+    DecayingSine(double hz, double amplitude, double decay, int rate)
+        : stepRe(std::cos(kTwoPi * hz / rate)), stepIm(std::sin(kTwoPi * hz / rate)),
+          level(amplitude), fall(std::exp(-decay / rate)) {}
+    double Next() {
+        const double v = level * im;
+        const double r = re * stepRe - im * stepIm;
+        im = re * stepIm + im * stepRe;
+        re = r;
+        level *= fall;
+        return v;
+    }
+};
+
+double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+
+// The fade at both ends of a sound, so no sound starts or stops with a click.
+double Edges(double t, double duration, double attack) {
+    const double in = attack > 0.0 ? std::min(1.0, t / attack) : 1.0;
+    const double out = std::min(1.0, (duration - t) / 0.005);
+    return std::max(0.0, in * out);
+}
+
+// A tone of sine partials over `hz`, each decaying on its own.
+void AddTone(Buffer& b, double start, double duration, double hz, std::initializer_list<Partial> partials,
+             double amplitude, double attack = 0.003, double pan = 0.0) {
+    const int64_t first = std::lround(start * b.rate);
+    const int64_t count = std::lround(duration * b.rate);
+    const Pan gains(pan);
+    std::vector<DecayingSine> sines;
+    for (const Partial& p : partials) sines.emplace_back(hz * p.ratio, p.amplitude, p.decay, b.rate);
+    for (int64_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / b.rate;
+        double v = 0.0;
+        for (DecayingSine& s : sines) v += s.Next();
+        b.Add(first + i, amplitude * Edges(t, duration, attack) * v, gains.gains);
+    }
+}
+
+// A sine whose pitch glides exponentially from f0 to f1 over the duration.
+void AddSweep(Buffer& b, double start, double duration, double f0, double f1, double amplitude, double decay,
+              double attack = 0.002, double pan = 0.0) {
+    const int64_t first = std::lround(start * b.rate);
+    const int64_t count = std::lround(duration * b.rate);
+    const double k = std::log(f1 / f0) / duration;
+    const Pan gains(pan);
+    double phase = 0.0;
+    for (int64_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / b.rate;
+        const double hz = f0 * std::exp(k * t);
+        b.Add(first + i, amplitude * Edges(t, duration, attack) * std::exp(-decay * t) * std::sin(phase), gains.gains);
+        phase += kTwoPi * hz / b.rate;
+    }
+}
+
+// A burst of noise from a fixed-seed xorshift generator, low-passed by
+// `smooth` (0 = raw, towards 1 = duller) and high-passed when `bright`.
+void AddNoise(Buffer& b, double start, double duration, double amplitude, double decay, double smooth, bool bright,
+              uint32_t seed, double pan = 0.0) {
+    const int64_t first = std::lround(start * b.rate);
+    const int64_t count = std::lround(duration * b.rate);
+    const Pan gains(pan);
+    uint32_t state = seed ? seed : 0x9E3779B9u;
+    double low = 0.0;
+    for (int64_t i = 0; i < count; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const double white = static_cast<double>(state) / 2147483648.0 - 1.0;
+        low += (1.0 - smooth) * (white - low);
+        const double v = bright ? white - low : low;
+        const double t = static_cast<double>(i) / b.rate;
+        b.Add(first + i, amplitude * Edges(t, duration, 0.001) * std::exp(-decay * t) * v, gains.gains);
+    }
+}
+
+AudioClipPtr Finish(std::string name, Buffer& b, float peak) {
+    float loudest = 0.0f;
+    for (float s : b.data) loudest = std::max(loudest, std::fabs(s));
+    if (loudest > 0.0f)
+        for (float& s : b.data) s *= peak / loudest;
+    return AudioClip::Create({std::move(name), b.channels, b.rate, std::move(b.data)});
+}
+
+// Marimba-like: the octave and the twelfth fade fast, the fundamental rings.
+constexpr std::initializer_list<Partial> kPluck = {{1.0, 1.0, 12.0}, {2.0, 0.3, 22.0}, {3.0, 0.12, 36.0}};
+constexpr std::initializer_list<Partial> kBell = {{1.0, 1.0, 9.0}, {2.0, 0.35, 15.0}, {3.0, 0.15, 24.0}};
+constexpr std::initializer_list<Partial> kBeep = {{1.0, 1.0, 2.0}, {3.0, 0.18, 3.0}, {5.0, 0.06, 4.0}};
+constexpr std::initializer_list<Partial> kBrass = {{1.0, 1.0, 1.4}, {2.0, 0.55, 2.0}, {3.0, 0.32, 2.8}, {4.0, 0.16, 3.6}};
+
+AudioClipPtr PegHit(int rate, int variation) {
+    static constexpr int kNotes[SynthClips::kPegHitCount] = {84, 86, 88, 91, 93};
+    Buffer b(rate, 0.35, 1);
+    AddTone(b, 0.0, 0.35, NoteHz(kNotes[variation]), {{1.0, 1.0, 14.0}, {2.0, 0.25, 26.0}, {3.01, 0.1, 42.0}}, 1.0, 0.001);
+    AddNoise(b, 0.0, 0.006, 0.25, 300.0, 0.0, true, 17u + static_cast<uint32_t>(variation));
+    return Finish("PegHit" + std::to_string(variation + 1), b, 0.8f);
+}
+
+AudioClipPtr Shot(int rate) {
+    Buffer b(rate, 0.25, 1);
+    AddSweep(b, 0.0, 0.22, 240.0, 70.0, 1.0, 16.0);
+    AddNoise(b, 0.0, 0.08, 0.45, 45.0, 0.7, false, 101u);
+    return Finish("Shot", b, 0.85f);
+}
+
+AudioClipPtr BucketCatch(int rate) {
+    Buffer b(rate, 0.6, 1);
+    const int notes[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i) AddTone(b, 0.06 * i, 0.4, NoteHz(notes[i]), kBell, 1.0);
+    return Finish("BucketCatch", b, 0.8f);
+}
+
+AudioClipPtr PegPop(int rate) {
+    Buffer b(rate, 0.15, 1);
+    AddSweep(b, 0.0, 0.09, 500.0, 1400.0, 1.0, 30.0);
+    AddNoise(b, 0.0, 0.012, 0.3, 200.0, 0.0, true, 202u);
+    return Finish("PegPop", b, 0.7f);
+}
+
+AudioClipPtr Beeps(const char* name, int rate, int count, double spacing, double length, int note) {
+    Buffer b(rate, spacing * (count - 1) + length + 0.02, 1);
+    for (int i = 0; i < count; ++i) AddTone(b, spacing * i, length, NoteHz(note), kBeep, 1.0, 0.005);
+    return Finish(name, b, 0.75f);
+}
+
+AudioClipPtr TimeOver(int rate) {
+    Buffer b(rate, 1.3, 1);
+    AddTone(b, 0.00, 0.26, NoteHz(67), {{1.0, 1.0, 2.5}, {2.0, 0.35, 4.0}, {3.0, 0.2, 6.0}}, 1.0, 0.008);
+    AddTone(b, 0.22, 0.26, NoteHz(64), {{1.0, 1.0, 2.5}, {2.0, 0.35, 4.0}, {3.0, 0.2, 6.0}}, 1.0, 0.008);
+    AddTone(b, 0.44, 0.85, NoteHz(60), {{1.0, 1.0, 2.5}, {2.0, 0.35, 4.0}, {3.0, 0.2, 6.0}}, 1.0, 0.008);
+    return Finish("TimeOver", b, 0.8f);
+}
+
+AudioClipPtr UIClick(int rate) {
+    Buffer b(rate, 0.05, 1);
+    AddTone(b, 0.0, 0.04, 1800.0, {{1.0, 1.0, 110.0}}, 1.0, 0.0005);
+    AddNoise(b, 0.0, 0.008, 0.4, 400.0, 0.0, true, 303u);
+    return Finish("UIClick", b, 0.6f);
+}
+
+AudioClipPtr SummaryOpen(int rate) {
+    Buffer b(rate, 0.6, 1);
+    AddSweep(b, 0.0, 0.55, 220.0, 880.0, 1.0, 3.0, 0.25);
+    AddSweep(b, 0.0, 0.55, 330.0, 1320.0, 0.4, 4.0, 0.25);
+    AddNoise(b, 0.0, 0.5, 0.12, 5.0, 0.85, false, 404u);
+    return Finish("SummaryOpen", b, 0.7f);
+}
+
+AudioClipPtr ScoreLine(int rate) {
+    Buffer b(rate, 0.18, 1);
+    AddSweep(b, 0.0, 0.16, 450.0, 1100.0, 1.0, 20.0, 0.004);
+    return Finish("ScoreLine", b, 0.7f);
+}
+
+AudioClipPtr CountTick(int rate) {
+    // 20 ticks over the 1.4 s count-up, rising an octave.
+    Buffer b(rate, 1.45, 1);
+    for (int i = 0; i < 20; ++i) {
+        const double hz = 900.0 * std::pow(2.0, i / 19.0);
+        AddTone(b, 0.07 * i, 0.045, hz, {{1.0, 1.0, 70.0}, {2.0, 0.2, 90.0}}, 1.0, 0.001);
+    }
+    return Finish("CountTick", b, 0.6f);
+}
+
+AudioClipPtr Reveal(int rate) {
+    Buffer b(rate, 1.0, 1);
+    for (int note : {72, 76, 79, 84}) AddTone(b, 0.0, 0.95, NoteHz(note), kBell, 1.0, 0.004);
+    AddTone(b, 0.05, 0.3, NoteHz(96), {{1.0, 1.0, 12.0}}, 0.5);
+    AddTone(b, 0.10, 0.3, NoteHz(100), {{1.0, 1.0, 12.0}}, 0.4);
+    return Finish("Reveal", b, 0.8f);
+}
+
+AudioClipPtr BestScore(int rate) {
+    Buffer b(rate, 1.6, 1);
+    const int pickup[] = {67, 72, 76};
+    for (int i = 0; i < 3; ++i) AddTone(b, 0.1 * i, 0.16, NoteHz(pickup[i]), kBrass, 0.8, 0.01);
+    for (int note : {72, 76, 79, 84}) AddTone(b, 0.32, 1.25, NoteHz(note), kBrass, 0.6, 0.02);
+    return Finish("BestScore", b, 0.8f);
+}
+
+// Four bars at 96 beats a minute, C, A minor, F, G: a soft pad, a plucked
+// arpeggio in eighths, a bass on beats one and three and a faint off-beat hat.
+AudioClipPtr Music(int rate) {
+    constexpr double kBeat = 60.0 / 96.0;
+    constexpr double kBar = 4.0 * kBeat;
+    Buffer b(rate, 4.0 * kBar, 2, true);
+    const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    const int roots[4] = {48, 45, 41, 43};
+    const int pattern[8] = {0, 1, 2, 3, 2, 1, 2, 1};
+    for (int bar = 0; bar < 4; ++bar) {
+        const double at = bar * kBar;
+        for (int v = 0; v < 3; ++v)
+            AddTone(b, at, kBar + 0.3, NoteHz(chords[bar][v]), {{1.0, 1.0, 0.35}, {2.0, 0.15, 0.8}}, 0.10, 0.35,
+                    -0.4 + 0.4 * v);
+        for (int step = 0; step < 8; ++step) {
+            const int index = pattern[step];
+            const int note = index < 3 ? chords[bar][index] + 12 : chords[bar][0] + 24;
+            AddTone(b, at + step * kBeat / 2.0, 0.6, NoteHz(note), kPluck, 0.16, 0.002, step % 2 ? 0.35 : -0.35);
+        }
+        for (int beat : {0, 2}) AddTone(b, at + beat * kBeat, 0.55, NoteHz(roots[bar]), {{1.0, 1.0, 3.0}, {2.0, 0.4, 5.0}}, 0.3, 0.006);
+        for (int beat = 0; beat < 4; ++beat)
+            AddNoise(b, at + (beat + 0.5) * kBeat, 0.03, 0.05, 90.0, 0.3, true, 500u + 4u * bar + beat, 0.25);
+    }
+    return Finish("Music", b, 0.55f);
+}
+
+}  // namespace
+
+AudioClipPtr SynthClipSet::Find(std::string_view name) const {
+    for (const AudioClipPtr& clip : All())
+        if (clip && clip->name() == name) return clip;
+    return nullptr;
+}
+
+std::vector<AudioClipPtr> SynthClipSet::All() const {
+    std::vector<AudioClipPtr> out = pegHits;
+    for (const AudioClipPtr& c : {shot, bucketCatch, pegPop, warningMinute, warningThirty, timeOver, uiClick,
+                                  summaryOpen, scoreLine, countTick, reveal, bestScore, music})
+        out.push_back(c);
+    return out;
+}
+
+SynthClipSet SynthClips::Build(int sampleRate) {
+    if (sampleRate < 8000 || sampleRate > 96000) {
+        Log::Error("Sounds cannot be synthesized at {0} Hz; they are made at {1} Hz", sampleRate, kDefaultRate);
+        sampleRate = kDefaultRate;
+    }
+    SynthClipSet set;
+    for (int i = 0; i < kPegHitCount; ++i) set.pegHits.push_back(PegHit(sampleRate, i));
+    set.shot = Shot(sampleRate);
+    set.bucketCatch = BucketCatch(sampleRate);
+    set.pegPop = PegPop(sampleRate);
+    set.warningMinute = Beeps("WarningMinute", sampleRate, 2, 0.2, 0.13, 81);
+    set.warningThirty = Beeps("WarningThirty", sampleRate, 3, 0.16, 0.1, 86);
+    set.timeOver = TimeOver(sampleRate);
+    set.uiClick = UIClick(sampleRate);
+    set.summaryOpen = SummaryOpen(sampleRate);
+    set.scoreLine = ScoreLine(sampleRate);
+    set.countTick = CountTick(sampleRate);
+    set.reveal = Reveal(sampleRate);
+    set.bestScore = BestScore(sampleRate);
+    set.music = Music(sampleRate);
+    return set;
+}
+
+const SynthClipSet& SynthClips::Shared() {
+    static const SynthClipSet set = Build(kDefaultRate);
+    return set;
+}
+
+}  // namespace eng

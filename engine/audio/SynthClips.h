@@ -1,0 +1,49 @@
+#pragma once
+// The game's sounds, synthesized in code at start-up: no sample files ship.
+// Every clip is made from sines, a little shaped noise from a fixed-seed
+// generator and simple envelopes, so the same build always makes the same
+// samples. Effects are mono, the music loop is stereo and loops seamlessly
+// (note tails that run past its end are folded back onto its start).
+
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace eng {
+
+struct SynthClipSet {
+    // Pitched plinks, lowest first ("PegHit1" ...).
+    std::vector<AudioClipPtr> pegHits;
+    AudioClipPtr shot;           // "Shot": the cannon's thump
+    AudioClipPtr bucketCatch;    // "BucketCatch": a quick rising arpeggio
+    AudioClipPtr pegPop;         // "PegPop": a peg being cleared
+    AudioClipPtr warningMinute;  // "WarningMinute": two beeps
+    AudioClipPtr warningThirty;  // "WarningThirty": three higher beeps
+    AudioClipPtr timeOver;       // "TimeOver": a falling three-note phrase
+    AudioClipPtr uiClick;        // "UIClick"
+    AudioClipPtr summaryOpen;    // "SummaryOpen": a rising swell
+    AudioClipPtr scoreLine;      // "ScoreLine": a bubble for each score line
+    AudioClipPtr countTick;      // "CountTick": 1.4 s of rising ticks for a count-up
+    AudioClipPtr reveal;         // "Reveal": the final score's bright stab
+    AudioClipPtr bestScore;      // "BestScore": a short fanfare
+    AudioClipPtr music;          // "Music": four bars of background music, to loop
+
+    // The clip of that name, or nullptr.
+    AudioClipPtr Find(std::string_view name) const;
+    // Every clip, peg hits first.
+    std::vector<AudioClipPtr> All() const;
+};
+
+class SynthClips {
+public:
+    static constexpr int kPegHitCount = 5;
+    static constexpr int kDefaultRate = 44100;
+
+    // Synthesizes every clip at `sampleRate` (8000..96000 Hz).
+    static SynthClipSet Build(int sampleRate = kDefaultRate);
+    // The set at the default rate, made once on first use and shared.
+    static const SynthClipSet& Shared();
+};
+
+}  // namespace eng

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "AudioTestSupport.h"
+#include "engine/audio/SynthClips.h"
+
+using namespace eng;
+
+namespace {
+
+// Upward zero crossings per second of a mono clip's first `seconds`.
+double CrossingRate(const AudioClip& clip, float seconds) {
+    const int frames = std::min(clip.samples(), static_cast<int>(seconds * clip.frequency()));
+    int count = 0;
+    for (int i = 1; i < frames; ++i)
+        if (clip.At(i - 1, 0) < 0.0f && clip.At(i, 0) >= 0.0f) ++count;
+    return count / (static_cast<double>(frames) / clip.frequency());
+}
+
+TEST(SynthClips, EveryClipIsNamedAudibleAndWithinFullScale) {
+    const SynthClipSet& set = SynthClips::Shared();
+    ASSERT_EQ(set.pegHits.size(), static_cast<size_t>(SynthClips::kPegHitCount));
+    std::set<std::string> names;
+    for (const AudioClipPtr& clip : set.All()) {
+        ASSERT_NE(clip, nullptr);
+        EXPECT_TRUE(names.insert(clip->name()).second) << clip->name();
+        EXPECT_EQ(set.Find(clip->name()), clip);
+        EXPECT_GT(clip->Peak(), 0.3f) << clip->name();
+        EXPECT_LE(clip->Peak(), 0.85f + 1e-6f) << clip->name();
+        EXPECT_GT(clip->length(), 0.02f) << clip->name();
+        // Effects stay short; only the music runs long.
+        if (clip == set.music) continue;
+        EXPECT_LT(clip->length(), 2.0f) << clip->name();
+        // No effect starts or ends on a click (the music loop is tested for its seam).
+        EXPECT_LT(std::fabs(clip->At(0, 0)), 0.05f) << clip->name();
+        EXPECT_LT(std::fabs(clip->At(clip->samples() - 1, 0)), 0.05f) << clip->name();
+    }
+    EXPECT_EQ(set.Find("NoSuchClip"), nullptr);
+    EXPECT_EQ(set.Find("PegHit1"), set.pegHits.front());
+    EXPECT_EQ(set.countTick->length(), 1.45f);
+}
+
+TEST(SynthClips, TheSameRateMakesTheSameSamples) {
+    const SynthClipSet a = SynthClips::Build(22050);
+    const SynthClipSet b = SynthClips::Build(22050);
+    const std::vector<AudioClipPtr> all = a.All(), again = b.All();
+    ASSERT_EQ(all.size(), again.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i]->frequency(), 22050);
+        EXPECT_TRUE(std::equal(all[i]->data().begin(), all[i]->data().end(), again[i]->data().begin(),
+                               again[i]->data().end()))
+            << all[i]->name();
+    }
+}
+
+TEST(SynthClips, PegHitsRiseInPitch) {
+    const SynthClipSet& set = SynthClips::Shared();
+    double previous = 0.0;
+    for (const AudioClipPtr& hit : set.pegHits) {
+        const double rate = CrossingRate(*hit, 0.1f);
+        // Plinks around C6 to A6.
+        EXPECT_GT(rate, 1000.0) << hit->name();
+        EXPECT_LT(rate, 1800.0) << hit->name();
+        EXPECT_GT(rate, previous * 1.05) << hit->name();
+        previous = rate;
+    }
+}
+
+TEST(SynthClips, TheMusicIsAStereoLoopOfFourBarsWithNoSeam) {
+    const AudioClip& music = *SynthClips::Shared().music;
+    EXPECT_EQ(music.channels(), 2);
+    EXPECT_NEAR(music.length(), 4 * 4 * 60.0f / 96.0f, 1e-3f);
+    // Across the seam, the step from the last frame to the first is no
+    // bigger than the ordinary steps inside the clip.
+    float largestStep = 0.0f;
+    for (int i = 1; i < music.samples(); ++i)
+        for (int ch = 0; ch < 2; ++ch) largestStep = std::max(largestStep, std::fabs(music.At(i, ch) - music.At(i - 1, ch)));
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LE(std::fabs(music.At(0, ch) - music.At(music.samples() - 1, ch)), largestStep) << ch;
+    // Left and right differ (the arpeggio and the pad are panned).
+    double difference = 0.0;
+    for (int i = 0; i < music.samples(); ++i) difference += std::fabs(music.At(i, 0) - music.At(i, 1));
+    EXPECT_GT(difference / music.samples(), 0.005);
+}
+
+TEST(SynthClips, ClipsPlayAtTheirOwnRateOnTheMixer) {
+    // Synthesized at 44.1 kHz, mixed at 48 kHz: the shot still lasts its length.
+    audio_test::AudioFixture f;
+    AudioSource* source = f.AddSource("Cannon", SynthClips::Shared().shot, "SFX");
+    source->Play();
+    f.t.Seconds(SynthClips::Shared().shot->length() - 0.03f);
+    EXPECT_TRUE(source->isPlaying());
+    f.t.Seconds(0.05f);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+}  // namespace
