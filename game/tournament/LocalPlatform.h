@@ -1,0 +1,167 @@
+#pragma once
+// The embedded local platform: the default TournamentBinding, in which the game
+// runs on a machine with no tournament server.
+//
+//   game::LocalPlatformDef def;
+//   def.dataFolder = folder;                        // empty: the data folder
+//   def.faults.failFirst = 2;                       // try the retry path
+//   auto& platform = game::LocalPlatform::Install(engine, def);
+//   platform.StartMatch(0x2A);                      // lobby: play seed 2A
+//
+// It keeps the shared random stream (seeded from the match seed from the
+// moment the game scene starts loading until the match's score is submitted
+// or the match is left), the match records in SQLite (MatchStore), the
+// player, the platform's volumes and the results screen's state. Scene loads
+// go through the persistent PlatformSceneManager.
+//
+// Submissions are queued and carried out by the frame loop at step 1 of the
+// next frame: the record is written, then exactly one of the two callbacks
+// runs. A submission succeeds when its record is written; it fails with a
+// reason when the score text is not a number, when the faults say so, or when
+// the records cannot be written (the failed attempt is then kept in memory
+// and the game's retry writes it once the file is writable again).
+//
+// It is an engine service: it lives as long as the engine, binds itself to
+// TournamentService when created and unbinds when destroyed.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "game/tournament/MatchStore.h"
+#include "game/tournament/TournamentBinding.h"
+
+namespace game {
+
+// Makes submissions fail on purpose, to exercise the game's retry path.
+struct SubmissionFaults {
+    // The first failFirst submissions fail.
+    int failFirst = 0;
+    // After those, each submission fails with this chance in [0, 1], drawn
+    // from a generator of its own seeded with seed (never the shared stream).
+    float failChance = 0.0f;
+    uint64_t seed = 1;
+};
+
+struct LocalPlatformDef {
+    // Where the records file lives; empty means the data folder
+    // (--data-dir, PEGFALL_DATA_DIR, the user's data folder).
+    std::filesystem::path dataFolder;
+    std::string databaseFileName = MatchStore::defaultFileName;
+    SubmissionFaults faults;
+    // The local date and time as "YYYY-MM-DD HH:MM:SS"; empty uses the system clock.
+    std::function<std::string()> clock;
+    // Seeds for new matches; empty uses MatchSeed::Fresh.
+    std::function<uint64_t()> newSeed;
+    std::string defaultPlayerName = "Player";
+};
+
+// What the platform's results screen shows.
+struct ResultsState {
+    bool visible = false;
+    int score = 0;
+    // How many times DisplayResultsWithScore was called since the match began.
+    int displays = 0;
+    // The outcome of the latest submission, for the screen's status line.
+    std::optional<bool> lastSubmissionSucceeded;
+    std::string lastFailure;
+};
+
+class LocalPlatform : public eng::EngineService, public TournamentBinding {
+public:
+    static constexpr int maxPlayerNameLength = 24;
+
+    explicit LocalPlatform(eng::Engine& engine);
+    LocalPlatform(eng::Engine& engine, LocalPlatformDef def);
+    ~LocalPlatform() override;
+
+    // Creates the platform as the engine's service (replacing one already
+    // there) and binds it.
+    static LocalPlatform& Install(eng::Engine& engine, LocalPlatformDef def = {});
+
+    // TournamentBinding.
+    void LaunchLobby() override;
+    float RandomValue() override;
+    void SubmitScore(const std::string& scoreText, SuccessCallback onSuccess, FailureCallback onFailure) override;
+    PlayerRecord GetPlayer() override;
+    void EndReplay() override;
+    void DisplayResultsWithScore(int score) override;
+    void ReturnToLobby() override;
+    void SetPlatformMusicVolume(float volume) override;
+    void SetPlatformSfxVolume(float volume) override;
+    void ReportBoard(const std::string& boardName) override;
+
+    // The lobby's side.
+    // Begins a match with a fresh seed and returns the seed.
+    uint64_t StartMatch();
+    // Begins a match with the given seed: seeds the shared stream, writes the
+    // match record and loads the game scene.
+    void StartMatch(uint64_t seed);
+    // Leaves the lobby for the start menu.
+    void LeaveLobby();
+    void EnterProgressionRoom();
+    // Trims the name; false (with the reason in problem) for an empty name,
+    // one longer than maxPlayerNameLength characters, or control characters.
+    bool SetPlayerName(const std::string& name, std::string* problem = nullptr);
+    // The newest matches first.
+    std::vector<MatchRecord> History(int limit = 50);
+    void HideResults();
+
+    // Frame step 1: carries out the submissions made before this frame.
+    void BeginFrame(eng::Engine& engine) override;
+
+    bool InMatch() const { return current != nullptr; }
+    // The current match, or nullptr outside a match.
+    const MatchRecord* CurrentMatch() const { return current.get(); }
+    int PendingSubmissions() const { return static_cast<int>(queue.size()); }
+    int SubmissionsMade() const { return submissionsMade; }
+    const ResultsState& Results() const { return results; }
+    float MusicVolume() const { return player.musicVolume; }
+    float SfxVolume() const { return player.sfxVolume; }
+    const SubmissionFaults& Faults() const { return faults; }
+    void SetFaults(const SubmissionFaults& value);
+    MatchStore& Store() { return store; }
+
+private:
+    struct Submission {
+        uint64_t frame = 0;
+        std::string scoreText;
+        SuccessCallback onSuccess;
+        FailureCallback onFailure;
+        std::shared_ptr<MatchRecord> match;
+    };
+
+    void Deliver(Submission& submission);
+    // Why a submission must fail before it is written, or nothing.
+    std::optional<std::string> Refusal(const std::string& scoreText);
+    void EndMatch();
+    void OnSceneLoaded(eng::Scene& scene);
+    void LoadPlayer();
+    void SavePlayer();
+    bool SetVolume(float& field, float volume, const char* which);
+    std::string Now() const;
+
+    eng::Engine& engine;
+    LocalPlatformDef def;
+    MatchStore store;
+    eng::SharedRandom shared;
+    SubmissionFaults faults;
+    eng::Pcg32 faultSource;
+    int submissionsMade = 0;
+    std::shared_ptr<MatchRecord> current;
+    // The last match whose score was recorded, for EndReplay.
+    std::shared_ptr<MatchRecord> lastSubmitted;
+    std::vector<Submission> queue;
+    StoredPlayer player;
+    ResultsState results;
+    // Expires with the platform, so the scene hook never calls into a dead one.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+};
+
+}  // namespace game

@@ -1,0 +1,389 @@
+#include "game/tournament/MatchStore.h"
+
+#include <sqlite3.h>
+
+#include <string_view>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace game {
+
+namespace {
+
+// The schema, one step per version. A fresh file runs every step; an older
+// file runs the steps above its version. Steps are never edited once shipped:
+// a change of schema is a new step.
+struct Migration {
+    int version = 0;
+    const char* sql = nullptr;
+};
+
+constexpr Migration kMigrations[] = {
+    {1,
+     "CREATE TABLE player ("
+     "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+     "  name TEXT NOT NULL);"
+     "CREATE TABLE matches ("
+     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+     "  seed INTEGER,"
+     "  board TEXT NOT NULL DEFAULT '',"
+     "  started TEXT NOT NULL,"
+     "  finished TEXT NOT NULL DEFAULT '',"
+     "  score TEXT NOT NULL DEFAULT '',"
+     "  state TEXT NOT NULL DEFAULT 'pending' CHECK (state IN ('pending', 'submitted', 'failed')),"
+     "  player TEXT NOT NULL);"},
+    {2,
+     "CREATE TABLE submissions ("
+     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+     "  match_id INTEGER NOT NULL REFERENCES matches(id),"
+     "  score_text TEXT NOT NULL,"
+     "  time TEXT NOT NULL,"
+     "  outcome TEXT NOT NULL CHECK (outcome IN ('submitted', 'failed')),"
+     "  reason TEXT NOT NULL DEFAULT '');"
+     "CREATE INDEX submissions_by_match ON submissions(match_id);"
+     "ALTER TABLE player ADD COLUMN music_volume REAL NOT NULL DEFAULT 1;"
+     "ALTER TABLE player ADD COLUMN sfx_volume REAL NOT NULL DEFAULT 1;"},
+};
+
+static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == MatchStore::schemaVersion,
+              "MatchStore: one migration per schema version, numbered 1 to schemaVersion");
+
+// A prepared statement, finalised when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { code = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE; }
+    int result() const { return code; }
+
+    Statement& Bind(int index, int64_t value) { return Check(sqlite3_bind_int64(stmt, index, value)); }
+    Statement& Bind(int index, double value) { return Check(sqlite3_bind_double(stmt, index, value)); }
+    Statement& Bind(int index, std::string_view value) {
+        return Check(sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    }
+    Statement& BindSeed(int index, const std::optional<uint64_t>& seed) {
+        // SQLite integers are signed 64-bit: the seed's bits are kept as they are.
+        if (!seed) return Check(sqlite3_bind_null(stmt, index));
+        return Bind(index, static_cast<int64_t>(*seed));
+    }
+
+    // One step: true while a row is ready. A failure leaves result() set.
+    bool Step() {
+        if (!ok()) return false;
+        code = sqlite3_step(stmt);
+        return code == SQLITE_ROW;
+    }
+    // Steps a statement that returns no rows; true when it ran to its end.
+    bool Run() {
+        Step();
+        return code == SQLITE_DONE;
+    }
+
+    int64_t Int(int column) const { return sqlite3_column_int64(stmt, column); }
+    double Real(int column) const { return sqlite3_column_double(stmt, column); }
+    std::string Text(int column) const {
+        const unsigned char* text = sqlite3_column_text(stmt, column);
+        return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    }
+    std::optional<uint64_t> Seed(int column) const {
+        if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return std::nullopt;
+        return static_cast<uint64_t>(sqlite3_column_int64(stmt, column));
+    }
+
+private:
+    Statement& Check(int bindCode) {
+        if (ok() && bindCode != SQLITE_OK) code = bindCode;
+        return *this;
+    }
+
+    sqlite3_stmt* stmt = nullptr;
+    int code = SQLITE_OK;
+};
+
+constexpr const char* kMatchColumns = "id, seed, board, started, finished, score, state, player";
+
+MatchRecord ReadMatch(const Statement& s) {
+    MatchRecord match;
+    match.id = s.Int(0);
+    match.seed = s.Seed(1);
+    match.board = s.Text(2);
+    match.started = s.Text(3);
+    match.finished = s.Text(4);
+    match.score = s.Text(5);
+    match.state = ParseSubmissionState(s.Text(6)).value_or(SubmissionState::Pending);
+    match.player = s.Text(7);
+    return match;
+}
+
+// The primary result code, without the extended bits.
+int Primary(int code) { return code & 0xff; }
+
+}  // namespace
+
+const char* SubmissionStateName(SubmissionState state) {
+    switch (state) {
+        case SubmissionState::Pending: return "pending";
+        case SubmissionState::Submitted: return "submitted";
+        case SubmissionState::Failed: return "failed";
+    }
+    return "pending";
+}
+
+std::optional<SubmissionState> ParseSubmissionState(const std::string& text) {
+    for (SubmissionState state : {SubmissionState::Pending, SubmissionState::Submitted, SubmissionState::Failed})
+        if (text == SubmissionStateName(state)) return state;
+    return std::nullopt;
+}
+
+MatchStore::MatchStore(std::filesystem::path file) : file(std::move(file)) {}
+
+MatchStore::~MatchStore() { Close(); }
+
+void MatchStore::Close() {
+    if (!db) return;
+    sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+bool MatchStore::Fail(const std::string& what, int code) {
+    const char* detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    lastError = what + ": " + (detail ? detail : sqlite3_errstr(code));
+    const int primary = Primary(code);
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) notADatabase = true;
+    if (lastError != lastLogged) {
+        eng::Log::Error("Match records {0} cannot be used ({1}); matches still play, and submissions fail until "
+                        "the records can be written",
+                        file.string(), lastError);
+        lastLogged = lastError;
+    }
+    // A lock held elsewhere passes; anything else may need a fresh connection
+    // (the file may have been replaced, unlocked, or made writable meanwhile).
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_CONSTRAINT) Close();
+    return false;
+}
+
+bool MatchStore::Exec(const char* sql) {
+    char* message = nullptr;
+    const int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    sqlite3_free(message);
+    return code == SQLITE_OK ? true : Fail("statement failed", code);
+}
+
+void MatchStore::SetAside() {
+    std::filesystem::path aside = file;
+    aside += ".corrupt";
+    std::error_code error;
+    for (int n = 1; std::filesystem::exists(aside, error); ++n) {
+        aside = file;
+        aside += ".corrupt." + std::to_string(n);
+    }
+    std::filesystem::rename(file, aside, error);
+    if (error) {
+        eng::Log::Error("Match records {0} are not a database and cannot be set aside ({1})", file.string(),
+                        error.message());
+        return;
+    }
+    eng::Log::Warning("Match records {0} are not a database ({1}); the file was set aside as {2} and new records "
+                      "are started",
+                      file.string(), lastError, aside.string());
+    notADatabase = false;
+}
+
+bool MatchStore::Open() {
+    if (db) return true;
+    if (file.empty()) {
+        lastError = "no data folder is known";
+        if (lastLogged != lastError)
+            eng::Log::Error("Match records cannot be kept: no data folder is known; give one with --data-dir");
+        lastLogged = lastError;
+        return false;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::error_code error;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+        const int code = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                         nullptr);
+        if (code != SQLITE_OK) {
+            Fail("cannot open the file", code);
+            Close();
+            return false;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        if (Exec("PRAGMA foreign_keys = ON") && Migrate()) {
+            if (!lastLogged.empty()) eng::Log::Info("Match records {0} can be written again", file.string());
+            lastError.clear();
+            lastLogged.clear();
+            return true;
+        }
+        Close();
+        // Only a file that is not a database is replaced, and only once.
+        if (!notADatabase) return false;
+        SetAside();
+        if (notADatabase) return false;
+    }
+    return false;
+}
+
+std::optional<int> MatchStore::FileSchemaVersion() {
+    if (!db) return std::nullopt;
+    Statement s(db, "PRAGMA user_version");
+    if (!s.Step()) {
+        Fail("cannot read the schema version", s.result());
+        return std::nullopt;
+    }
+    return static_cast<int>(s.Int(0));
+}
+
+bool MatchStore::Migrate() {
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    std::optional<int> version = FileSchemaVersion();
+    bool ok = version.has_value();
+    if (ok && *version > schemaVersion) {
+        lastError = eng::Format("the file has schema version {0}, newer than this build knows ({1})", *version,
+                                schemaVersion);
+        eng::Log::Error("Match records {0} were written by a newer build ({1}); they are left untouched",
+                        file.string(), lastError);
+        lastLogged = lastError;
+        ok = false;
+    }
+    for (const Migration& step : kMigrations) {
+        if (!ok || step.version <= *version) continue;
+        ok = Exec(step.sql);
+        // The version is this build's own constant, never outside text.
+        if (ok) ok = Exec(eng::Format("PRAGMA user_version = {0}", step.version).c_str());
+        if (ok && *version > 0) eng::Log::Info("Match records {0} moved to schema version {1}", file.string(), step.version);
+    }
+    if (ok) ok = Exec("COMMIT");
+    if (!ok && db) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+bool MatchStore::InsertMatch(MatchRecord& match) {
+    if (!Open()) return false;
+    Statement s(db, "INSERT INTO matches (seed, board, started, finished, score, state, player) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    s.BindSeed(1, match.seed).Bind(2, match.board).Bind(3, match.started).Bind(4, match.finished);
+    s.Bind(5, match.score).Bind(6, std::string_view(SubmissionStateName(match.state))).Bind(7, match.player);
+    if (!s.Run()) return Fail("cannot write the match", s.result());
+    match.id = sqlite3_last_insert_rowid(db);
+    return true;
+}
+
+bool MatchStore::SetBoard(int64_t matchId, const std::string& board) {
+    if (!Open()) return false;
+    Statement s(db, "UPDATE matches SET board = ?1 WHERE id = ?2");
+    s.Bind(1, board).Bind(2, matchId);
+    return s.Run() ? true : Fail("cannot write the board", s.result());
+}
+
+bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission) {
+    if (!Open()) return false;
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    MatchRecord written = match;
+    bool ok = true;
+    if (written.id == 0) {
+        Statement s(db, "INSERT INTO matches (seed, board, started, player) VALUES (?1, ?2, ?3, ?4)");
+        s.BindSeed(1, written.seed).Bind(2, written.board).Bind(3, written.started).Bind(4, written.player);
+        ok = s.Run() || Fail("cannot write the match", s.result());
+        if (ok) written.id = sqlite3_last_insert_rowid(db);
+    }
+    if (ok) {
+        Statement s(db, "INSERT INTO submissions (match_id, score_text, time, outcome, reason) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5)");
+        s.Bind(1, written.id).Bind(2, submission.scoreText).Bind(3, submission.time);
+        s.Bind(4, std::string_view(submission.succeeded ? "submitted" : "failed")).Bind(5, submission.reason);
+        ok = s.Run() || Fail("cannot write the submission", s.result());
+        if (ok) submission.id = sqlite3_last_insert_rowid(db);
+    }
+    if (ok) {
+        if (submission.succeeded) {
+            written.state = SubmissionState::Submitted;
+            written.score = submission.scoreText;
+            written.finished = submission.time;
+        } else if (written.state != SubmissionState::Submitted) {
+            written.state = SubmissionState::Failed;
+        }
+        Statement s(db, "UPDATE matches SET state = ?1, score = ?2, finished = ?3 WHERE id = ?4");
+        s.Bind(1, std::string_view(SubmissionStateName(written.state))).Bind(2, written.score);
+        s.Bind(3, written.finished).Bind(4, written.id);
+        ok = s.Run() || Fail("cannot update the match", s.result());
+    }
+    if (ok) ok = Exec("COMMIT");
+    if (!ok) {
+        if (db) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    submission.matchId = written.id;
+    match = written;
+    return true;
+}
+
+std::optional<MatchRecord> MatchStore::FindMatch(int64_t matchId) {
+    if (!Open()) return std::nullopt;
+    Statement s(db, eng::Format("SELECT {0} FROM matches WHERE id = ?1", kMatchColumns).c_str());
+    s.Bind(1, matchId);
+    if (s.Step()) return ReadMatch(s);
+    if (s.result() != SQLITE_DONE) Fail("cannot read the match", s.result());
+    return std::nullopt;
+}
+
+std::vector<MatchRecord> MatchStore::RecentMatches(int limit) {
+    std::vector<MatchRecord> matches;
+    if (!Open()) return matches;
+    Statement s(db, eng::Format("SELECT {0} FROM matches ORDER BY id DESC LIMIT ?1", kMatchColumns).c_str());
+    s.Bind(1, static_cast<int64_t>(limit));
+    while (s.Step()) matches.push_back(ReadMatch(s));
+    if (s.result() != SQLITE_DONE) Fail("cannot read the match history", s.result());
+    return matches;
+}
+
+std::vector<SubmissionRecord> MatchStore::Submissions(int64_t matchId) {
+    std::vector<SubmissionRecord> out;
+    if (!Open()) return out;
+    Statement s(db, "SELECT id, match_id, score_text, time, outcome, reason FROM submissions "
+                    "WHERE match_id = ?1 ORDER BY id");
+    s.Bind(1, matchId);
+    while (s.Step()) {
+        SubmissionRecord r;
+        r.id = s.Int(0);
+        r.matchId = s.Int(1);
+        r.scoreText = s.Text(2);
+        r.time = s.Text(3);
+        r.succeeded = s.Text(4) == "submitted";
+        r.reason = s.Text(5);
+        out.push_back(std::move(r));
+    }
+    if (s.result() != SQLITE_DONE) Fail("cannot read the submissions", s.result());
+    return out;
+}
+
+std::optional<StoredPlayer> MatchStore::LoadPlayer() {
+    if (!Open()) return std::nullopt;
+    Statement s(db, "SELECT id, name, music_volume, sfx_volume FROM player WHERE id = 1");
+    if (s.Step()) {
+        StoredPlayer player;
+        player.id = s.Int(0);
+        player.name = s.Text(1);
+        player.musicVolume = static_cast<float>(s.Real(2));
+        player.sfxVolume = static_cast<float>(s.Real(3));
+        return player;
+    }
+    if (s.result() != SQLITE_DONE) Fail("cannot read the player", s.result());
+    return std::nullopt;
+}
+
+bool MatchStore::SavePlayer(const StoredPlayer& player) {
+    if (!Open()) return false;
+    Statement s(db, "INSERT INTO player (id, name, music_volume, sfx_volume) VALUES (1, ?1, ?2, ?3) "
+                    "ON CONFLICT(id) DO UPDATE SET name = excluded.name, music_volume = excluded.music_volume, "
+                    "sfx_volume = excluded.sfx_volume");
+    s.Bind(1, player.name).Bind(2, static_cast<double>(player.musicVolume)).Bind(3, static_cast<double>(player.sfxVolume));
+    return s.Run() ? true : Fail("cannot write the player", s.result());
+}
+
+}  // namespace game

@@ -1,0 +1,126 @@
+#pragma once
+// The local platform's records in one SQLite file in the data folder: the
+// player, every match (seed, board, start and finish in local time, score,
+// submission state) and every submission attempt with its outcome.
+//
+// The schema is versioned with SQLite's user_version. Opening a file runs the
+// migrations it lacks, in order, inside one transaction, so a file is always at
+// one known version. A file written by a newer build (a higher version than
+// this one knows) is left untouched and the store stays closed. A file that is
+// not a database at all is set aside as "<name>.corrupt" (".corrupt.1", ...)
+// and a fresh one is started, so nothing readable is ever overwritten.
+//
+// Every failure is kept as LastError() and the connection is reopened on the
+// next call, so once a locked or unwritable file is writable again the next
+// write lands. Statements are prepared and their values bound; no text from
+// outside is ever pasted into SQL.
+//
+// Main thread only; a lock held by another process is waited for at most
+// busyTimeoutMs before the call fails.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace game {
+
+enum class SubmissionState { Pending, Submitted, Failed };
+
+// "pending", "submitted" or "failed", as stored and as the lobby shows it.
+const char* SubmissionStateName(SubmissionState state);
+std::optional<SubmissionState> ParseSubmissionState(const std::string& text);
+
+struct MatchRecord {
+    // 0 until the record has been written.
+    int64_t id = 0;
+    // Absent for a score submitted outside a match begun by the lobby.
+    std::optional<uint64_t> seed;
+    std::string board;
+    // Local date and time, "YYYY-MM-DD HH:MM:SS".
+    std::string started;
+    // Empty until a submission has succeeded.
+    std::string finished;
+    // The last score text submitted, empty before the first.
+    std::string score;
+    SubmissionState state = SubmissionState::Pending;
+    std::string player;
+};
+
+struct SubmissionRecord {
+    int64_t id = 0;
+    int64_t matchId = 0;
+    std::string scoreText;
+    std::string time;
+    bool succeeded = false;
+    // Why it failed; empty on success.
+    std::string reason;
+};
+
+struct StoredPlayer {
+    int64_t id = 1;
+    std::string name;
+    float musicVolume = 1.0f;
+    float sfxVolume = 1.0f;
+};
+
+class MatchStore {
+public:
+    static constexpr const char* defaultFileName = "matches.sqlite";
+    // The version this build writes; see the migrations in MatchStore.cpp.
+    static constexpr int schemaVersion = 2;
+    static constexpr int busyTimeoutMs = 50;
+
+    explicit MatchStore(std::filesystem::path file);
+    ~MatchStore();
+    MatchStore(const MatchStore&) = delete;
+    MatchStore& operator=(const MatchStore&) = delete;
+
+    // Opens the file (creating it when absent) and brings its schema up to
+    // date; does nothing when already open. False when that fails; see LastError().
+    bool Open();
+    void Close();
+    bool IsOpen() const { return db != nullptr; }
+    const std::filesystem::path& FilePath() const { return file; }
+    // Why the last call failed; empty after a success.
+    const std::string& LastError() const { return lastError; }
+    // The file's user_version, or nothing when it cannot be read.
+    std::optional<int> FileSchemaVersion();
+
+    // Writes a new match record and sets its id. False leaves the id at 0.
+    bool InsertMatch(MatchRecord& match);
+    bool SetBoard(int64_t matchId, const std::string& board);
+    // Writes one submission attempt and the match's new state in one
+    // transaction: a success sets the score, the finish time and "submitted";
+    // a failure sets "failed" unless the match was already submitted. A match
+    // whose record was never written (id 0) is written first and its id set.
+    bool RecordSubmission(MatchRecord& match, SubmissionRecord& submission);
+
+    std::optional<MatchRecord> FindMatch(int64_t matchId);
+    // The newest matches first, at most `limit`.
+    std::vector<MatchRecord> RecentMatches(int limit);
+    std::vector<SubmissionRecord> Submissions(int64_t matchId);
+
+    std::optional<StoredPlayer> LoadPlayer();
+    bool SavePlayer(const StoredPlayer& player);
+
+private:
+    bool Migrate();
+    // Keeps the failure and decides whether the connection must be reopened
+    // (or the file set aside) before the next call.
+    bool Fail(const std::string& what, int code);
+    bool Exec(const char* sql);
+    void SetAside();
+
+    std::filesystem::path file;
+    sqlite3* db = nullptr;
+    std::string lastError;
+    // The last failure logged, so a failure repeated every retry is logged once.
+    std::string lastLogged;
+    bool notADatabase = false;
+};
+
+}  // namespace game

@@ -1,0 +1,97 @@
+#include "game/tournament/TournamentService.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+
+namespace game {
+
+namespace {
+TournamentBinding* bound = nullptr;
+
+// Logs the missing binding and tells the caller to skip the call.
+TournamentBinding* Require(const char* operation) {
+    if (!bound) eng::Log::Error("TournamentService.{0} was called with no platform bound; the call is skipped", operation);
+    return bound;
+}
+
+// Draws for RandomValue while nothing is bound, so callers still get a value
+// in [0, 1).
+eng::Random& Fallback() {
+    static eng::Random source(0);
+    return source;
+}
+}  // namespace
+
+void TournamentService::Bind(TournamentBinding* binding) {
+    if (bound && binding && bound != binding)
+        eng::Log::Warning("TournamentService: a platform binding replaces the one already bound");
+    bound = binding;
+}
+
+void TournamentService::Unbind(TournamentBinding* binding) {
+    if (bound == binding) bound = nullptr;
+}
+
+TournamentBinding* TournamentService::Current() { return bound; }
+
+void TournamentService::LaunchLobby() {
+    if (auto* b = Require("LaunchLobby")) b->LaunchLobby();
+}
+
+float TournamentService::RandomValue() {
+    if (auto* b = Require("RandomValue")) return b->RandomValue();
+    return Fallback().Value();
+}
+
+int TournamentService::RangeFromValue(float value, int min, int max) {
+    // The width in 64 bits: max − min overflows an int for the widest ranges.
+    const int64_t width = static_cast<int64_t>(max) - static_cast<int64_t>(min);
+    if (width == 0) return min;
+    // Kept in a float so no wider intermediate precision can change the result.
+    const float product = value * static_cast<float>(width);
+    const int64_t limit = width > 0 ? width - 1 : width + 1;
+    const int64_t offset = std::clamp(static_cast<int64_t>(product), std::min<int64_t>(0, limit),
+                                      std::max<int64_t>(0, limit));
+    return static_cast<int>(min + offset);
+}
+
+int TournamentService::RandomRange(int min, int max) { return RangeFromValue(RandomValue(), min, max); }
+
+void TournamentService::SubmitScore(const std::string& scoreText, SuccessCallback onSuccess,
+                                    FailureCallback onFailure) {
+    if (auto* b = Require("SubmitScore")) b->SubmitScore(scoreText, std::move(onSuccess), std::move(onFailure));
+}
+
+PlayerRecord TournamentService::GetPlayer() {
+    if (auto* b = Require("GetPlayer")) return b->GetPlayer();
+    return {};
+}
+
+void TournamentService::EndReplay() {
+    if (auto* b = Require("EndReplay")) b->EndReplay();
+}
+
+void TournamentService::DisplayResultsWithScore(int score) {
+    if (auto* b = Require("DisplayResultsWithScore")) b->DisplayResultsWithScore(score);
+}
+
+void TournamentService::ReturnToLobby() {
+    if (auto* b = Require("ReturnToLobby")) b->ReturnToLobby();
+}
+
+void TournamentService::SetPlatformMusicVolume(float volume) {
+    if (auto* b = Require("SetPlatformMusicVolume")) b->SetPlatformMusicVolume(volume);
+}
+
+void TournamentService::SetPlatformSfxVolume(float volume) {
+    if (auto* b = Require("SetPlatformSfxVolume")) b->SetPlatformSfxVolume(volume);
+}
+
+void TournamentService::ReportBoard(const std::string& boardName) {
+    if (auto* b = Require("ReportBoard")) b->ReportBoard(boardName);
+}
+
+}  // namespace game
