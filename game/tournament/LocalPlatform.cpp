@@ -13,7 +13,7 @@
 #include "game/tournament/PlatformSceneManager.h"
 #include "game/tournament/TournamentService.h"
 
-namespace game {
+namespace pegfall {
 
 namespace {
 
@@ -200,7 +200,7 @@ void LocalPlatform::EnterProgressionRoom() {
 void LocalPlatform::OnSceneLoaded(eng::Scene& scene) {
     // Any scene but the game's ends the match: its stream must not leak into
     // the lobby or the menus.
-    if (current && scene.name() != SceneNames::Game) EndMatch();
+    if (current && scene.name() != game::SceneNames::Game) EndMatch();
 }
 
 std::vector<MatchRecord> LocalPlatform::History(int limit) { return store.RecentMatches(limit); }
@@ -296,4 +296,4 @@ void LocalPlatform::Deliver(Submission& submission) {
     else eng::Log::Warning("A successful submission had no success callback");
 }
 
-}  // namespace game
+}  // namespace pegfall

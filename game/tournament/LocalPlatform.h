@@ -2,10 +2,10 @@
 // The embedded local platform: the default TournamentBinding, in which the game
 // runs on a machine with no tournament server.
 //
-//   game::LocalPlatformDef def;
+//   pegfall::LocalPlatformDef def;
 //   def.dataFolder = folder;                        // empty: the data folder
 //   def.faults.failFirst = 2;                       // try the retry path
-//   auto& platform = game::LocalPlatform::Install(engine, def);
+//   auto& platform = pegfall::LocalPlatform::Install(engine, def);
 //   platform.StartMatch(0x2A);                      // lobby: play seed 2A
 //
 // It keeps the shared random stream (seeded from the match seed from the
@@ -18,8 +18,9 @@
 // next frame: the record is written, then exactly one of the two callbacks
 // runs. A submission succeeds when its record is written; it fails with a
 // reason when the score text is not a number, when the faults say so, or when
-// the records cannot be written (the failed attempt is then kept in memory
-// and the game's retry writes it once the file is writable again).
+// the records cannot be written. The match itself stays in memory until its
+// record is written, so the game's retry writes it, with its seed and start
+// time, once the file is writable again.
 //
 // It is an engine service: it lives as long as the engine, binds itself to
 // TournamentService when created and unbinds when destroyed.
@@ -37,7 +38,7 @@
 #include "game/tournament/MatchStore.h"
 #include "game/tournament/TournamentBinding.h"
 
-namespace game {
+namespace pegfall {
 
 // Makes submissions fail on purpose, to exercise the game's retry path.
 struct SubmissionFaults {
@@ -164,4 +165,4 @@ private:
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
-}  // namespace game
+}  // namespace pegfall

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <random>
 
-namespace game {
+namespace pegfall {
 
 namespace {
 constexpr int kDigits = 16;
@@ -64,4 +64,4 @@ uint64_t MatchSeed::Fresh() {
     return Mix(entropy ^ Mix(clock));
 }
 
-}  // namespace game
+}  // namespace pegfall

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace game {
+namespace pegfall {
 
 struct MatchSeed {
     // The seed as 16 upper-case hexadecimal digits.
@@ -25,4 +25,4 @@ struct MatchSeed {
     static uint64_t Fresh();
 };
 
-}  // namespace game
+}  // namespace pegfall

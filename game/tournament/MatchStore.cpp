@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 
-namespace game {
+namespace pegfall {
 
 namespace {
 
@@ -246,8 +246,9 @@ bool MatchStore::Migrate() {
     if (ok && *version > schemaVersion) {
         lastError = eng::Format("the file has schema version {0}, newer than this build knows ({1})", *version,
                                 schemaVersion);
-        eng::Log::Error("Match records {0} were written by a newer build ({1}); they are left untouched",
-                        file.string(), lastError);
+        if (lastLogged != lastError)
+            eng::Log::Error("Match records {0} were written by a newer build ({1}); they are left untouched",
+                            file.string(), lastError);
         lastLogged = lastError;
         ok = false;
     }
@@ -386,4 +387,4 @@ bool MatchStore::SavePlayer(const StoredPlayer& player) {
     return s.Run() ? true : Fail("cannot write the player", s.result());
 }
 
-}  // namespace game
+}  // namespace pegfall

@@ -26,7 +26,7 @@
 
 struct sqlite3;
 
-namespace game {
+namespace pegfall {
 
 enum class SubmissionState { Pending, Submitted, Failed };
 
@@ -123,4 +123,4 @@ private:
     bool notADatabase = false;
 };
 
-}  // namespace game
+}  // namespace pegfall

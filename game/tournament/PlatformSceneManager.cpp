@@ -6,19 +6,20 @@
 #include "engine/core/Scene.h"
 #include "game/scenes/SceneNames.h"
 
-namespace game {
+namespace pegfall {
 
-eng::Ref<PlatformSceneManager>& PlatformSceneManager::Instance() {
-    static eng::Ref<PlatformSceneManager> instance;
-    return instance;
+PlatformSceneManager* PlatformSceneManager::FindOther(eng::Engine& engine, const PlatformSceneManager* except) {
+    PlatformSceneManager* found = nullptr;
+    // The persistent scene first: an authored copy still in its own scene only
+    // counts until it has moved.
+    engine.scenes.ForEachScene([&](eng::Scene& scene) {
+        for (PlatformSceneManager* m : scene.FindObjectsOfType<PlatformSceneManager>())
+            if (!found && m != except && !m->duplicate && !m->IsMarkedForDestroy()) found = m;
+    });
+    return found;
 }
 
-PlatformSceneManager* PlatformSceneManager::Find(const eng::Engine& engine) {
-    PlatformSceneManager* found = Instance().Get();
-    // Tests run engines one after another; an instance of another engine is not ours.
-    if (found && &found->engine() == &engine && !found->IsMarkedForDestroy()) return found;
-    return nullptr;
-}
+PlatformSceneManager* PlatformSceneManager::Find(eng::Engine& engine) { return FindOther(engine, nullptr); }
 
 PlatformSceneManager& PlatformSceneManager::Ensure(eng::Engine& engine) {
     if (PlatformSceneManager* found = Find(engine)) return *found;
@@ -27,13 +28,10 @@ PlatformSceneManager& PlatformSceneManager::Ensure(eng::Engine& engine) {
 }
 
 void PlatformSceneManager::Awake() {
-    if (Find(engine()) && Instance().Get() != this) {
-        eng::Log::Info("A second platform scene manager was found; the first stays and this one is removed");
-        duplicate = true;
-        scene().Destroy(&gameObject());
-        return;
-    }
-    Instance() = this;
+    if (!FindOther(engine(), this)) return;
+    eng::Log::Info("A second platform scene manager was found; the first stays and this one is removed");
+    duplicate = true;
+    scene().Destroy(&gameObject());
 }
 
 void PlatformSceneManager::Start() {
@@ -45,10 +43,6 @@ void PlatformSceneManager::Start() {
     engine().scenes.DontDestroyOnLoad(root);
 }
 
-void PlatformSceneManager::OnDestroy() {
-    if (Instance().Get() == this) Instance().Reset();
-}
-
 bool PlatformSceneManager::LobbyOpening() const { return lobbyLoad && !lobbyLoad->isDone; }
 
 bool PlatformSceneManager::OpenLobby() {
@@ -57,18 +51,18 @@ bool PlatformSceneManager::OpenLobby() {
         return false;
     }
     const eng::Scene* active = engine().activeScene();
-    if (active && active->name() == SceneNames::Lobby) {
+    if (active && active->name() == game::SceneNames::Lobby) {
         eng::Log::Info("The lobby is already open");
         return false;
     }
-    lobbyLoad = engine().scenes.LoadSceneAsync(SceneNames::Lobby);
+    lobbyLoad = engine().scenes.LoadSceneAsync(game::SceneNames::Lobby);
     return true;
 }
 
-void PlatformSceneManager::LoadGame() { engine().scenes.LoadScene(SceneNames::Game); }
+void PlatformSceneManager::LoadGame() { engine().scenes.LoadScene(game::SceneNames::Game); }
 
-void PlatformSceneManager::LoadStartMenu() { engine().scenes.LoadScene(SceneNames::StartMenu); }
+void PlatformSceneManager::LoadStartMenu() { engine().scenes.LoadScene(game::SceneNames::StartMenu); }
 
-void PlatformSceneManager::LoadProgressionRoom() { engine().scenes.LoadScene(SceneNames::ProgressionRoom); }
+void PlatformSceneManager::LoadProgressionRoom() { engine().scenes.LoadScene(game::SceneNames::ProgressionRoom); }
 
-}  // namespace game
+}  // namespace pegfall

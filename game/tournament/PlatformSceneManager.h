@@ -19,7 +19,7 @@ namespace eng {
 class Engine;
 }
 
-namespace game {
+namespace pegfall {
 
 class PlatformSceneManager : public eng::Component {
 public:
@@ -28,7 +28,7 @@ public:
     // The one of this engine, creating it in the persistent scene when absent.
     static PlatformSceneManager& Ensure(eng::Engine& engine);
     // The one of this engine, or nullptr.
-    static PlatformSceneManager* Find(const eng::Engine& engine);
+    static PlatformSceneManager* Find(eng::Engine& engine);
 
     // Begins loading the lobby in the background. False, with an info line,
     // when the lobby is already opening or already open.
@@ -41,13 +41,13 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
-    static eng::Ref<PlatformSceneManager>& Instance();
+    // Another live manager of this engine than `except`, or nullptr.
+    static PlatformSceneManager* FindOther(eng::Engine& engine, const PlatformSceneManager* except);
 
     std::shared_ptr<eng::AsyncOperation> lobbyLoad;
     bool duplicate = false;
 };
 
-}  // namespace game
+}  // namespace pegfall

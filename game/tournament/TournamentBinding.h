@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace game {
+namespace pegfall {
 
 // The current player as the platform knows them.
 struct PlayerRecord {
@@ -48,4 +48,4 @@ public:
     virtual void ReportBoard(const std::string& /*boardName*/) {}
 };
 
-}  // namespace game
+}  // namespace pegfall

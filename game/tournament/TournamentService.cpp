@@ -6,14 +6,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
-namespace game {
+namespace pegfall {
 
 namespace {
 TournamentBinding* bound = nullptr;
 
 // Logs the missing binding and tells the caller to skip the call.
 TournamentBinding* Require(const char* operation) {
-    if (!bound) eng::Log::Error("TournamentService.{0} was called with no platform bound; the call is skipped", operation);
+    if (!bound) eng::Log::Error("TournamentService.{0} was called with no platform bound", operation);
     return bound;
 }
 
@@ -94,4 +94,4 @@ void TournamentService::ReportBoard(const std::string& boardName) {
     if (auto* b = Require("ReportBoard")) b->ReportBoard(boardName);
 }
 
-}  // namespace game
+}  // namespace pegfall

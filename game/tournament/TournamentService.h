@@ -16,7 +16,7 @@
 
 #include "game/tournament/TournamentBinding.h"
 
-namespace game {
+namespace pegfall {
 
 class TournamentService {
 public:
@@ -50,4 +50,4 @@ public:
     static TournamentBinding* Current();
 };
 
-}  // namespace game
+}  // namespace pegfall
