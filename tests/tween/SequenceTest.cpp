@@ -263,3 +263,29 @@ TEST_F(SequenceTest, ADelayedSequenceWaitsAndAnEndlessSequenceKeepsLooping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SequenceTest, OneStepAcrossSeveralSequenceLoopsRunsEachLoopsCallbacksInOrder) {
+    Sequence seq = runner.CreateSequence();
+    seq.AppendCallback(Note("start")).Append(TweenA(1.0f, 0.1f)).AppendCallback(Note("end"));
+    seq.SetLoops(3, LoopType::Restart).OnStepComplete(Note("loop")).OnComplete(Note("done"));
+    Step(0.0f);
+    Step(1.0f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "end", "loop", "start", "end", "loop", "start", "end",
+                                                 "loop", "done"}));
+    EXPECT_EQ(a, 1.0f);
+}
+
+TEST_F(SequenceTest, AnEndlessCallbackOnlySequencePlaysOneLoopPerStep) {
+    int calls = 0;
+    Sequence seq = runner.CreateSequence();
+    seq.AppendCallback([&] { ++calls; }).SetLoops(-1);
+    for (int i = 0; i < 4; ++i) Step(0.1f);
+    EXPECT_EQ(calls, 4);
+    seq.Kill();
+    Step(0.1f);
+    EXPECT_EQ(calls, 4);
+}
+
+}  // namespace
