@@ -63,8 +63,14 @@ bool TweenRunner::Invoke(uint32_t index, std::function<void()> TweenSlot::*callb
         KillSlot(index);
         return false;
     }
-    if (slot.*callback) (slot.*callback)();
-    return Alive(index, generation);
+    if (!(slot.*callback)) return true;
+    // Run it from a local: the callback may set a new callback of its own
+    // kind on this tween, which would otherwise destroy it while it runs.
+    std::function<void()> running = std::move(slot.*callback);
+    running();
+    if (!Alive(index, generation)) return false;
+    if (!(slot.*callback)) slot.*callback = std::move(running);
+    return true;
 }
 
 void TweenRunner::Advance(uint32_t index, float delta) {

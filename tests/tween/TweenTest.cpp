@@ -396,3 +396,18 @@ TEST_F(TweenTest, SlotsAreReusedSoTheArenaStopsGrowing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweenTest, ACallbackMayReplaceItselfWhileItRuns) {
+    std::vector<std::string> events;
+    TweenHandle tween = TweenX(1.0f, 0.1f).SetLoops(3);
+    tween.OnStepComplete([&events, tween, big = std::string(64, 'x')] {
+        events.push_back("first" + big.substr(0, 0));
+        tween.OnStepComplete([&events] { events.push_back("second"); });
+    });
+    for (int i = 0; i < 5; ++i) Step(0.1f);
+    EXPECT_EQ(events, (std::vector<std::string>{"first", "second", "second"}));
+}
+
+}  // namespace
