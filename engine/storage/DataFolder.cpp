@@ -29,6 +29,9 @@ std::optional<std::filesystem::path> DataFolder::Resolve(std::string_view explic
         Log::Error("Data folder {0} cannot be resolved ({1})", chosen.string(), error.message());
         return std::nullopt;
     }
+    // One spelling per folder: "a/./b/" is "a/b".
+    absolute = absolute.lexically_normal();
+    if (absolute.filename().empty() && absolute.has_parent_path() && absolute != absolute.root_path()) absolute = absolute.parent_path();
     if (!Ensure(absolute)) return std::nullopt;
     return absolute;
 }

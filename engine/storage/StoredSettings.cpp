@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/storage/DataFolder.h"
 
 namespace eng {
 
@@ -197,6 +198,44 @@ StoredSettings::StoredSettings(std::filesystem::path folderPath, std::string fil
     Load();
 }
 
+StoredSettings::StoredSettings(Engine& engine) {
+    automatic = true;
+    if (std::optional<std::filesystem::path> found = DataFolder::Resolve()) {
+        folder = *found;
+        filePath = folder / defaultFileName;
+        Load();
+    }
+    HookInto(engine);
+}
+
+StoredSettings& StoredSettings::Install(Engine& engine, std::filesystem::path folderPath, std::string fileName) {
+    StoredSettings* earlier = engine.FindService<StoredSettings>();
+    if (earlier != nullptr) earlier->Save();
+    auto store = std::make_unique<StoredSettings>(std::move(folderPath), std::move(fileName));
+    store->automatic = true;
+    StoredSettings& installed = engine.SetService(std::move(store));
+    // An earlier engine store hooked the engine already; its hooks find
+    // whichever store is installed when they run.
+    if (earlier == nullptr) HookInto(engine);
+    return installed;
+}
+
+void StoredSettings::HookInto(Engine& engine) {
+    Engine* owner = &engine;
+    const auto saveNow = [owner] {
+        if (StoredSettings* store = owner->FindService<StoredSettings>()) store->Save();
+    };
+    engine.onFocusChanged.push_back([saveNow](bool focused) {
+        if (!focused) saveNow();
+    });
+    engine.onQuit.push_back(saveNow);
+    engine.scenes.onSceneChanging.push_back(saveNow);
+}
+
+StoredSettings::~StoredSettings() {
+    if (automatic && dirty) Save();
+}
+
 int StoredSettings::GetInt(std::string_view key, int defaultValue) const {
     const auto found = values.find(key);
     if (found == values.end()) return defaultValue;
@@ -241,6 +280,17 @@ void StoredSettings::DeleteAll() {
 
 bool StoredSettings::Save() {
     if (!dirty) return true;
+    if (filePath.empty()) {
+        Log::Error("Stored settings have no data folder and cannot be saved; give one with --data-dir or {0}",
+                   DataFolder::environmentVariable);
+        return false;
+    }
+    // The unreadable file still in place is the player's data: it is set
+    // aside before anything replaces it, or nothing is saved.
+    if (!unreadable.empty() && !SetAside(unreadable)) {
+        Log::Error("Stored settings were not saved: the unreadable file {0} could not be set aside", filePath.string());
+        return false;
+    }
     const std::string error = ReplaceFile(filePath, Serialise());
     if (!error.empty()) {
         Log::Error("Stored settings could not be saved to {0} ({1})", filePath.string(), error);
@@ -264,6 +314,7 @@ void StoredSettings::Put(std::string_view key, Value value) {
 void StoredSettings::Load() {
     values.clear();
     dirty = false;
+    unreadable.clear();
     const FileRead read = ReadWholeFile(filePath);
     if (!read.exists) return;
     if (!read.error.empty()) {
@@ -287,17 +338,28 @@ void StoredSettings::Load() {
     }
 }
 
-void StoredSettings::SetAside(const std::string& reason) {
+bool StoredSettings::SetAside(std::string reason) {
     const std::filesystem::path asideName = FreeCorruptName(filePath);
     std::error_code error;
     std::filesystem::rename(filePath, asideName, error);
-    if (error) {
-        Log::Warning("Stored settings file {0} is unreadable ({1}) and could not be set aside ({2}); defaults are used",
-                     filePath.string(), reason, error.message());
-        return;
+    // Gone already (moved or removed by someone else): nothing to protect.
+    if (error == std::errc::no_such_file_or_directory) {
+        unreadable.clear();
+        return true;
     }
+    if (error) {
+        if (unreadable.empty()) {
+            Log::Warning("Stored settings file {0} is unreadable ({1}) and could not be set aside ({2}); defaults are used "
+                         "and nothing is saved over it",
+                         filePath.string(), reason, error.message());
+        }
+        unreadable = reason;
+        return false;
+    }
+    unreadable.clear();
     Log::Warning("Stored settings file {0} is unreadable ({1}); it was set aside as {2} and defaults are used",
                  filePath.string(), reason, asideName.string());
+    return true;
 }
 
 std::string StoredSettings::Serialise() const {

@@ -5,9 +5,17 @@
 // Reads never fail: an absent key, or a key holding another kind of value,
 // reads as the default the caller gives. Writes change memory only and mark
 // the store dirty; Save() writes the file, and does nothing while the store
-// is clean. The engine calls Save() when the application loses focus, on a
-// scene change and on quit, so a value set without an explicit save still
-// reaches the disk.
+// is clean.
+//
+// The engine's store is a service: StoredSettings::Of(engine) finds it, and
+// StoredSettings::Install(engine, folder) puts one in a chosen folder (the
+// program does this with the --data-dir folder; tests with a temporary one).
+// Without an Install, the first Of() opens the store in the default data
+// folder (PEGFALL_DATA_DIR, else the user's data folder; see DataFolder.h).
+// The engine's store saves by itself when the application loses focus,
+// before a scene is replaced, on quit, and when the engine goes away, so a
+// value set without an explicit save (a new best score) still reaches the
+// disk unless the process is killed before the next of those.
 //
 // Saving replaces the file atomically: the new content goes to a temporary
 // file in the same folder, is flushed to the disk, renamed over the old file,
@@ -17,6 +25,9 @@
 // A file that cannot be read or understood is logged as a warning and renamed
 // to "<name>.corrupt" (or "<name>.corrupt.1", ".2" ... when that exists), and
 // the store starts empty: nothing crashes and nothing is overwritten unseen.
+// When even the rename fails, saves are refused (with an error) until a later
+// save manages to set the file aside, so the unreadable file is never
+// replaced by defaults.
 //
 // The file keeps the kind of every value:
 //   {"version": 1, "values": {"BestScoreToday": {"kind": "int", "value": 770}}}
@@ -31,15 +42,32 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/core/Engine.h"
+
 namespace eng {
 
-class StoredSettings {
+class StoredSettings : public EngineService {
 public:
     static constexpr const char* defaultFileName = "settings.json";
     static constexpr int formatVersion = 1;
 
-    // Opens the store kept in folder/fileName and loads it at once.
+    // A store of its own, kept in folder/fileName and loaded at once. It saves
+    // only when told to.
     explicit StoredSettings(std::filesystem::path folder, std::string fileName = defaultFileName);
+    // The engine's store in the default data folder; what Of() makes when
+    // nothing was installed. With no data folder to be found it keeps its
+    // values in memory and every save fails with an error.
+    explicit StoredSettings(Engine& engine);
+    // The engine's store in folder/fileName, replacing an earlier one (which
+    // saves first).
+    static StoredSettings& Install(Engine& engine, std::filesystem::path folder, std::string fileName = defaultFileName);
+    // The engine's store.
+    static StoredSettings& Of(Engine& engine) { return engine.Service<StoredSettings>(); }
+
+    // The engine's store saves what is left when it goes.
+    ~StoredSettings() override;
+    StoredSettings(const StoredSettings&) = delete;
+    StoredSettings& operator=(const StoredSettings&) = delete;
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
@@ -60,22 +88,31 @@ public:
     // the store then stays dirty so a later save tries again.
     bool Save();
     bool IsDirty() const { return dirty; }
+    // True for the engine's store, which saves by itself at the moments above.
+    bool SavesAutomatically() const { return automatic; }
 
     const std::filesystem::path& FilePath() const { return filePath; }
 
 private:
     using Value = std::variant<int, float, std::string>;
 
+    // Saves the engine's store at focus loss, scene change and quit.
+    static void HookInto(Engine& engine);
     void Load();
     void Put(std::string_view key, Value value);
-    // Renames an unreadable file out of the way and logs why.
-    void SetAside(const std::string& reason);
+    // Renames an unreadable file out of the way; returns whether it is gone.
+    // Logs a warning with the reason the first time.
+    bool SetAside(std::string reason);
     std::string Serialise() const;
 
     std::filesystem::path folder;
     std::filesystem::path filePath;
     std::map<std::string, Value, std::less<>> values;
     bool dirty = false;
+    bool automatic = false;
+    // Why the file on disk could not be read, while it is still in place
+    // because setting it aside failed; saves wait until it is moved.
+    std::string unreadable;
 };
 
 }  // namespace eng

@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/StoredSettings.h"
-#include "storage/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -56,48 +59,96 @@ int CheckWholeGeneration(const std::filesystem::path& folder) {
     return generation;
 }
 
-// The writer: continues from what it finds, saving each new generation.
-[[noreturn]] void RunWriter(const std::filesystem::path& folder) {
+// The writer: continues from what it finds, saving each new generation, and
+// reports every save that returned on `done` (one int each; a pipe write this
+// small is atomic).
+[[noreturn]] void RunWriter(const std::filesystem::path& folder, int done) {
     eng::Log::SetStderrEnabled(false);
     StoredSettings settings(folder);
     int generation = settings.GetInt("generation", -1);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         WriteGeneration(settings, ++generation);
-        settings.Save();
+        if (settings.Save()) {
+            if (::write(done, &generation, sizeof generation) != static_cast<ssize_t>(sizeof generation)) _exit(3);
+        }
     }
     _exit(0);
 }
 
+// The last generation the writer reported saved, or `fallback` when none.
+int LastReported(int pipe, int fallback) {
+    int last = fallback;
+    int generation = 0;
+    while (::read(pipe, &generation, sizeof generation) == static_cast<ssize_t>(sizeof generation)) last = generation;
+    return last;
+}
+
+int64_t MicrosSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
 TEST(StoredSettingsDurability, AKilledWriterLeavesTheOldOrTheNewContent) {
-    storage_test::TempFolder folder;
+    testing_support::TempFolder folder;
     const std::filesystem::path temporary = folder.path / (std::string(StoredSettings::defaultFileName) + ".tmp");
-    // Our own portable generator, seeded, so a failing run repeats exactly.
+    // Our own portable generator, seeded, so the kill moments repeat.
     eng::Random timing(20261223);
-    const int rounds = 200;
-    int lastGeneration = -1;
+
+    // Enough saves, and enough kills that land inside one, whatever the speed
+    // of the disk: the kill window follows the measured time of a save.
+    const int wantedSaves = 400;
+    const int wantedKillsMidSave = 50;
+    const int maxRounds = 3000;
+    const auto started = std::chrono::steady_clock::now();
+    const int64_t timeBudgetMicros = 120 * 1000 * 1000;
+
+    int onDisk = -1;
+    int saves = 0;
     int killsMidSave = 0;
-    for (int round = 0; round < rounds; ++round) {
+    int64_t writerMicros = 0;
+    int round = 0;
+    for (; round < maxRounds; ++round) {
+        if (saves >= wantedSaves && killsMidSave >= wantedKillsMidSave) break;
+        if (MicrosSince(started) > timeBudgetMicros) break;
         SCOPED_TRACE("round " + std::to_string(round));
+        int done[2] = {-1, -1};
+        ASSERT_EQ(::pipe(done), 0);
+        const auto forked = std::chrono::steady_clock::now();
         const pid_t writer = fork();
         ASSERT_GE(writer, 0);
-        if (writer == 0) RunWriter(folder.path);
+        if (writer == 0) {
+            ::close(done[0]);
+            RunWriter(folder.path, done[1]);
+        }
+        ::close(done[1]);
 
-        usleep(static_cast<useconds_t>(timing.Range(0, 6000)));
+        // A window of a few saves, so kills fall before, between and inside them.
+        const int64_t perSave = saves > 0 ? writerMicros / saves : 2000;
+        const int window = static_cast<int>(std::clamp<int64_t>(perSave * 6, 1000, 500000));
+        usleep(static_cast<useconds_t>(timing.Range(0, window)));
         kill(writer, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        writerMicros += MicrosSince(forked);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
 
+        const int reported = LastReported(done[0], onDisk);
+        ::close(done[0]);
+        saves += reported - onDisk;
         if (std::filesystem::exists(temporary)) ++killsMidSave;
+
+        // Old content: the last save that returned. New content: the one it
+        // was making, whose rename landed just before the kill.
         const int generation = CheckWholeGeneration(folder.path);
         if (::testing::Test::HasFailure()) return;
-        // A finished rename is never undone: the generations only go forward.
-        EXPECT_GE(generation, lastGeneration);
-        lastGeneration = generation;
+        EXPECT_TRUE(generation == reported || generation == reported + 1)
+            << "loaded generation " << generation << " after the writer reported " << reported;
+        onDisk = generation;
     }
     // The test means something only if saves happened and kills hit them.
-    EXPECT_GT(lastGeneration, rounds);
-    EXPECT_GT(killsMidSave, 0);
-    std::printf("saves reached: %d, kills during a save: %d of %d\n", lastGeneration + 1, killsMidSave, rounds);
+    EXPECT_GE(saves, wantedSaves);
+    EXPECT_GE(killsMidSave, wantedKillsMidSave);
+    std::printf("rounds: %d, saves: %d, kills during a save: %d, mean save: %lld us\n", round, saves, killsMidSave,
+                static_cast<long long>(saves > 0 ? writerMicros / saves : 0));
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The stored settings against real files in a temporary folder.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <climits>
@@ -12,14 +17,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/StoredSettings.h"
-#include "storage/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using eng::StoredSettings;
-using storage_test::ReadText;
-using storage_test::TempFolder;
-using storage_test::WriteText;
+using testing_support::ReadText;
+using testing_support::TempFolder;
+using testing_support::WriteText;
 
 class StoredSettingsTest : public ::testing::Test {
 protected:
@@ -335,6 +340,81 @@ TEST_F(StoredSettingsTest, AnUnreadableFileIsSetAside) {
     EXPECT_TRUE(std::filesystem::is_directory(Corrupt()));
     settings.SetInt("a", 1);
     EXPECT_TRUE(settings.Save());
+}
+
+// Makes a folder refuse renames for its lifetime: a read-only folder for an
+// ordinary user, the immutable flag for root (whom permissions do not stop).
+class LockedFolder {
+public:
+    explicit LockedFolder(const std::filesystem::path& folder) : path(folder) {
+        if (geteuid() != 0) {
+            locked = ::chmod(path.c_str(), 0555) == 0;
+            return;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable = locked = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+    }
+    ~LockedFolder() { Unlock(); }
+    void Unlock() {
+        if (!locked) return;
+        locked = false;
+        if (!immutable) {
+            ::chmod(path.c_str(), 0755);
+            return;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    bool locked = false;
+
+private:
+    std::filesystem::path path;
+    bool immutable = false;
+};
+
+TEST_F(StoredSettingsTest, AFileThatCannotBeSetAsideIsNeverSavedOver) {
+    WriteText(File(), "not settings");
+    LockedFolder lock(folder.path);
+    if (!lock.locked) GTEST_SKIP() << "this file system cannot lock the folder";
+
+    eng::ScopedLogCapture capture;
+    StoredSettings settings(folder.path);
+    ASSERT_EQ(capture->lines.size(), 1u);
+    EXPECT_EQ(capture->lines[0].level, eng::LogLevel::Warning);
+    EXPECT_NE(capture->lines[0].text.find("could not be set aside"), std::string::npos) << capture->lines[0].text;
+    EXPECT_NE(capture->lines[0].text.find("nothing is saved over it"), std::string::npos) << capture->lines[0].text;
+    EXPECT_EQ(settings.GetInt("a", 4), 4);
+
+    capture->Clear();
+    settings.SetInt("a", 1);
+    EXPECT_FALSE(settings.Save());
+    EXPECT_TRUE(settings.IsDirty());
+    EXPECT_TRUE(capture->Contains("Stored settings were not saved: the unreadable file " + File().string() +
+                                      " could not be set aside",
+                                  eng::LogLevel::Error));
+    EXPECT_EQ(ReadText(File()), "not settings");
+
+    // Once the folder allows it, the next save sets the file aside first.
+    lock.Unlock();
+    capture->Clear();
+    EXPECT_TRUE(settings.Save());
+    ASSERT_EQ(capture->lines.size(), 1u);
+    EXPECT_EQ(capture->lines[0].level, eng::LogLevel::Warning);
+    EXPECT_NE(capture->lines[0].text.find("; it was set aside as " + Corrupt().string() + " and defaults are used"), std::string::npos)
+        << capture->lines[0].text;
+    EXPECT_EQ(ReadText(Corrupt()), "not settings");
+    EXPECT_EQ(StoredSettings(folder.path).GetInt("a"), 1);
 }
 
 TEST_F(StoredSettingsTest, AFailedSaveIsLoggedAndStaysDirty) {

@@ -2,7 +2,6 @@
 // forms of the texts shown to the player.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <limits>
@@ -12,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/text/Culture.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -79,35 +79,6 @@ TEST(Culture, PosixLocaleNames) {
     }
 }
 
-// Sets or clears environment variables for one test, restoring them after.
-class ScopedEnvironment {
-public:
-    void Set(const char* name, const char* value) {
-        Remember(name);
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->second) {
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                unsetenv(it->first.c_str());
-            }
-        }
-    }
-
-private:
-    void Remember(const char* name) {
-        const char* value = getenv(name);
-        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
 TEST(Culture, TheUsersPreferenceComesFromTheSystemLocale) {
     struct Case {
         const char* what;
@@ -126,7 +97,7 @@ TEST(Culture, TheUsersPreferenceComesFromTheSystemLocale) {
         {"only C", nullptr, "C", "POSIX", "en-US"},
     };
     for (const Case& c : cases) {
-        ScopedEnvironment environment;
+        testing_support::ScopedEnvironment environment;
         environment.Set("LANGUAGE", c.language);
         environment.Set("LANG", c.lang);
         environment.Set("LC_ALL", c.lcAll);

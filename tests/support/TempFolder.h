@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace storage_test {
+namespace testing_support {
 
 class TempFolder {
 public:
@@ -39,4 +39,4 @@ inline void WriteText(const std::filesystem::path& file, const std::string& text
     out << text;
 }
 
-}  // namespace storage_test
+}  // namespace testing_support
