@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <ctime>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -26,15 +25,6 @@ std::filesystem::path RecordsFile(const LocalPlatformDef& def) {
         folder = *resolved;
     }
     return folder / def.databaseFileName;
-}
-
-std::string SystemLocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32] = {};
-    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
-    return text;
 }
 
 bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -72,7 +62,7 @@ LocalPlatform& LocalPlatform::Install(eng::Engine& engine, LocalPlatformDef def)
     return engine.SetService<LocalPlatform>(std::make_unique<LocalPlatform>(engine, std::move(def)));
 }
 
-std::string LocalPlatform::Now() const { return def.clock ? def.clock() : SystemLocalTime(); }
+std::string LocalPlatform::Now() const { return def.clock ? def.clock() : RecordTimeText(eng::DateTime::Now()); }
 
 void LocalPlatform::SetFaults(const SubmissionFaults& value) {
     faults = value;

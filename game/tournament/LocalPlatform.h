@@ -36,19 +36,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "game/tournament/MatchStore.h"
+#include "game/tournament/SubmissionFaults.h"
 #include "game/tournament/TournamentBinding.h"
 
 namespace pegfall {
-
-// Makes submissions fail on purpose, to exercise the game's retry path.
-struct SubmissionFaults {
-    // The first failFirst submissions fail.
-    int failFirst = 0;
-    // After those, each submission fails with this chance in [0, 1], drawn
-    // from a generator of its own seeded with seed (never the shared stream).
-    float failChance = 0.0f;
-    uint64_t seed = 1;
-};
 
 struct LocalPlatformDef {
     // Where the records file lives; empty means the data folder
@@ -56,7 +47,8 @@ struct LocalPlatformDef {
     std::filesystem::path dataFolder;
     std::string databaseFileName = MatchStore::defaultFileName;
     SubmissionFaults faults;
-    // The local date and time as "YYYY-MM-DD HH:MM:SS"; empty uses the system clock.
+    // The local date and time as "YYYY-MM-DD HH:MM:SS"; empty uses
+    // eng::DateTime::Now() (which tests may replace with eng::ScopedNow).
     std::function<std::string()> clock;
     // Seeds for new matches; empty uses MatchSeed::Fresh.
     std::function<uint64_t()> newSeed;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -123,6 +124,22 @@ MatchRecord ReadMatch(const Statement& s) {
 int Primary(int code) { return code & 0xff; }
 
 }  // namespace
+
+std::string RecordTimeText(const eng::DateTime& moment) {
+    char text[32] = {};
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", moment.year, moment.month, moment.day,
+                  moment.hour, moment.minute, moment.second);
+    return text;
+}
+
+std::optional<eng::DateTime> ParseRecordTime(const std::string& text) {
+    int fields[6] = {};
+    char tail = 0;
+    if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &fields[0], &fields[1],
+                                         &fields[2], &fields[3], &fields[4], &fields[5], &tail) != 6)
+        return std::nullopt;
+    return eng::DateTime::FromFields(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
 
 const char* SubmissionStateName(SubmissionState state) {
     switch (state) {

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/DateTime.h"
+
 struct sqlite3;
 
 namespace pegfall {
@@ -33,6 +35,11 @@ enum class SubmissionState { Pending, Submitted, Failed };
 // "pending", "submitted" or "failed", as stored and as the lobby shows it.
 const char* SubmissionStateName(SubmissionState state);
 std::optional<SubmissionState> ParseSubmissionState(const std::string& text);
+
+// Times are stored as local "YYYY-MM-DD HH:MM:SS": sortable, and the same
+// text under every culture. The lobby shows them in the player's culture.
+std::string RecordTimeText(const eng::DateTime& moment);
+std::optional<eng::DateTime> ParseRecordTime(const std::string& text);
 
 struct MatchRecord {
     // 0 until the record has been written.

@@ -299,3 +299,36 @@ TEST_F(SubmissionTest, RetryingEveryTwoSecondsOfGameTimeAsTheSummaryDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SubmissionFaultOptions, ApplyTheirValuesAndRefuseBadOnes) {
+    pegfall::SubmissionFaults faults;
+    EXPECT_TRUE(pegfall::SubmissionFaults::IsOption("--fail-submissions"));
+    EXPECT_FALSE(pegfall::SubmissionFaults::IsOption("--data-dir"));
+    EXPECT_EQ(faults.Apply("--fail-submissions", "3"), std::nullopt);
+    EXPECT_EQ(faults.Apply("--fail-chance", "0.25"), std::nullopt);
+    EXPECT_EQ(faults.Apply("--fail-seed", "99"), std::nullopt);
+    EXPECT_EQ(faults.failFirst, 3);
+    EXPECT_EQ(faults.failChance, 0.25f);
+    EXPECT_EQ(faults.seed, 99u);
+
+    struct Case {
+        const char* option;
+        const char* value;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"--fail-submissions", "-1", "--fail-submissions needs a whole number of 0 or more, not '-1'"},
+        {"--fail-submissions", "2x", "--fail-submissions needs a whole number of 0 or more, not '2x'"},
+        {"--fail-chance", "1.5", "--fail-chance needs a number from 0 to 1, not '1.5'"},
+        {"--fail-chance", "nan", "--fail-chance needs a number from 0 to 1, not 'nan'"},
+        {"--fail-seed", "", "--fail-seed needs a whole number of 0 or more, not ''"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(faults.Apply(c.option, c.value), c.problem) << c.option << " " << c.value;
+    // A refused value changes nothing.
+    EXPECT_EQ(faults.failFirst, 3);
+    EXPECT_EQ(faults.failChance, 0.25f);
+}
+
+}  // namespace
