@@ -8,7 +8,7 @@
 
 #include "PlatformFixture.h"
 #include "game/tournament/MatchStore.h"
-#include "storage/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ using pegfall::MatchStore;
 using pegfall::StoredPlayer;
 using pegfall::SubmissionRecord;
 using pegfall::SubmissionState;
-using storage_test::ReadText;
-using storage_test::TempFolder;
-using storage_test::WriteText;
+using testing_support::ReadText;
+using testing_support::TempFolder;
+using testing_support::WriteText;
 
 // Runs SQL on a file of its own connection (a file written by another build).
 void RunSql(const std::filesystem::path& file, const char* sql) {

@@ -19,7 +19,7 @@
 #include "game/scenes/SceneNames.h"
 #include "game/tournament/LocalPlatform.h"
 #include "game/tournament/TournamentService.h"
-#include "storage/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace tournament_test {
 
@@ -92,7 +92,7 @@ protected:
     void Frames(int count) { engine->RunFrames(count, kFrame); }
     std::filesystem::path RecordsFile() const { return folder.path / pegfall::MatchStore::defaultFileName; }
 
-    storage_test::TempFolder folder;
+    testing_support::TempFolder folder;
     std::unique_ptr<eng::Engine> engine = std::make_unique<eng::Engine>();
     pegfall::LocalPlatform* platform = nullptr;
     std::map<std::string, int> builds;
