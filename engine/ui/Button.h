@@ -1,0 +1,22 @@
+#pragma once
+// Button: runs its onClick listeners when a pointer is pressed and released
+// on it while it is interactable (and no drag elsewhere took the press).
+//
+// onClick can be given listeners, lose them one by one or all at once, or be
+// replaced wholesale: `button->onClick = UiEvent<>{};` drops every listener,
+// the ones the scene bound included. A listener may do that to the very event
+// that is calling it; see UiEvent.
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+
+namespace eng {
+
+class Button : public Selectable, public PointerClickHandler {
+public:
+    UiEvent<> onClick;
+
+    void OnPointerClick(PointerEventData& data) override;
+};
+
+}  // namespace eng

@@ -1,0 +1,89 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiHost.h"
+
+namespace eng {
+
+float Canvas::ComputeScale(Vec2 screen) const {
+    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+    const float match = Clamp01(matchWidthOrHeight);
+    const float logWidth = std::log2(screen.x / referenceResolution.x);
+    const float logHeight = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(Lerp(logWidth, logHeight, match));
+}
+
+float Canvas::scale() const { return appliedScale_ > 0.0f ? appliedScale_ : ComputeScale(UiHostOf(engine()).ScreenSize()); }
+
+Vec2 Canvas::size() const { return rectTransform().sizeDelta(); }
+
+Vec2 Canvas::PixelsToUnits(Vec2 pixels) const { return pixels / scale(); }
+
+RectTransform& Canvas::rectTransform() const {
+    return rect_ ? *rect_ : EnsureRectTransform(gameObject());
+}
+
+void Canvas::Refresh() {
+    if (refreshing_) return;
+    const Vec2 screen = UiHostOf(engine()).ScreenSize();
+    const float s = ComputeScale(screen);
+    if (screen == appliedScreen_ && s == appliedScale_) return;
+    refreshing_ = true;
+    appliedScreen_ = screen;
+    appliedScale_ = s;
+    RectTransform& rt = rectTransform();
+    rt.anchorMin_ = {0.0f, 0.0f};
+    rt.anchorMax_ = {0.0f, 0.0f};
+    rt.pivot_ = {0.5f, 0.5f};
+    rt.sizeDelta_ = screen / s;
+    transform().SetPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
+    transform().SetLocalEulerAngles({});
+    transform().SetLocalScale({s, s, 1.0f});
+    refreshing_ = false;
+    SyncTree();
+}
+
+// Moves every element to its anchors in the new layout, top-down, so world
+// positions read straight from Transforms are right after a resize.
+void Canvas::SyncTree() const {
+    struct Walk {
+        static void Down(const Transform& t, const RectTransform* parent, const RectF& parentRect) {
+            const RectTransform* rt = t.gameObject->GetComponent<RectTransform>();
+            RectF own{};
+            if (rt) {
+                rt->SyncWith(parent, parentRect);
+                own = rt->RectIn(parentRect);
+            }
+            for (const Transform* child : t.children()) Down(*child, rt, rt ? own : RectF{});
+        }
+    };
+    const RectTransform& root = rectTransform();
+    const RectF rootRect = root.RectIn(RectF{});
+    for (const Transform* child : transform().children()) Walk::Down(*child, &root, rootRect);
+}
+
+void Canvas::Awake() {
+    rect_ = &EnsureRectTransform(gameObject());
+    if (transform().parent() && !warnedNotRoot_) {
+        warnedNotRoot_ = true;
+        Log::Warning("Canvas on '{0}' is not a root object; it is laid out as if it were one", gameObject().name);
+    }
+    Refresh();
+}
+
+void Canvas::OnEnable() {
+    UiHost& host = UiHostOf(engine());
+    enableSerial_ = host.NextCanvasSerial();
+    host.AddCanvas(this);
+}
+
+void Canvas::OnDisable() { UiHostOf(engine()).RemoveCanvas(this); }
+
+void Canvas::Update() { Refresh(); }
+
+}  // namespace eng

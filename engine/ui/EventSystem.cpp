@@ -1,0 +1,218 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiHost.h"
+
+namespace eng {
+
+namespace {
+
+bool Usable(const GameObject* object) { return object && !object->IsMarkedForDestroy(); }
+
+// The first object from `start` up to its root with a live component of
+// interface H.
+template <typename H>
+GameObject* FindHandler(GameObject* start) {
+    for (Transform* t = start ? &start->transform : nullptr; t; t = t->parent())
+        for (const auto& c : t->gameObject->components())
+            if (dynamic_cast<H*>(c.get()) && c->IsActiveAndEnabled()) return t->gameObject;
+    return nullptr;
+}
+
+// Calls `call` on every live component of interface H on the object.
+template <typename H, typename F>
+void Send(GameObject* target, F&& call) {
+    if (!Usable(target)) return;
+    // By index: a handler may add components to its own object.
+    const auto& components = target->components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (auto* handler = dynamic_cast<H*>(c); handler && c->IsActiveAndEnabled()) call(*handler);
+    }
+}
+
+void CollectHits(const Transform& t, Canvas& canvas, Vec2 point, int& depth, std::vector<RaycastResult>& out) {
+    GameObject& object = *t.gameObject;
+    if (!object.activeSelf()) return;
+    for (const auto& c : object.components())
+        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->enabled() && !group->blocksRaycasts)
+            return;
+    for (const auto& c : object.components()) {
+        auto* graphic = dynamic_cast<Graphic*>(c.get());
+        if (!graphic || !graphic->enabled() || !graphic->raycastTarget) continue;
+        ++depth;
+        if (graphic->rectTransform().ContainsScreenPoint(point))
+            out.push_back({&object, graphic, &canvas, canvas.sortingOrder, depth, point});
+    }
+    for (const Transform* child : t.children()) CollectHits(*child, canvas, point, depth, out);
+}
+
+}  // namespace
+
+EventSystem* EventSystem::current(Engine& engine) {
+    UiHost& host = UiHostOf(engine);
+    std::erase_if(host.eventSystems, [](const Ref<EventSystem>& e) { return !e; });
+    return host.eventSystems.empty() ? nullptr : host.eventSystems.front().Get();
+}
+
+void EventSystem::OnEnable() {
+    auto& list = UiHostOf(engine()).eventSystems;
+    for (const Ref<EventSystem>& e : list)
+        if (e.Get() == this) return;
+    list.emplace_back(this);
+}
+
+void EventSystem::OnDisable() {
+    CancelAll();
+    std::erase_if(UiHostOf(engine()).eventSystems, [this](const Ref<EventSystem>& e) { return !e || e.Get() == this; });
+}
+
+void EventSystem::Update() { Process(); }
+
+void EventSystem::Feed(const PointerSample& sample) { fed_.push_back(sample); }
+
+void EventSystem::RaycastAll(Vec2 screenPosition, std::vector<RaycastResult>& out) const {
+    out.clear();
+    UiHostOf(engine()).CollectCanvases(canvases_);
+    int depth = 0;
+    for (Canvas* canvas : canvases_) {
+        canvas->Refresh();
+        CollectHits(canvas->transform(), *canvas, screenPosition, depth, out);
+    }
+    // Collected in drawing order; the last drawn is on top.
+    std::reverse(out.begin(), out.end());
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPosition) const {
+    std::vector<RaycastResult> out;
+    RaycastAll(screenPosition, out);
+    return out;
+}
+
+bool EventSystem::IsPointerOverUI(Vec2 screenPosition) const {
+    RaycastAll(screenPosition, hits_);
+    return !hits_.empty();
+}
+
+RaycastResult EventSystem::Topmost(Vec2 position) const {
+    RaycastAll(position, hits_);
+    return hits_.empty() ? RaycastResult{nullptr, nullptr, nullptr, 0, 0, position} : hits_.front();
+}
+
+bool EventSystem::IsPointerPressed(int pointerId) const { return PointerData(pointerId) != nullptr; }
+
+const PointerEventData* EventSystem::PointerData(int pointerId) const {
+    for (const Pointer& p : pointers_)
+        if (p.down && p.data.pointerId == pointerId) return &p.data;
+    return nullptr;
+}
+
+EventSystem::Pointer& EventSystem::PointerFor(int id) {
+    for (Pointer& p : pointers_)
+        if (p.data.pointerId == id) return p;
+    Pointer& p = pointers_.emplace_back();
+    p.data.pointerId = id;
+    return p;
+}
+
+void EventSystem::Process() {
+    frame_.clear();
+    if (!fed_.empty()) frame_.swap(fed_);
+    else if (pointerSource) pointerSource(engine(), frame_);
+    fed_.clear();
+    for (const PointerSample& sample : frame_) {
+        Pointer& pointer = PointerFor(sample.pointerId);
+        if (sample.pressed) {
+            // A press without the release of the previous one: end that first.
+            if (pointer.down) Release(pointer, pointer.data.position, true);
+            Press(pointer, sample.position);
+        } else if (pointer.down) {
+            Move(pointer, sample.position);
+        }
+        if ((sample.released || sample.canceled) && pointer.down) {
+            Move(pointer, sample.position);
+            Release(pointer, sample.position, sample.canceled);
+        }
+    }
+}
+
+void EventSystem::Press(Pointer& pointer, Vec2 position) {
+    PointerEventData& d = pointer.data;
+    const int id = d.pointerId;
+    d = PointerEventData{};
+    d.pointerId = id;
+    d.position = position;
+    d.pressPosition = position;
+    d.eligibleForClick = true;
+    d.pointerCurrentRaycast = Topmost(position);
+    d.pointerPressRaycast = d.pointerCurrentRaycast;
+    pointer.down = true;
+
+    GameObject* hit = d.pointerCurrentRaycast.gameObject;
+    GameObject* down = FindHandler<PointerDownHandler>(hit);
+    d.pointerPress = down ? down : FindHandler<PointerClickHandler>(hit);
+    Send<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.OnPointerDown(d); });
+
+    GameObject* drag = FindHandler<DragHandler>(hit);
+    d.pointerDrag = drag;
+    Send<DragHandler>(drag, [&](DragHandler& h) { h.OnInitializePotentialDrag(d); });
+}
+
+void EventSystem::Move(Pointer& pointer, Vec2 position) {
+    PointerEventData& d = pointer.data;
+    const Vec2 delta = position - d.position;
+    if (delta == Vec2{}) return;
+    d.delta = delta;
+    d.position = position;
+    d.pointerCurrentRaycast = Topmost(position);
+
+    GameObject* drag = d.pointerDrag.Get();
+    if (!drag) return;
+    if (!d.dragging && (!d.useDragThreshold || Distance(position, d.pressPosition) >= dragThreshold)) {
+        d.dragging = true;
+        Send<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(d); });
+        // The drag takes the pointer from a different object that had the press.
+        if (GameObject* press = d.pointerPress.Get(); press != drag) {
+            Send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
+            d.eligibleForClick = false;
+            d.pointerPress.Reset();
+        }
+    }
+    if (d.dragging) Send<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(d); });
+}
+
+void EventSystem::Release(Pointer& pointer, Vec2 position, bool canceled) {
+    PointerEventData& d = pointer.data;
+    d.delta = position - d.position;
+    d.position = position;
+    d.pointerCurrentRaycast = Topmost(position);
+
+    GameObject* press = d.pointerPress.Get();
+    Send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.OnPointerUp(d); });
+    GameObject* clickTarget = FindHandler<PointerClickHandler>(d.pointerCurrentRaycast.gameObject);
+    if (!canceled && press && press == clickTarget && d.eligibleForClick)
+        Send<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.OnPointerClick(d); });
+    if (d.dragging)
+        Send<DragHandler>(d.pointerDrag.Get(), [&](DragHandler& h) { h.OnEndDrag(d); });
+
+    pointer.down = false;
+    d.dragging = false;
+    d.eligibleForClick = false;
+    d.pointerPress.Reset();
+    d.pointerDrag.Reset();
+}
+
+void EventSystem::CancelAll() {
+    for (Pointer& p : pointers_)
+        if (p.down) Release(p, p.data.position, true);
+    fed_.clear();
+}
+
+}  // namespace eng

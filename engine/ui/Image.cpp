@@ -1,0 +1,58 @@
+#include "engine/ui/Image.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiHost.h"
+
+namespace eng {
+
+TextureId Image::ResolvedTexture() const {
+    if (texture != kNoTexture) return texture;
+    if (sprite.empty()) return kNoTexture;
+    // Looked up again only when the name changes (or was not found yet: the
+    // art may be registered after the image was made).
+    if (sprite != resolvedName_ || resolved_ == kNoTexture) {
+        resolved_ = UiHostOf(engine()).FindTexture(sprite);
+        resolvedName_ = sprite;
+    }
+    return resolved_;
+}
+
+void Image::Draw(const UiDrawContext& context) const {
+    Color tint = DrawColor();
+    tint.a *= context.groupAlpha;
+    if (!(tint.a > 0.0f)) return;
+    UiPlacement place;
+    if (!Place(place)) return;
+
+    QuadCommand quad;
+    quad.texture = ResolvedTexture();
+    quad.position = place.position;
+    quad.size = place.size;
+    quad.pivot = place.pivot;
+    quad.rotation = place.rotation;
+    quad.color = tint;
+    quad.flipX = place.flipX;
+    quad.flipY = place.flipY;
+    if (type == ImageType::Sliced) quad.cornerPixels = cornerSize * std::fabs(place.scale.y);
+    if (type == ImageType::Filled) {
+        const float fill = Clamp01(fillAmount);
+        if (!(fill > 0.0f)) return;
+        // Cut the far side off; the pivot keeps its place on screen, so the
+        // near edge does not move.
+        if (fillMethod == FillMethod::Horizontal) {
+            quad.size.x *= fill;
+            quad.uv.width *= fill;
+            quad.pivot.x /= fill;
+        } else {
+            quad.size.y *= fill;
+            quad.uv.height *= fill;
+            quad.pivot.y /= fill;
+        }
+    }
+    context.list->AddQuad(quad, DrawLayer::Ui, context.order);
+}
+
+}  // namespace eng

@@ -1,0 +1,202 @@
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+
+namespace eng {
+
+namespace {
+constexpr float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+}  // namespace
+
+void RectTransform::Awake() { Sync(); }
+
+RectTransform* RectTransform::parentRect() const {
+    const Transform* parent = transform().parent();
+    return parent ? parent->gameObject->GetComponent<RectTransform>() : nullptr;
+}
+
+Canvas* RectTransform::rootCanvas() const {
+    const Transform* t = &transform();
+    while (t->parent()) t = t->parent();
+    return t->gameObject->GetComponent<Canvas>();
+}
+
+Vec2 RectTransform::ReferencePoint(const RectF& parentRect) const {
+    const Vec2 t{Lerp(anchorMin_.x, anchorMax_.x, pivot_.x), Lerp(anchorMin_.y, anchorMax_.y, pivot_.y)};
+    return {parentRect.x + parentRect.width * t.x, parentRect.y + parentRect.height * t.y};
+}
+
+Vec2 RectTransform::AnchoredIn(const RectF& parentRect) const {
+    return transform().localPosition().XY() - ReferencePoint(parentRect);
+}
+
+void RectTransform::Sync() const {
+    const RectTransform* parent = parentRect();
+    if (parent) {
+        parent->Sync();
+    } else if (Canvas* canvas = gameObject().GetComponent<Canvas>()) {
+        canvas->Refresh();
+    }
+    SyncWith(parent, parent ? parent->rect() : RectF{});
+}
+
+void RectTransform::SyncWith(const RectTransform* parent, const RectF& parentRect) const {
+    if (!placed_ || placedParent_.Get() != parent) {
+        // A new parent (or the first look): the local position is taken as it
+        // stands, so the world position stays where it is.
+        placed_ = true;
+        placedParent_ = Ref<RectTransform>(const_cast<RectTransform*>(parent));
+        placedParentRect_ = parentRect;
+        return;
+    }
+    if (placedParentRect_ == parentRect) return;
+    const Vec2 anchored = AnchoredIn(placedParentRect_);
+    placedParentRect_ = parentRect;
+    const Vec2 point = ReferencePoint(parentRect) + anchored;
+    const Vec3 local = transform().localPosition();
+    transform().SetLocalPosition({point.x, point.y, local.z});
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+    Sync();
+    return AnchoredIn(placedParentRect_);
+}
+
+void RectTransform::PlaceAt(Vec2 anchored) {
+    const Vec2 point = ReferencePoint(placedParentRect_) + anchored;
+    const Vec3 local = transform().localPosition();
+    transform().SetLocalPosition({point.x, point.y, local.z});
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 value) {
+    Sync();
+    PlaceAt(value);
+}
+
+void RectTransform::SetAnchorMin(Vec2 value) { SetAnchors(value, anchorMax_); }
+void RectTransform::SetAnchorMax(Vec2 value) { SetAnchors(anchorMin_, value); }
+
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+    const Vec2 anchored = anchoredPosition();
+    anchorMin_ = min;
+    anchorMax_ = max;
+    PlaceAt(anchored);
+}
+
+void RectTransform::SetPivot(Vec2 value) {
+    const Vec2 anchored = anchoredPosition();
+    pivot_ = value;
+    PlaceAt(anchored);
+}
+
+void RectTransform::SetSizeDelta(Vec2 value) {
+    Sync();
+    sizeDelta_ = value;
+}
+
+Vec2 RectTransform::offsetMin() const {
+    const Vec2 anchored = anchoredPosition();
+    return {anchored.x - sizeDelta_.x * pivot_.x, anchored.y - sizeDelta_.y * pivot_.y};
+}
+
+Vec2 RectTransform::offsetMax() const {
+    const Vec2 anchored = anchoredPosition();
+    return {anchored.x + sizeDelta_.x * (1.0f - pivot_.x), anchored.y + sizeDelta_.y * (1.0f - pivot_.y)};
+}
+
+void RectTransform::SetOffsetMin(Vec2 value) {
+    const Vec2 change = value - offsetMin();
+    const Vec2 anchored = anchoredPosition();
+    sizeDelta_ = sizeDelta_ - change;
+    PlaceAt({anchored.x + change.x * (1.0f - pivot_.x), anchored.y + change.y * (1.0f - pivot_.y)});
+}
+
+void RectTransform::SetOffsetMax(Vec2 value) {
+    const Vec2 change = value - offsetMax();
+    const Vec2 anchored = anchoredPosition();
+    sizeDelta_ = sizeDelta_ + change;
+    PlaceAt({anchored.x + change.x * pivot_.x, anchored.y + change.y * pivot_.y});
+}
+
+void RectTransform::Stretch() {
+    Sync();
+    anchorMin_ = {0.0f, 0.0f};
+    anchorMax_ = {1.0f, 1.0f};
+    sizeDelta_ = {0.0f, 0.0f};
+    PlaceAt({0.0f, 0.0f});
+}
+
+Vec3 RectTransform::localScale() const { return transform().localScale(); }
+void RectTransform::SetLocalScale(Vec3 value) { transform().SetLocalScale(value); }
+
+RectF RectTransform::RectIn(const RectF& parentRect) const {
+    const Vec2 size{parentRect.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+                    parentRect.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+RectF RectTransform::rect() const {
+    const RectTransform* parent = parentRect();
+    if (!parent) {
+        if (Canvas* canvas = gameObject().GetComponent<Canvas>()) canvas->Refresh();
+        return RectIn(RectF{});
+    }
+    return RectIn(parent->rect());
+}
+
+std::array<Vec2, 4> RectTransform::ScreenCorners() const {
+    Sync();
+    const RectF r = rect();
+    const Transform& t = transform();
+    return {t.TransformPoint({r.x, r.y, 0.0f}).XY(), t.TransformPoint({r.x, r.yMax(), 0.0f}).XY(),
+            t.TransformPoint({r.xMax(), r.yMax(), 0.0f}).XY(), t.TransformPoint({r.xMax(), r.y, 0.0f}).XY()};
+}
+
+RectF RectTransform::ScreenRect() const {
+    const auto c = ScreenCorners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vec2& p : c) {
+        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RectTransform::ScreenPointToLocal(Vec2 screen, Vec2& local) const {
+    const auto c = ScreenCorners();
+    // The rectangle's edges on screen: u along its width, v along its height.
+    const Vec2 u = c[3] - c[0];
+    const Vec2 v = c[1] - c[0];
+    const float det = Cross(u, v);
+    if (std::fabs(det) < 1e-6f) return false;
+    const Vec2 d = screen - c[0];
+    const float a = Cross(d, v) / det;
+    const float b = Cross(u, d) / det;
+    const RectF r = rect();
+    local = {r.x + a * r.width, r.y + b * r.height};
+    return true;
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+    Vec2 local{};
+    if (!ScreenPointToLocal(screen, local)) return false;
+    const RectF r = rect();
+    // Half-open on each axis, whichever way a negative scale turned it.
+    auto within = [](float p, float lo, float size) {
+        const float a = std::min(lo, lo + size);
+        const float b = std::max(lo, lo + size);
+        return p >= a && p < b;
+    };
+    return within(local.x, r.x, r.width) && within(local.y, r.y, r.height);
+}
+
+RectTransform& EnsureRectTransform(GameObject& object) {
+    if (RectTransform* existing = object.GetComponent<RectTransform>()) return *existing;
+    return *object.AddComponent<RectTransform>();
+}
+
+}  // namespace eng
