@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -55,6 +56,33 @@ void CollectHits(const Transform& t, Canvas& canvas, Vec2 point, int& depth, std
 }
 
 }  // namespace
+
+void ReadPointers(Engine& engine, std::vector<PointerSample>& out) {
+    const Input* input = engine.FindService<Input>();
+    if (!input) return;
+    // Fingers when there are any, else the left mouse button stands in for one.
+    if (input->touchCount() > 0) {
+        for (const Touch& touch : input->touches()) {
+            PointerSample sample;
+            sample.pointerId = touch.fingerId + 1;
+            sample.position = touch.position;
+            sample.pressed = touch.phase == TouchPhase::Began;
+            sample.released = touch.phase == TouchPhase::Ended;
+            sample.canceled = touch.phase == TouchPhase::Canceled;
+            out.push_back(sample);
+        }
+        return;
+    }
+    const bool down = input->GetMouseButtonDown(0);
+    const bool up = input->GetMouseButtonUp(0);
+    if (!down && !up && !input->GetMouseButtonHeld(0)) return;
+    PointerSample sample;
+    sample.pointerId = 0;
+    sample.position = input->mousePosition();
+    sample.pressed = down;
+    sample.released = up;
+    out.push_back(sample);
+}
 
 EventSystem* EventSystem::current(Engine& engine) {
     UiHost& host = UiHostOf(engine);
@@ -126,6 +154,7 @@ void EventSystem::Process() {
     frame_.clear();
     if (!fed_.empty()) frame_.swap(fed_);
     else if (pointerSource) pointerSource(engine(), frame_);
+    else ReadPointers(engine(), frame_);
     fed_.clear();
     for (const PointerSample& sample : frame_) {
         Pointer& pointer = PointerFor(sample.pointerId);

@@ -5,9 +5,10 @@
 // components under them (see PointerEvents.h).
 //
 // It knows nothing of the input device: pointer samples are handed to it
-// with Feed (tests, scripted runs), or read from a pointer source installed
-// by the input layer (the device). Samples fed for a frame take the place of
-// the source's for that frame. A pointer that sends no sample in a frame is
+// with Feed, or read from pointerSource when one is installed, or else from
+// the engine's Input service (ReadPointers: the touches, or the left mouse
+// button when no finger is down). Samples fed for a frame take the place of
+// the others for that frame. A pointer that sends no sample in a frame is
 // taken to be held where it was.
 //
 // Hit test: every enabled canvas, topmost first (highest sort order, the
@@ -27,6 +28,11 @@
 namespace eng {
 
 class Engine;
+
+// The frame's pointers as the Input service has them: one sample per touch
+// (pointer id = finger id + 1), or the left mouse button (id 0) while it is
+// pressed, held or released. Nothing when there is no Input service.
+void ReadPointers(Engine& engine, std::vector<PointerSample>& out);
 
 class EventSystem : public Component {
 public:

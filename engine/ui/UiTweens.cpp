@@ -1,11 +1,10 @@
 #include "engine/ui/UiTweens.h"
 
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/text/Culture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PopUpRest.h"
@@ -22,23 +21,9 @@ TweenHandle Bind(TweenHandle tween, C& component) {
     return tween.SetTarget(&component).SetLink(component.Life());
 }
 
-// Digits grouped in threes with a comma: the invariant "N0", used until the
-// culture formatting is wired in below.
-std::string GroupThousands(int value) {
-    const long long v = value;
-    std::string digits = std::to_string(std::llabs(v));
-    std::string out;
-    const size_t n = digits.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return v < 0 ? "-" + out : out;
-}
-
 }  // namespace
 
-std::string FormatCount(int value) { return GroupThousands(value); }
+std::string FormatCount(int value) { return Culture::Current().FormatNumber(value, 0); }
 
 TweenHandle DoAnchorPos(TweenRunner& runner, RectTransform& rect, Vec2 end, float duration) {
     RectTransform* r = &rect;
