@@ -1,6 +1,9 @@
 #include "app/Cli.h"
 
 #include <cstdio>
+#include <optional>
+
+#include "game/tournament/SubmissionFaults.h"
 
 namespace app {
 
@@ -15,6 +18,9 @@ constexpr const char* kUsage =
     "  --data-dir DIR       keep settings and match records in DIR\n"
     "                       (default: $PEGFALL_DATA_DIR, else the user's data folder)\n"
     "  --culture NAME       format numbers and dates for NAME (e.g. en-US, de-DE)\n"
+    "  --fail-submissions K make the local platform fail the first K score submissions\n"
+    "  --fail-chance P      then fail each submission with chance P (0 to 1)\n"
+    "  --fail-seed S        seed of those chance draws (default 1)\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n";
 
@@ -41,8 +47,15 @@ int Run(const std::vector<std::string>& args) {
         command = args[0];
         i = 1;
     }
+    // Handed to the local platform, to try the game's retry path by hand.
+    pegfall::SubmissionFaults faults;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (pegfall::SubmissionFaults::IsOption(a)) {
+            if (i + 1 >= args.size()) return Usage("option " + a + " needs a value");
+            if (std::optional<std::string> problem = faults.Apply(a, args[++i])) return Usage(*problem);
+            continue;
+        }
         if (a == "--data-dir" || a == "--culture") {
             if (i + 1 >= args.size()) return Usage("option " + a + " needs a value");
             ++i;
