@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AudioTestSupport.h"
+#include "engine/audio/AudioTweens.h"
 #include "engine/core/Log.h"
 
 using namespace eng;
@@ -233,9 +234,12 @@ TEST_F(AudioSourceTest, AVolumeTweenFadesAPlayingClip) {
     AudioSource* music = AddSource("Music", ConstantClip("Theme", 5.0f, 0.6f), "Music");
     music->loop = true;
     music->Play();
-    t.engine.tweens.To<float>([music] { return music->volume(); }, [music](float v) { music->SetVolume(v); },
-                              music->volume() / 15.0f, 0.4f);
-    t.Seconds(0.5f);
+    DoFade(t.engine.tweens, *music, music->volume() / 15.0f, 0.4f).SetEase(Ease::InQuad);
+    t.Seconds(0.2f);
+    // InQuad: a quarter of the way down at half time.
+    EXPECT_NEAR(music->volume(), 1.0f - 0.25f * (1.0f - 1.0f / 15.0f), 0.02f);
+    EXPECT_TRUE(t.engine.tweens.IsTweening(music));
+    t.Seconds(0.3f);
     EXPECT_NEAR(music->volume(), 1.0f / 15.0f, 1e-6f);
     EXPECT_NEAR(Render(0.02f).back(), 0.6f / 15.0f, 1e-6f);
     EXPECT_NEAR(audio().ActiveVoices().front().gain, 1.0f / 15.0f, 1e-6f);
