@@ -159,6 +159,9 @@ public:
 
     // The screen the list is built for, in pixels (set by the renderer).
     Vec2 screenSize{};
+    // What the screen is cleared to before the first command (the main
+    // camera's background colour).
+    Color clearColor = Color::Black();
 
 private:
     void AddItem(DrawKind kind, uint32_t index, DrawLayer layer, int order);

@@ -1,0 +1,48 @@
+#pragma once
+// A polyline in the world, its points set by index (the cannon's aim
+// preview). Width and colour run linearly from the first point to the last.
+// Points are world positions by default; with useWorldSpace off they are in
+// the object's local space and follow its transform.
+
+#include <vector>
+
+#include "engine/render/Drawable.h"
+
+namespace eng {
+
+class LineRenderer : public Drawable {
+public:
+    // Authored settings.
+    bool useWorldSpace = true;
+    // Widths in world units at the first and last point.
+    float startWidth = 0.1f;
+    float endWidth = 0.1f;
+    Color startColor = Color::White();
+    Color endColor = Color::White();
+    // Joins the last point back to the first.
+    bool loop = false;
+
+    // The number of points. Growing adds points at the origin; shrinking
+    // drops the last ones. Negative counts are refused with an error.
+    int positionCount() const { return static_cast<int>(positions_.size()); }
+    void SetPositionCount(int count);
+    // Sets point `index`; an index outside [0, positionCount) is refused
+    // with an error and changes nothing.
+    void SetPosition(int index, Vec3 position);
+    // Point `index`, or the origin (with an error) outside the range.
+    Vec3 GetPosition(int index) const;
+    // Replaces all points at once (the count becomes the span's size).
+    void SetPositions(std::span<const Vec3> positions);
+    const std::vector<Vec3>& positions() const { return positions_; }
+
+    // Both widths, or both colours, at once.
+    void SetWidth(float width) { startWidth = endWidth = width; }
+    void SetColor(Color color) { startColor = endColor = color; }
+
+    void Draw(DrawContext& context) const override;
+
+private:
+    std::vector<Vec3> positions_;
+};
+
+}  // namespace eng

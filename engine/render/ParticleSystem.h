@@ -1,0 +1,133 @@
+#pragma once
+// A particle effect: bursts (and optionally a steady rate) of small sprites
+// flung out from the object, falling under their own gravity and fading as
+// they age.
+//
+// The effect is simulated on game time, in its Update, and only while it is
+// alive (emitting or with particles left), so an idle effect costs nothing.
+// Randomness comes from a generator of its own, seeded from the engine's
+// cosmetic Random at each Play: the same seed and frames give the same
+// particles, and the number of particles never shifts the cosmetic draws of
+// the rest of the game (one draw per Play).
+//
+// Settings changed while playing apply to particles emitted afterwards;
+// those already flying keep the colour, size and speed they were born with.
+
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/render/Drawable.h"
+
+namespace eng {
+
+// A range drawn uniformly; min == max gives a constant.
+struct FloatRange {
+    float min = 0.0f;
+    float max = 0.0f;
+};
+
+// `count` particles at `time` seconds after each start of the cycle.
+struct ParticleBurst {
+    float time = 0.0f;
+    int count = 10;
+};
+
+class ParticleSystem : public Drawable {
+public:
+    // Authored settings.
+    // Seconds of one emission cycle; bursts time against it.
+    float duration = 1.0f;
+    // Starts the cycle again at its end instead of stopping emission.
+    bool loop = false;
+    // Plays as soon as the object is created (an effect spawned from a template).
+    bool playOnAwake = true;
+    // Colour of each particle at birth.
+    Color startColor = Color::White();
+    // Seconds each particle lives.
+    FloatRange startLifetime{0.4f, 0.8f};
+    // World units per second at birth.
+    FloatRange startSpeed{1.5f, 3.5f};
+    // Diameter in world units at birth.
+    FloatRange startSize{0.08f, 0.16f};
+    // Acceleration of every particle, world units per second squared.
+    Vec2 gravity{0.0f, -6.0f};
+    // Fraction of speed lost per second (0 = none).
+    float drag = 0.0f;
+    // Size and alpha at the end of life, as multiples of those at birth;
+    // both run linearly over the particle's life.
+    float endSizeScale = 0.3f;
+    float endAlpha = 0.0f;
+    // Particles emitted per second on top of the bursts.
+    float rateOverTime = 0.0f;
+    std::vector<ParticleBurst> bursts{{0.0f, 16}};
+    // Emission shape: from a disc of this radius, in directions within `arc`
+    // degrees centred on `arcDirection` (degrees counter-clockwise from the
+    // object's x axis).
+    float shapeRadius = 0.0f;
+    float arc = 360.0f;
+    float arcDirection = 90.0f;
+    // Particles alive at once; further emission is dropped.
+    int maxParticles = 256;
+    // World-space particles stay where they were born when the object moves;
+    // local-space ones move with it.
+    bool worldSpace = true;
+    // The picture of each particle (the soft dot of the art library when left
+    // at kNoTexture).
+    TextureId texture = kNoTexture;
+    BlendMode blend = BlendMode::Alpha;
+
+    // Starts emitting from the start of the cycle; a playing effect goes on
+    // undisturbed. Bursts at time 0 are released at once.
+    void Play();
+    // Stops emitting. The particles in flight live out their lives unless
+    // `clear` is set, which removes them too.
+    void Stop(bool clear = false);
+    // Removes every particle in flight.
+    void Clear() { particles_.clear(); }
+    // Emits `count` particles now, playing or not.
+    void EmitParticles(int count);
+
+    // From Play until Stop, or until a cycle that does not loop has ended and
+    // its last particle has died.
+    bool isPlaying() const { return playing_; }
+    bool isEmitting() const { return playing_ && emitting_; }
+    // Playing or with particles left.
+    bool IsAlive() const { return playing_ || !particles_.empty(); }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    // Seconds into the current cycle.
+    float time() const { return time_; }
+
+    // Advances the effect by `dt` seconds (Update does this on game time).
+    void Simulate(float dt);
+
+    struct Particle {
+        // World position (local for local-space effects).
+        Vec2 position{};
+        float depth = 0.0f;
+        Vec2 velocity{};
+        float age = 0.0f;
+        float lifetime = 1.0f;
+        float size = 0.1f;
+        Color color = Color::White();
+    };
+    const std::vector<Particle>& particles() const { return particles_; }
+
+    void Awake() override;
+    void Update() override;
+    void Draw(DrawContext& context) const override;
+
+private:
+    void EmitDue(float from, float to);
+    void SpawnOne();
+    float Draw01() { return rng_.NextFloat(); }
+    float DrawRange(FloatRange range) { return range.min + Draw01() * (range.max - range.min); }
+
+    std::vector<Particle> particles_;
+    Pcg32 rng_;
+    float time_ = 0.0f;
+    float rateCarry_ = 0.0f;
+    bool playing_ = false;
+    bool emitting_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,104 @@
+#pragma once
+// The renderer: the engine service that turns the running scenes into one
+// DrawList a frame and hands it to a backend, at the frame's last step
+// (EngineService::EndFrame, after deferred destruction, so nothing destroyed
+// this frame is drawn).
+//
+// A frame is built in this order: the screen is cleared to the main camera's
+// background colour; every listed world drawable (sprites, lines, particle
+// effects, world text) of the persistent and the active scene adds its
+// commands in creation order, converted to pixels by the main camera; then
+// the contributors (the UI canvases) add theirs. The list is then sorted by
+// layer, order and addition, and drawn.
+//
+// With the null backend (the default) no frame is built at all: simulations
+// pay nothing for drawing. The screen size comes from the backend.
+//
+// Usage:
+//   auto& renderer = engine.Service<Renderer>();
+//   renderer.SetBackend(std::make_unique<OffscreenRenderBackend>(540, 960));
+//   engine.Frame(1 / 60.f);            // builds, draws and presents
+//   renderer.SaveFramePng("frame.png");
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/ArtLibrary.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/RenderBackend.h"
+
+namespace eng {
+
+class Camera;
+class Drawable;
+
+class Renderer : public EngineService {
+public:
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    // Replaces the backend (nullptr restores the null backend).
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& backend() const { return *backend_; }
+
+    ArtLibrary& art() { return art_; }
+
+    // The screen in pixels: the backend's output size.
+    Vec2 screenSize() const { return backend_->OutputSize(); }
+
+    // The main camera (see Camera::Main), or nullptr.
+    Camera* mainCamera() const;
+
+    // Adds something that draws after the world every frame (the UI); the
+    // returned id removes it again.
+    int AddContributor(DrawContributor contributor);
+    void RemoveContributor(int id);
+
+    // Builds the frame's list from the scenes (also with the null backend).
+    void BuildDrawList();
+    // Draws the built list with the backend, without presenting it.
+    void Submit();
+    // Builds, draws and presents one frame.
+    void RenderFrame();
+    // The last built list.
+    const DrawList& drawList() const { return list_; }
+    // Frames built since start-up.
+    uint64_t framesBuilt() const { return framesBuilt_; }
+
+    // Writes the last built frame as a PNG (drawing it again first, so a
+    // window's presented buffer is never read back). False, with an error
+    // logged, for the null backend or a failed write.
+    bool SaveFramePng(const std::string& path);
+
+    void EndFrame(Engine& engine) override;
+
+    // Called by drawables and cameras as they become active and inactive.
+    void List(Drawable* drawable);
+    void Unlist(Drawable* drawable);
+    void RegisterCamera(Camera* camera);
+    void UnregisterCamera(Camera* camera);
+    size_t listedCount() const { return drawables_.size(); }
+
+private:
+    struct Contributor {
+        int id = 0;
+        DrawContributor draw;
+    };
+
+    Engine& engine_;
+    std::unique_ptr<RenderBackend> backend_;
+    ArtLibrary art_;
+    DrawList list_;
+    // Listed drawables, kept in creation order.
+    std::vector<Drawable*> drawables_;
+    std::vector<Camera*> cameras_;
+    std::vector<Contributor> contributors_;
+    std::vector<Vec2> pointScratch_;
+    int nextContributorId_ = 1;
+    uint64_t framesBuilt_ = 0;
+    bool warnedNoCamera_ = false;
+};
+
+}  // namespace eng
