@@ -5,6 +5,8 @@
 
 #include "game/tournament/SubmissionFaults.h"
 
+#include "app/Play.h"
+
 namespace app {
 
 namespace {
@@ -22,10 +24,11 @@ constexpr const char* kUsage =
     "  --fail-chance P      then fail each submission with chance P (0 to 1)\n"
     "  --fail-seed S        seed of those chance draws (default 1)\n"
     "  --help               show this help and exit\n"
-    "  --version            show the version and exit\n";
+    "  --version            show the version and exit\n"
+    "\n";
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "pegfall: %s\n\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "pegfall: %s\n\n%s%s", problem.c_str(), kUsage, kPlayOptionsUsage);
     return 2;
 }
 }  // namespace
@@ -34,6 +37,7 @@ int Run(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(kPlayOptionsUsage, stdout);
             return 0;
         }
         if (a == "--version") {
@@ -47,8 +51,10 @@ int Run(const std::vector<std::string>& args) {
         command = args[0];
         i = 1;
     }
+    if (command != "play") return Usage("unknown command '" + command + "'");
+    PlayOptions play;
     // Handed to the local platform, to try the game's retry path by hand.
-    pegfall::SubmissionFaults faults;
+    pegfall::SubmissionFaults& faults = play.faults;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (pegfall::SubmissionFaults::IsOption(a)) {
@@ -61,11 +67,15 @@ int Run(const std::vector<std::string>& args) {
             ++i;
             continue;
         }
+        std::string problem;
+        if (ParsePlayOption(args, i, play, problem)) {
+            if (!problem.empty()) return Usage(problem);
+            continue;
+        }
         return Usage("unknown option '" + a + "'");
     }
-    if (command != "play") return Usage("unknown command '" + command + "'");
-    std::fprintf(stderr, "pegfall: the window is not built yet\n");
-    return 1;
+    if (const std::string problem = CheckPlayOptions(play); !problem.empty()) return Usage(problem);
+    return RunPlay(play);
 }
 
 }  // namespace app

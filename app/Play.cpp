@@ -1,0 +1,212 @@
+#include "app/Play.h"
+
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "app/ClearFramePresenter.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptInputSource.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/SdlInputSource.h"
+#include "engine/platform/Window.h"
+#include "game/scenes/SceneNames.h"
+
+namespace app {
+
+const char* const kPlayOptionsUsage =
+    "play options:\n"
+    "  --headless           run without a window (null renderer, 1/60 s frames)\n"
+    "  --quit-after SECONDS quit after this much real time\n"
+    "  --screenshot FILE    write the last frame as a PNG before quitting\n"
+    "  --input-script FILE  play this input script instead of the player's input\n"
+    "                       (see docs/input-script.md); quit when it ends\n"
+    "  --record-input FILE  record the player's input as an input script\n"
+    "  --scene NAME         start in this scene instead of the start menu\n";
+
+namespace {
+
+constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+// Real time is a sum of float frame times; allow for their rounding when
+// testing whether --quit-after has been reached.
+constexpr double kQuitAfterTolerance = 1e-6;
+
+volatile std::sig_atomic_t gInterrupted = 0;
+extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+
+bool ParseSeconds(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out) && out >= 0.0;
+}
+
+// In a window with an input script: SDL still reports resizes and quit
+// requests, the script plays the input.
+class ScriptInWindowSource : public eng::InputSource {
+public:
+    ScriptInWindowSource(std::unique_ptr<eng::SdlInputSource> window, eng::InputScript script)
+        : window_(std::move(window)), script_(std::move(script)) {
+        window_->deliverInput = false;
+    }
+    void Poll(eng::Engine& engine, eng::Input& input) override {
+        window_->Poll(engine, input);
+        script_.Poll(engine, input);
+    }
+    eng::ScriptInputSource& script() { return script_; }
+
+private:
+    std::unique_ptr<eng::SdlInputSource> window_;
+    eng::ScriptInputSource script_;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "pegfall: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOptions& options, std::string& problem) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+        options.headless = true;
+        return true;
+    }
+    if (a != "--quit-after" && a != "--screenshot" && a != "--input-script" && a != "--record-input" &&
+        a != "--scene")
+        return false;
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+        problem = "option " + a + " needs a value";
+        return true;
+    }
+    const std::string& value = args[++i];
+    if (a == "--quit-after") {
+        if (!ParseSeconds(value, options.quitAfter))
+            problem = "--quit-after needs a number of seconds (0 or more), not '" + value + "'";
+    } else if (a == "--screenshot") {
+        options.screenshot = value;
+    } else if (a == "--input-script") {
+        options.inputScript = value;
+    } else if (a == "--record-input") {
+        options.recordInput = value;
+    } else {
+        options.scene = value;
+    }
+    return true;
+}
+
+std::string CheckPlayOptions(const PlayOptions& options) {
+    if (options.headless && options.quitAfter < 0.0 && options.inputScript.empty())
+        return "--headless runs as fast as it can, so it needs --quit-after or --input-script to end";
+    if (options.headless && !options.screenshot.empty())
+        return "--screenshot needs a window; --headless draws nothing";
+    if (!options.inputScript.empty() && !options.recordInput.empty())
+        return "--input-script and --record-input cannot be used together";
+    return {};
+}
+
+int RunPlay(const PlayOptions& options) {
+    eng::InputScript script;
+    const bool scripted = !options.inputScript.empty();
+    if (scripted) {
+        eng::InputScriptReadResult read = eng::LoadInputScript(options.inputScript);
+        if (!read.ok) return Fail("input script " + options.inputScript + ": " + read.error.ToString());
+        script = std::move(read.script);
+    }
+
+    // The window outlives the engine: the engine's services draw into it
+    // and read its events until they are destroyed.
+    std::unique_ptr<eng::Window> window;
+    if (!options.headless) {
+        std::string error;
+        window = eng::Window::Open({}, &error);
+        if (!window)
+            return Fail("cannot open the game window: " + error +
+                        ".\n  'pegfall play' needs a display; 'pegfall play --headless --quit-after SECONDS' "
+                        "runs without one.");
+    }
+
+    eng::Engine engine;
+    // Input is the first service, so each frame's events are in before
+    // anything else looks at them.
+    eng::Input& input = engine.Service<eng::Input>();
+
+    ClearFramePresenter* presenter = nullptr;
+    if (window) {
+        std::string error;
+        std::unique_ptr<ClearFramePresenter> owned = ClearFramePresenter::ForWindow(window->sdlWindow(), &error);
+        if (!owned) return Fail("cannot draw into the game window: " + error);
+        presenter = &engine.SetService<ClearFramePresenter>(std::move(owned));
+        engine.Service<eng::Application>().UseSystemHandler(true);
+        eng::Log::Info("Window {0} x {1} pixels, video driver {2}, vsync {3}", window->pixels().x, window->pixels().y,
+                       window->driver(), presenter->vsync());
+    } else {
+        std::signal(SIGINT, OnInterrupt);
+        std::signal(SIGTERM, OnInterrupt);
+    }
+
+    eng::ScriptInputSource* scriptSource = nullptr;
+    if (window) {
+        auto sdl = std::make_unique<eng::SdlInputSource>(window->sdlWindow(), window->points(), window->pixels());
+        if (scripted) {
+            auto both = std::make_unique<ScriptInWindowSource>(std::move(sdl), std::move(script));
+            scriptSource = &both->script();
+            input.SetSource(std::move(both));
+        } else {
+            input.SetSource(std::move(sdl));
+        }
+    } else if (scripted) {
+        auto owned = std::make_unique<eng::ScriptInputSource>(std::move(script));
+        scriptSource = owned.get();
+        input.SetSource(std::move(owned));
+    }
+
+    const std::string scene = options.scene.empty() ? game::SceneNames::StartMenu : options.scene;
+    if (engine.scenes.HasScene(scene)) {
+        engine.scenes.LoadSceneNow(scene);
+    } else if (!options.scene.empty()) {
+        return Fail("there is no scene named '" + options.scene + "'");
+    } else {
+        eng::Log::Info("No scene named '{0}' is registered: showing an empty frame", scene);
+    }
+
+    if (!options.recordInput.empty()) input.StartRecording();
+
+    eng::FramePacer pacer;
+    while (!engine.quitRequested() && !gInterrupted) {
+        if (scriptSource && scriptSource->finished()) break;
+        float frameTime = kHeadlessFrameTime;
+        if (window) {
+            const double interval =
+                eng::FrameInterval(engine.time.targetFrameRate, presenter->vsync(), window->refreshRate());
+            frameTime = pacer.NextFrame(interval);
+        }
+        if (scriptSource) frameTime = scriptSource->nextFrameTime();
+        engine.Frame(frameTime);
+        if (options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= options.quitAfter) break;
+    }
+
+    eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, engine.time.unscaledTime);
+    int code = 0;
+    if (!options.screenshot.empty()) {
+        std::string error;
+        if (presenter->SavePng(options.screenshot, &error))
+            eng::Log::Info("Saved the last frame to {0}", options.screenshot);
+        else
+            code = Fail("cannot save the screenshot: " + error);
+    }
+    engine.Quit();
+    if (!options.recordInput.empty()) {
+        std::string error;
+        if (!eng::SaveInputScript(options.recordInput, input.StopRecording(), &error))
+            code = Fail("cannot save the input recording: " + error);
+    }
+    return code;
+}
+
+}  // namespace app

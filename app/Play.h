@@ -1,0 +1,43 @@
+#pragma once
+// `pegfall play`: the game in a window (or headless), one engine frame per
+// loop turn, until the player quits, the time is up or the input script ends.
+
+#include <string>
+#include <vector>
+
+#include "game/tournament/SubmissionFaults.h"
+
+namespace app {
+
+struct PlayOptions {
+    // No window: the null renderer, frames of a fixed 1/60 s as fast as they run.
+    bool headless = false;
+    // Write the last frame as a PNG here before quitting.
+    std::string screenshot;
+    // Quit once this many seconds of real time have run (the engine's
+    // unscaled clock: measured in a window, 1/60 s a frame headless); < 0: never.
+    double quitAfter = -1.0;
+    // Play the touches, mouse, focus and frame times of this input script
+    // instead of the player's; quit when it ends.
+    std::string inputScript;
+    // Record what the player does, frame by frame, to this input script.
+    std::string recordInput;
+    // The scene to start in (empty: the start menu).
+    std::string scene;
+    // Score submissions the local platform is to fail on purpose.
+    pegfall::SubmissionFaults faults;
+};
+
+// Reads one of play's options at args[i] (moving i past its value). Returns
+// false when args[i] is not one of them; `problem` is set when it is one but
+// its value is missing or wrong.
+bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOptions& options, std::string& problem);
+// The usage lines of play's options.
+extern const char* const kPlayOptionsUsage;
+// A problem with the options taken together, or empty.
+std::string CheckPlayOptions(const PlayOptions& options);
+
+// Runs the game; returns the exit code (0 done, 1 failure such as no display).
+int RunPlay(const PlayOptions& options);
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// The game's window: portrait, 540 x 960 points by default, resizable. It owns
+// SDL's video subsystem for as long as it lives; drawing into it is the
+// renderer's business (see engine/render), reading its events the
+// SdlInputSource's.
+//
+// Usage:
+//   std::string error;
+//   std::unique_ptr<Window> window = Window::Open({}, &error);
+//   if (!window) { /* no display: error says why */ }
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace eng {
+
+struct WindowDef {
+    std::string title = "Pegfall";
+    // In points (pixels unless the display scales).
+    int width = 540;
+    int height = 960;
+    bool resizable = true;
+};
+
+class Window : public EngineService {
+public:
+    // Opens the window, or returns nullptr with `error` saying why (most
+    // often: no display to open it on).
+    static std::unique_ptr<Window> Open(const WindowDef& def, std::string* error);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdlWindow() const { return window_; }
+    // The window's size in points, and in pixels of its drawable surface.
+    Vec2 points() const;
+    Vec2 pixels() const;
+    // The display's refresh rate in Hz, 0 when the system does not say.
+    int refreshRate() const;
+    // The name of SDL's video driver ("x11", "wayland", "android", ...).
+    const char* driver() const;
+
+private:
+    explicit Window(SDL_Window* window) : window_(window) {}
+
+    SDL_Window* window_ = nullptr;
+};
+
+}  // namespace eng

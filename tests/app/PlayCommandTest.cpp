@@ -1,0 +1,154 @@
+// The `pegfall` command as a player or a script starts it: usage errors, no
+// display, headless runs, input recordings played back, and a real window
+// under Xvfb that writes a screenshot.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPegfall = std::string(PEGFALL_BINARY_DIR) + "/app/pegfall";
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+// Runs a shell command line, capturing standard output and error together.
+Outcome RunShell(const std::string& command) {
+    Outcome out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
+    const int status = pclose(pipe);
+    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+// A command line that starts pegfall with these arguments.
+std::string Pegfall(const std::string& args) { return "'" + kPegfall + "' " + args; }
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "pegfall-play-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PlayCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"play --frobnicate", "unknown option '--frobnicate'"},
+        {"play --quit-after", "option --quit-after needs a value"},
+        {"play --quit-after soon", "--quit-after needs a number of seconds (0 or more), not 'soon'"},
+        {"play --quit-after -1", "--quit-after needs a number of seconds"},
+        {"play --headless", "--headless runs as fast as it can, so it needs --quit-after or --input-script"},
+        {"play --headless --quit-after 1 --screenshot x.png", "--screenshot needs a window"},
+        {"play --input-script a --record-input b", "cannot be used together"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunShell(Pegfall(c.args));
+        EXPECT_EQ(o.code, 2) << c.args << "\n" << o.output;
+        EXPECT_NE(o.output.find(c.message), std::string::npos) << c.args << "\n" << o.output;
+    }
+    const Outcome help = RunShell(Pegfall("--help"));
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("--screenshot FILE"), std::string::npos);
+}
+
+TEST(PlayCommand, WithoutADisplayPlaySaysSoAndFails) {
+    const Outcome o = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Pegfall("play --quit-after 1"));
+    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_NE(o.output.find("pegfall: cannot open the game window: no display is available"), std::string::npos)
+        << o.output;
+    EXPECT_NE(o.output.find("--headless"), std::string::npos) << o.output;
+}
+
+TEST(PlayCommand, HeadlessRunsFixedFramesUntilTheTimeIsUp) {
+    const Outcome o = RunShell(Pegfall("play --headless --quit-after 0.5"));
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_NE(o.output.find("Played 30 frames"), std::string::npos) << o.output;
+    const Outcome unknownScene = RunShell(Pegfall("play --headless --quit-after 0.5 --scene NoSuchScene"));
+    EXPECT_EQ(unknownScene.code, 1);
+    EXPECT_NE(unknownScene.output.find("there is no scene named 'NoSuchScene'"), std::string::npos);
+}
+
+TEST(PlayCommand, ARecordingPlaysBackFrameForFrame) {
+    TempDir dir;
+    const std::string recording = dir / "run.input";
+    const Outcome recorded = RunShell(Pegfall("play --headless --quit-after 0.25 --record-input '" + recording + "'"));
+    ASSERT_EQ(recorded.code, 0) << recorded.output;
+    EXPECT_EQ(ReadFile(recording), "pegfall-input 1\nframes 15 0.016666668\n");
+
+    // A hand-written script with its own frame times plays to its end.
+    const std::string script = dir / "drag.input";
+    std::ofstream(script) << "pegfall-input 1\nframe 0.5\ntouch down 0 10 10\nframes 3 0.25\nframe 0.5\n"
+                             "touch up 0 10 10\n";
+    const Outcome played = RunShell(Pegfall("play --headless --input-script '" + script + "'"));
+    EXPECT_EQ(played.code, 0) << played.output;
+    EXPECT_NE(played.output.find("Played 5 frames in 1.75 s"), std::string::npos) << played.output;
+}
+
+TEST(PlayCommand, AnUnreadableInputScriptIsRefusedWithItsLine) {
+    TempDir dir;
+    const std::string script = dir / "bad.input";
+    std::ofstream(script) << "pegfall-input 1\nframe 0.016\ntouch up 0 1 1\n";
+    const Outcome o = RunShell(Pegfall("play --headless --input-script '" + script + "'"));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.output.find("line 3: finger 0 is not down"), std::string::npos) << o.output;
+    const Outcome missing = RunShell(Pegfall("play --headless --input-script '" + (dir / "absent") + "'"));
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("cannot open input script"), std::string::npos) << missing.output;
+}
+
+TEST(PlayCommand, ARealWindowUnderXvfbWritesTheLastFrameAsAPng) {
+    if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    const std::string shot = dir / "last frame.png";
+    const Outcome o = RunShell("xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                          Pegfall("play --screenshot '" + shot + "' --quit-after 1"));
+    ASSERT_EQ(o.code, 0) << o.output;
+    const std::string png = ReadFile(shot);
+    ASSERT_GE(png.size(), 24u) << o.output;
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The header's width and height, big-endian: the portrait 540 x 960 window.
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 540u);
+    EXPECT_EQ(be32(20), 960u);
+    // The loop holds to its frame slots: one second is at most about 60 frames.
+    const size_t at = o.output.find("Played ");
+    ASSERT_NE(at, std::string::npos) << o.output;
+    EXPECT_LE(std::stoi(o.output.substr(at + 7)), 62) << o.output;
+}
+
+}  // namespace
