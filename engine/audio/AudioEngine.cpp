@@ -140,6 +140,8 @@ bool AudioEngine::Step(Voice& voice, float* out, int frames) {
     const double step = static_cast<double>(voice.pitch()) * clip.frequency() / sampleRate_;
     const bool loop = voice.loops();
     if (!out) {
+        // Nothing was heard: the next mix starts at the level it finds, unramped.
+        voice.lastGain = -1.0f;
         voice.position += step * frames;
         if (voice.position < length) return true;
         if (!loop) return false;

@@ -4,7 +4,8 @@
 // Each frame (the engine's step 8) the service advances the voices by the
 // frame's real time. With an audio device it mixes that many frames (a little
 // more after a hitch, a little less when the queue runs long) and queues them
-// on the device. With the null device, the default and the only one where no
+// on the device, which it keeps deviceLeadFrames ahead: there, a voice's
+// position runs up to that lead (about 43 ms) ahead of the frame clock. With the null device, the default and the only one where no
 // device exists, the voices advance exactly as they would be heard, without
 // mixing; Render() mixes on demand, and SetNullMixing(true) mixes every frame
 // so lastFramePeak() tells how loud the frame was.
