@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "app/ClearFramePresenter.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptInputSource.h"
 #include "engine/platform/Application.h"
@@ -143,6 +145,10 @@ int RunPlay(const PlayOptions& options) {
         if (!owned) return Fail("cannot draw into the game window: " + error);
         presenter = &engine.SetService<ClearFramePresenter>(std::move(owned));
         engine.Service<eng::Application>().UseSystemHandler(true);
+        // Sound and rumble where the machine has them; without, the null
+        // devices keep the same voices and pulses running unheard.
+        engine.Service<eng::AudioEngine>().OpenDevice();
+        engine.Service<eng::HapticEngine>().OpenDevice();
         eng::Log::Info("Window {0} x {1} pixels, video driver {2}, vsync {3}", window->pixels().x, window->pixels().y,
                        window->driver(), presenter->vsync());
     } else {
