@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/ClearFramePresenter.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -17,13 +16,17 @@
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/SdlInputSource.h"
 #include "engine/platform/Window.h"
+#include "engine/render/OffscreenRenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderBackend.h"
 #include "game/scenes/SceneNames.h"
 
 namespace app {
 
 const char* const kPlayOptionsUsage =
     "play options:\n"
-    "  --headless           run without a window (null renderer, 1/60 s frames)\n"
+    "  --headless           run without a window, 1/60 s frames as fast as they run;\n"
+    "                       draws nothing unless --screenshot asks for a picture\n"
     "  --quit-after SECONDS quit after this much real time\n"
     "  --screenshot FILE    write the last frame as a PNG before quitting\n"
     "  --input-script FILE  play this input script instead of the player's input\n"
@@ -105,8 +108,6 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
 std::string CheckPlayOptions(const PlayOptions& options) {
     if (options.headless && options.quitAfter < 0.0 && options.inputScript.empty())
         return "--headless runs as fast as it can, so it needs --quit-after or --input-script to end";
-    if (options.headless && !options.screenshot.empty())
-        return "--screenshot needs a window; --headless draws nothing";
     if (!options.inputScript.empty() && !options.recordInput.empty())
         return "--input-script and --record-input cannot be used together";
     return {};
@@ -138,20 +139,28 @@ int RunPlay(const PlayOptions& options) {
     // anything else looks at them.
     eng::Input& input = engine.Service<eng::Input>();
 
-    ClearFramePresenter* presenter = nullptr;
+    // The renderer comes next: it draws at the end of each frame, after
+    // every other service has had its say.
+    eng::Renderer& renderer = engine.Service<eng::Renderer>();
+    bool vsync = false;
     if (window) {
-        std::string error;
-        std::unique_ptr<ClearFramePresenter> owned = ClearFramePresenter::ForWindow(window->sdlWindow(), &error);
-        if (!owned) return Fail("cannot draw into the game window: " + error);
-        presenter = &engine.SetService<ClearFramePresenter>(std::move(owned));
+        std::unique_ptr<eng::SdlRenderBackend> backend = eng::SdlRenderBackend::ForWindow(window->sdlWindow(), true);
+        if (!backend) return Fail("cannot draw into the game window (see the error above)");
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(backend->renderer(), &info);
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        renderer.SetBackend(std::move(backend));
         engine.Service<eng::Application>().UseSystemHandler(true);
         // Sound and rumble where the machine has them; without, the null
         // devices keep the same voices and pulses running unheard.
         engine.Service<eng::AudioEngine>().OpenDevice();
         engine.Service<eng::HapticEngine>().OpenDevice();
-        eng::Log::Info("Window {0} x {1} pixels, video driver {2}, vsync {3}", window->pixels().x, window->pixels().y,
-                       window->driver(), presenter->vsync());
+        eng::Log::Info("Window {0} x {1} pixels, video driver {2}, renderer {3}, vsync {4}", window->pixels().x,
+                       window->pixels().y, window->driver(), info.name ? info.name : "?", vsync ? "on" : "off");
     } else {
+        // Headless: the null renderer draws nothing, unless a picture is
+        // wanted, which software drawing makes without a display.
+        if (!options.screenshot.empty()) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(540, 960));
         std::signal(SIGINT, OnInterrupt);
         std::signal(SIGTERM, OnInterrupt);
     }
@@ -188,8 +197,7 @@ int RunPlay(const PlayOptions& options) {
         if (scriptSource && scriptSource->finished()) break;
         float frameTime = kHeadlessFrameTime;
         if (window) {
-            const double interval =
-                eng::FrameInterval(engine.time.targetFrameRate, presenter->vsync(), window->refreshRate());
+            const double interval = eng::FrameInterval(engine.time.targetFrameRate, vsync, window->refreshRate());
             frameTime = pacer.NextFrame(interval);
         }
         if (scriptSource) frameTime = scriptSource->nextFrameTime();
@@ -200,11 +208,10 @@ int RunPlay(const PlayOptions& options) {
     eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, engine.time.unscaledTime);
     int code = 0;
     if (!options.screenshot.empty()) {
-        std::string error;
-        if (presenter->SavePng(options.screenshot, &error))
+        if (renderer.SaveFramePng(options.screenshot))
             eng::Log::Info("Saved the last frame to {0}", options.screenshot);
         else
-            code = Fail("cannot save the screenshot: " + error);
+            code = Fail("cannot save the screenshot to " + options.screenshot + " (see the error above)");
     }
     engine.Quit();
     if (!options.recordInput.empty()) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -68,7 +69,6 @@ TEST(PlayCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {"play --quit-after soon", "--quit-after needs a number of seconds (0 or more), not 'soon'"},
         {"play --quit-after -1", "--quit-after needs a number of seconds"},
         {"play --headless", "--headless runs as fast as it can, so it needs --quit-after or --input-script"},
-        {"play --headless --quit-after 1 --screenshot x.png", "--screenshot needs a window"},
         {"play --input-script a --record-input b", "cannot be used together"},
     };
     for (const Case& c : cases) {
@@ -126,25 +126,39 @@ TEST(PlayCommand, AnUnreadableInputScriptIsRefusedWithItsLine) {
     EXPECT_NE(missing.output.find("cannot open input script"), std::string::npos) << missing.output;
 }
 
+// The width and height in a PNG's header, or 0 x 0 when the bytes are no PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& png) {
+    if (png.size() < 24 || png.substr(0, 8) != std::string("\x89PNG\r\n\x1a\n", 8)) return {0, 0};
+    auto be32 = [&](size_t at) {
+        unsigned v = 0;
+        for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(png[at + k]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST(PlayCommand, HeadlessScreenshotsAreDrawnInSoftware) {
+    TempDir dir;
+    const std::string shot = dir / "headless.png";
+    const Outcome o = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY " +
+                               Pegfall("play --headless --quit-after 0.1 --screenshot '" + shot + "'"));
+    ASSERT_EQ(o.code, 0) << o.output;
+    EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(540u, 960u)) << o.output;
+    const Outcome unwritable =
+        RunShell(Pegfall("play --headless --quit-after 0.1 --screenshot '" + (dir / "no/such/dir.png") + "'"));
+    EXPECT_EQ(unwritable.code, 1) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("cannot save the screenshot"), std::string::npos) << unwritable.output;
+}
+
 TEST(PlayCommand, ARealWindowUnderXvfbWritesTheLastFrameAsAPng) {
     if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
     const std::string shot = dir / "last frame.png";
     const Outcome o = RunShell("xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                          Pegfall("play --screenshot '" + shot + "' --quit-after 1"));
+                               Pegfall("play --screenshot '" + shot + "' --quit-after 1"));
     ASSERT_EQ(o.code, 0) << o.output;
-    const std::string png = ReadFile(shot);
-    ASSERT_GE(png.size(), 24u) << o.output;
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    // The header's width and height, big-endian: the portrait 540 x 960 window.
-    auto be32 = [&](size_t at) {
-        return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
-               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
-               (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
-               static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
-    };
-    EXPECT_EQ(be32(16), 540u);
-    EXPECT_EQ(be32(20), 960u);
+    // The portrait 540 x 960 window.
+    EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(540u, 960u)) << o.output;
     // The loop holds to its frame slots: one second is at most about 60 frames.
     const size_t at = o.output.find("Played ");
     ASSERT_NE(at, std::string::npos) << o.output;
