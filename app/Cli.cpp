@@ -63,8 +63,8 @@ int Run(const std::vector<std::string>& args) {
             continue;
         }
         if (a == "--data-dir" || a == "--culture") {
-            if (i + 1 >= args.size()) return Usage("option " + a + " needs a value");
-            ++i;
+            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage("option " + a + " needs a value");
+            (a == "--data-dir" ? play.dataDir : play.culture) = args[++i];
             continue;
         }
         std::string problem;

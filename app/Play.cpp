@@ -4,7 +4,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
@@ -19,6 +21,9 @@
 #include "engine/render/OffscreenRenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlRenderBackend.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/text/Culture.h"
 #include "game/scenes/SceneNames.h"
 
 namespace app {
@@ -106,6 +111,8 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
 }
 
 std::string CheckPlayOptions(const PlayOptions& options) {
+    if (!options.culture.empty() && !eng::Culture::Find(options.culture))
+        return "unknown culture '" + options.culture + "' (give a language tag such as en-US or de-DE)";
     if (options.headless && options.quitAfter < 0.0 && options.inputScript.empty())
         return "--headless runs as fast as it can, so it needs --quit-after or --input-script to end";
     if (!options.inputScript.empty() && !options.recordInput.empty())
@@ -134,7 +141,14 @@ int RunPlay(const PlayOptions& options) {
                         "runs without one.");
     }
 
+    if (!options.culture.empty()) eng::Culture::SetCurrent(*eng::Culture::Find(options.culture));
+    // A folder given by name must be usable; the default one may be missing,
+    // and the settings then live in memory for this run (with an error logged).
+    const std::optional<std::filesystem::path> dataFolder = eng::DataFolder::Resolve(options.dataDir);
+    if (!dataFolder && !options.dataDir.empty()) return Fail("cannot use the data folder " + options.dataDir);
+
     eng::Engine engine;
+    if (dataFolder) eng::StoredSettings::Install(engine, *dataFolder);
     // Input is the first service, so each frame's events are in before
     // anything else looks at them.
     eng::Input& input = engine.Service<eng::Input>();

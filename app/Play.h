@@ -24,6 +24,11 @@ struct PlayOptions {
     std::string recordInput;
     // The scene to start in (empty: the start menu).
     std::string scene;
+    // The folder of the stored settings and match records (empty: the
+    // environment's PEGFALL_DATA_DIR, else the user's data folder).
+    std::string dataDir;
+    // The culture of displayed numbers and dates (empty: the user's).
+    std::string culture;
     // Score submissions the local platform is to fail on purpose.
     pegfall::SubmissionFaults faults;
 };

@@ -37,9 +37,6 @@ Outcome RunShell(const std::string& command) {
     return out;
 }
 
-// A command line that starts pegfall with these arguments.
-std::string Pegfall(const std::string& args) { return "'" + kPegfall + "' " + args; }
-
 struct TempDir {
     fs::path path;
     TempDir() {
@@ -52,6 +49,17 @@ struct TempDir {
     }
     std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
+
+// Every run keeps its settings in a folder of the test's, never the user's.
+const TempDir& DataDir() {
+    static const TempDir dir;
+    return dir;
+}
+
+// A command line that starts pegfall with these arguments.
+std::string Pegfall(const std::string& args) {
+    return "env PEGFALL_DATA_DIR='" + DataDir().path.string() + "' '" + kPegfall + "' " + args;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -70,6 +78,8 @@ TEST(PlayCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {"play --quit-after -1", "--quit-after needs a number of seconds"},
         {"play --headless", "--headless runs as fast as it can, so it needs --quit-after or --input-script"},
         {"play --input-script a --record-input b", "cannot be used together"},
+        {"play --culture xx-Nowhere1", "unknown culture 'xx-Nowhere1'"},
+        {"play --data-dir", "option --data-dir needs a value"},
     };
     for (const Case& c : cases) {
         const Outcome o = RunShell(Pegfall(c.args));
@@ -96,6 +106,9 @@ TEST(PlayCommand, HeadlessRunsFixedFramesUntilTheTimeIsUp) {
     const Outcome unknownScene = RunShell(Pegfall("play --headless --quit-after 0.5 --scene NoSuchScene"));
     EXPECT_EQ(unknownScene.code, 1);
     EXPECT_NE(unknownScene.output.find("there is no scene named 'NoSuchScene'"), std::string::npos);
+    const Outcome badFolder = RunShell(Pegfall("play --headless --quit-after 0.1 --data-dir /proc/no/such/folder"));
+    EXPECT_EQ(badFolder.code, 1);
+    EXPECT_NE(badFolder.output.find("cannot use the data folder /proc/no/such/folder"), std::string::npos);
 }
 
 TEST(PlayCommand, ARecordingPlaysBackFrameForFrame) {

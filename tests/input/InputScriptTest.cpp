@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Random.h"
@@ -207,6 +208,23 @@ TEST(InputScript, SaveAndLoadThroughAFile) {
     EXPECT_FALSE(eng::SaveInputScript((dir / "no" / "such" / "folder.input").string(), SampleScript(), &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputScript, TheDocumentedExampleReads) {
+    std::ifstream in(std::string(PEGFALL_SOURCE_DIR) + "/docs/input-script.md");
+    const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t heading = doc.find("## Example");
+    ASSERT_NE(heading, std::string::npos);
+    const size_t open = doc.find("```\n", heading);
+    const size_t close = doc.find("```", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    const auto read = eng::ParseInputScript(doc.substr(open + 4, close - open - 4));
+    ASSERT_TRUE(read.ok) << read.error.ToString();
+    EXPECT_EQ(read.script.frames.size(), 119u);
 }
 
 }  // namespace
