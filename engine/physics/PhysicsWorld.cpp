@@ -1,0 +1,640 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Collision2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace eng {
+
+namespace {
+
+b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+Collider2D* ColliderOf(const b2Fixture* fixture) {
+    return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+}
+
+b2BodyType ToB2(RigidbodyType2D type) {
+    switch (type) {
+        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+        case RigidbodyType2D::Static: return b2_staticBody;
+        case RigidbodyType2D::Dynamic: break;
+    }
+    return b2_dynamicBody;
+}
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The world z angle of a transform in radians (roots skip the matrix walk).
+float WorldAngle(const Transform& t) {
+    return (t.parent() ? t.eulerAngles().z : t.localEulerAngles().z) * kDegToRad;
+}
+
+Vec2 AbsScale(const Transform& t) {
+    const Vec3 s = t.lossyScale();
+    return {std::fabs(s.x), std::fabs(s.y)};
+}
+
+}  // namespace
+
+uint64_t TransformChainKey(const Transform* t, const Transform* stopAt) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (; t && t != stopAt; t = t->parent()) {
+        h = (h ^ reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ t->version()) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(&scene), world_(ToB2(settings_.gravity)), listener_(*this), filter_(*this) {
+    std::fill(std::begin(collisionMasks_), std::end(collisionMasks_), kAllLayers);
+    world_.SetContactListener(&listener_);
+    world_.SetContactFilter(&filter_);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components that outlive the world (moved to another scene) forget
+    // their Box2D handles instead of keeping dangling ones.
+    for (auto& link : links_) {
+        if (link->rigidbody) link->rigidbody->link_ = nullptr;
+        for (Collider2D* c : link->colliders) {
+            c->fixture_ = nullptr;
+            c->link_ = nullptr;
+        }
+    }
+    world_.SetContactListener(nullptr);
+}
+
+Vec2 PhysicsWorld::gravity() const { return settings_.gravity; }
+
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+    if (!Finite(gravity)) {
+        Log::Error("Physics gravity ({0}, {1}) refused; it must be finite", gravity.x, gravity.y);
+        return;
+    }
+    settings_.gravity = gravity;
+    world_.SetGravity(ToB2(gravity));
+    // Sleeping bodies would not notice the new pull.
+    for (auto& link : links_)
+        if (link->body->GetType() == b2_dynamicBody) link->body->SetAwake(true);
+}
+
+void PhysicsWorld::SetIterations(int velocityIterations, int positionIterations) {
+    if (velocityIterations < 1 || positionIterations < 1) {
+        Log::Error("Physics iterations ({0}, {1}) refused; both must be at least 1", velocityIterations,
+                   positionIterations);
+        return;
+    }
+    settings_.velocityIterations = velocityIterations;
+    settings_.positionIterations = positionIterations;
+}
+
+// ---------------------------------------------------------------- layers
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    if (!Layers::Valid(a) || !Layers::Valid(b)) {
+        Log::Error("Layer collision ({0}, {1}) refused: layers are numbered 0 to 31", a, b);
+        return;
+    }
+    const uint32_t bitA = Layers::Bit(a);
+    const uint32_t bitB = Layers::Bit(b);
+    if (collide) {
+        collisionMasks_[a] |= bitB;
+        collisionMasks_[b] |= bitA;
+    } else {
+        collisionMasks_[a] &= ~bitB;
+        collisionMasks_[b] &= ~bitA;
+    }
+    // Existing contacts and pairs are filtered again at the next step.
+    for (auto& link : links_)
+        for (Collider2D* c : link->colliders) c->fixture_->Refilter();
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (!Layers::Valid(a) || !Layers::Valid(b)) return false;
+    return (collisionMasks_[a] & Layers::Bit(b)) != 0;
+}
+
+uint32_t PhysicsWorld::CollisionMask(int layer) const {
+    return Layers::Valid(layer) ? collisionMasks_[layer] : 0u;
+}
+
+int PhysicsWorld::LayerOf(const Collider2D& collider) const {
+    const int layer = collider.gameObject().layer;
+    return Layers::Valid(layer) ? layer : 0;
+}
+
+bool PhysicsWorld::Filter::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+    const Collider2D* ca = ColliderOf(a);
+    const Collider2D* cb = ColliderOf(b);
+    if (!ca || !cb) return true;
+    return world_.LayersCollide(world_.LayerOf(*ca), world_.LayerOf(*cb));
+}
+
+// ---------------------------------------------------------------- bodies
+
+BodyLink& PhysicsWorld::NewLink(GameObject& owner, Rigidbody2D* rigidbody, b2BodyType type) {
+    auto link = std::make_unique<BodyLink>();
+    link->world = this;
+    link->owner = &owner;
+    link->rigidbody = rigidbody;
+    const Transform& t = owner.transform;
+    const Vec3 p = t.position();
+    b2BodyDef def;
+    def.type = type;
+    def.position.Set(p.x, p.y);
+    def.angle = WorldAngle(t);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(link.get());
+    link->body = world_.CreateBody(&def);
+    link->poseKey = TransformChainKey(&t);
+    link->index = links_.size();
+    links_.push_back(std::move(link));
+    return *links_.back();
+}
+
+void PhysicsWorld::DeleteLink(BodyLink& link) {
+    assert(link.world == this && "PhysicsWorld::DeleteLink: the body belongs to another world");
+    // Destroying the body ends its contacts; the listener keeps those exits,
+    // and they are dropped at dispatch if their objects are gone by then.
+    world_.DestroyBody(link.body);
+    const size_t index = link.index;
+    if (index + 1 != links_.size()) {
+        links_[index] = std::move(links_.back());
+        links_[index]->index = index;
+    }
+    links_.pop_back();
+}
+
+BodyLink& PhysicsWorld::EnsureBody(Rigidbody2D& rb) {
+    if (rb.link_) return *rb.link_;
+    BodyLink& link = NewLink(rb.gameObject(), &rb, ToB2(rb.bodyType_));
+    b2Body* body = link.body;
+    body->SetGravityScale(rb.gravityScale_);
+    body->SetLinearDamping(rb.drag_);
+    body->SetAngularDamping(rb.angularDrag_);
+    body->SetFixedRotation(rb.freezeRotation_);
+    body->SetBullet(rb.isBullet_);
+    rb.link_ = &link;
+    ApplyMass(link);
+    // What was given before the body existed.
+    body->SetLinearVelocity(ToB2(rb.pendingVelocity_));
+    body->SetAngularVelocity(rb.pendingAngularVelocity_ * kDegToRad);
+    if (rb.pendingForce_ != Vec2{}) body->ApplyForceToCenter(ToB2(rb.pendingForce_), true);
+    if (rb.pendingTorque_ != 0.0f) body->ApplyTorque(rb.pendingTorque_, true);
+    rb.pendingVelocity_ = {};
+    rb.pendingAngularVelocity_ = 0.0f;
+    rb.pendingForce_ = {};
+    rb.pendingTorque_ = 0.0f;
+    body->SetEnabled(rb.enabled());
+    return link;
+}
+
+void PhysicsWorld::DestroyBody(Rigidbody2D& rb) {
+    if (!rb.link_) return;
+    if (rb.link_->world != this) {
+        rb.link_->world->DestroyBody(rb);
+        return;
+    }
+    BodyLink& link = *rb.link_;
+    // Colliders that stay (only the body was removed) move to the next body
+    // up their chain, or become fixed colliders.
+    std::vector<Collider2D*> orphans = link.colliders;
+    for (Collider2D* c : orphans) RemoveCollider(*c);
+    rb.link_ = nullptr;
+    DeleteLink(link);
+    for (Collider2D* c : orphans)
+        if (!c->IsMarkedForDestroy() && c->IsActiveAndEnabled()) AddCollider(*c);
+}
+
+void PhysicsWorld::ApplyMass(BodyLink& link) {
+    b2Body* body = link.body;
+    if (!link.rigidbody || body->GetType() != b2_dynamicBody) return;
+    // The shapes' areas give the centre of mass and the shape of the inertia;
+    // the Rigidbody2D's mass sets the scale.
+    body->ResetMassData();
+    b2MassData data;
+    body->GetMassData(&data);
+    const float mass = link.rigidbody->mass_;
+    if (data.mass > 0.0f) {
+        data.I *= mass / data.mass;
+    } else {
+        data.center.SetZero();
+        data.I = 0.0f;
+    }
+    data.mass = mass;
+    body->SetMassData(&data);
+}
+
+Rigidbody2D* PhysicsWorld::FindRigidbody(const Collider2D& collider) const {
+    for (const Transform* t = &collider.transform(); t; t = t->parent())
+        if (auto* rb = t->gameObject->GetComponent<Rigidbody2D>(); rb && !rb->IsMarkedForDestroy()) return rb;
+    return nullptr;
+}
+
+void PhysicsWorld::AdoptColliders(Rigidbody2D& rb) {
+    // Colliders enabled before this body existed sit on fixed bodies (or on a
+    // body further up); those whose nearest body is now this one move here.
+    std::vector<Collider2D*> found;
+    std::vector<const Transform*> stack{&rb.transform()};
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        for (Collider2D* c : t->gameObject->GetComponents<Collider2D>())
+            if (c->fixture_ && c->link_ != rb.link_ && FindRigidbody(*c) == &rb) found.push_back(c);
+        for (const Transform* child : t->children())
+            if (!child->gameObject->GetComponent<Rigidbody2D>()) stack.push_back(child);
+    }
+    for (Collider2D* c : found) {
+        RemoveCollider(*c);
+        AddCollider(*c);
+    }
+}
+
+// ---------------------------------------------------------------- colliders
+
+ColliderFrame PhysicsWorld::FrameOf(const Collider2D& collider, const BodyLink& link, Vec2 bodyPosition,
+                                    float bodyAngle) const {
+    const Transform& t = collider.transform();
+    const Vec3 s = t.lossyScale();
+    ColliderFrame frame;
+    frame.scale = {std::fabs(s.x), std::fabs(s.y)};
+    if (&collider.gameObject() == link.owner) {
+        // On the body's own object the body frame is the object's turned
+        // frame: only the scale reaches the shape.
+        frame.center = {collider.offset_.x * s.x, collider.offset_.y * s.y};
+        return frame;
+    }
+    const Vec3 world = t.TransformPoint(Vec3(collider.offset_, 0.0f));
+    const b2Vec2 local = b2MulT(b2Rot(bodyAngle), b2Vec2(world.x - bodyPosition.x, world.y - bodyPosition.y));
+    frame.center = FromB2(local);
+    frame.angle = WorldAngle(t) - bodyAngle;
+    return frame;
+}
+
+void PhysicsWorld::WriteShape(Collider2D& collider, const BodyLink& link, Vec2 bodyPosition, float bodyAngle) {
+    const ColliderFrame frame = FrameOf(collider, link, bodyPosition, bodyAngle);
+    collider.WriteShape(frame, *collider.fixture_->GetShape());
+    collider.writtenScale_ = frame.scale;
+    if (&collider.gameObject() != link.owner)
+        collider.offsetKey_ = TransformChainKey(&collider.transform(), &link.owner->transform);
+}
+
+void PhysicsWorld::AddCollider(Collider2D& c) {
+    if (c.fixture_) return;
+    const int layer = c.gameObject().layer;
+    if (!Layers::Valid(layer))
+        Log::Error("Collider on '{0}' has layer {1}; layers are numbered 0 to 31, so it acts on layer 0",
+                   c.gameObject().name, layer);
+    Rigidbody2D* rb = FindRigidbody(c);
+    BodyLink& link = rb ? EnsureBody(*rb) : NewLink(c.gameObject(), nullptr, b2_staticBody);
+    const b2Transform& xf = link.body->GetTransform();
+    const ColliderFrame frame = FrameOf(c, link, FromB2(xf.p), xf.q.GetAngle());
+
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2Shape& shape = c.shapeType() == b2Shape::e_circle ? static_cast<b2Shape&>(circle) : polygon;
+    c.WriteShape(frame, shape);
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.density = 1.0f;
+    def.friction = c.material_.friction;
+    def.restitution = c.material_.bounciness;
+    def.restitutionThreshold = settings_.bounceThreshold;
+    def.isSensor = c.isTrigger_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    c.fixture_ = link.body->CreateFixture(&def);
+    c.link_ = &link;
+    c.writtenScale_ = frame.scale;
+    link.colliders.push_back(&c);
+    if (&c.gameObject() != link.owner) {
+        c.offsetKey_ = TransformChainKey(&c.transform(), &link.owner->transform);
+        offsetColliders_.push_back(&c);
+    }
+    ApplyMass(link);
+}
+
+void PhysicsWorld::RemoveCollider(Collider2D& c) {
+    if (!c.fixture_) return;
+    if (c.link_->world != this) {
+        c.link_->world->RemoveCollider(c);
+        return;
+    }
+    BodyLink& link = *c.link_;
+    // Ends the fixture's contacts; see DeleteLink for what becomes of them.
+    link.body->DestroyFixture(c.fixture_);
+    c.fixture_ = nullptr;
+    c.link_ = nullptr;
+    auto& list = link.colliders;
+    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    offsetColliders_.erase(std::remove(offsetColliders_.begin(), offsetColliders_.end(), &c), offsetColliders_.end());
+    if (!link.rigidbody) DeleteLink(link);
+    else ApplyMass(link);
+}
+
+void PhysicsWorld::ReshapeCollider(Collider2D& c) {
+    if (!c.fixture_) return;
+    BodyLink& link = *c.link_;
+    b2Body* body = link.body;
+    const b2Vec2 p = body->GetPosition();
+    const float angle = body->GetAngle();
+    WriteShape(c, link, FromB2(p), angle);
+    // Moving the body onto its own pose refreshes the shapes' bounds in the
+    // broad phase; the shape changed in place, so its contacts go on.
+    body->SetTransform(p, angle);
+    ApplyMass(link);
+}
+
+void PhysicsWorld::ApplyMaterial(Collider2D& c) {
+    if (!c.fixture_) return;
+    b2Fixture* f = c.fixture_;
+    f->SetFriction(c.material_.friction);
+    f->SetRestitution(c.material_.bounciness);
+    for (b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next) {
+        b2Contact* contact = e->contact;
+        if (contact->GetFixtureA() != f && contact->GetFixtureB() != f) continue;
+        contact->ResetFriction();
+        contact->ResetRestitution();
+    }
+}
+
+void PhysicsWorld::OnComponentDestroyed(Component& component) {
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) DestroyBody(*rb);
+    else if (auto* c = dynamic_cast<Collider2D*>(&component)) RemoveCollider(*c);
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::FixedStep(float dt) {
+    PullTransforms();
+    world_.Step(dt, settings_.velocityIterations, settings_.positionIterations);
+    PushPoses();
+    Dispatch();
+}
+
+void PhysicsWorld::PullTransforms() {
+    for (auto& owned : links_) {
+        BodyLink& link = *owned;
+        if (!link.body->IsEnabled()) continue;
+        const uint64_t key = TransformChainKey(&link.owner->transform);
+        if (key != link.poseKey) PullPose(link, key);
+    }
+    // A collider below its body's object may move on the body.
+    for (Collider2D* c : offsetColliders_) {
+        BodyLink& link = *c->link_;
+        if (TransformChainKey(&c->transform(), &link.owner->transform) != c->offsetKey_) ReshapeCollider(*c);
+    }
+}
+
+void PhysicsWorld::PullPose(BodyLink& link, uint64_t key) {
+    const Transform& t = link.owner->transform;
+    const Vec2 position = t.position().XY();
+    const float angle = WorldAngle(t);
+    bool reshaped = false;
+    bool haveScale = false;
+    Vec2 ownScale{};
+    for (Collider2D* c : link.colliders) {
+        if (&c->gameObject() == link.owner) {
+            // Only a change of scale reaches a shape on the body's own object.
+            if (!haveScale) { ownScale = AbsScale(t); haveScale = true; }
+            if (ownScale == c->writtenScale_) continue;
+        }
+        WriteShape(*c, link, position, angle);
+        reshaped = true;
+    }
+    link.body->SetTransform(ToB2(position), angle);
+    if (reshaped) ApplyMass(link);
+    if (link.body->GetType() == b2_dynamicBody) link.body->SetAwake(true);
+    else WakeAround(link);
+    link.poseKey = key;
+}
+
+void PhysicsWorld::WakeAround(const BodyLink& link) {
+    // Bodies touching a moved collider wake through their contacts; a body
+    // asleep where the collider arrives has no contact yet, so look for it.
+    for (b2ContactEdge* e = link.body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+    if (sleepingBodies_ == 0) return;
+    struct Waker : b2QueryCallback {
+        bool ReportFixture(b2Fixture* fixture) override {
+            b2Body* body = fixture->GetBody();
+            if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+            return true;
+        }
+    } waker;
+    for (const b2Fixture* f = link.body->GetFixtureList(); f; f = f->GetNext())
+        for (int i = 0; i < f->GetChildCount(); ++i) world_.QueryAABB(&waker, f->GetAABB(i));
+}
+
+void PhysicsWorld::PushPoses() {
+    int sleeping = 0;
+    for (auto& owned : links_) {
+        BodyLink& link = *owned;
+        b2Body* body = link.body;
+        if (!link.rigidbody || body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+        if (!body->IsAwake()) {
+            if (body->GetType() == b2_dynamicBody) ++sleeping;
+            continue;
+        }
+        Transform& t = link.owner->transform;
+        const b2Vec2 p = body->GetPosition();
+        const float degrees = WrapAngle(body->GetAngle() * kRadToDeg);
+        if (!t.parent()) {
+            const Vec3 lp = t.localPosition();
+            if (lp.x != p.x || lp.y != p.y) t.SetLocalPosition({p.x, p.y, lp.z});
+            const Vec3 le = t.localEulerAngles();
+            if (le.z != degrees) t.SetLocalEulerAngles({le.x, le.y, degrees});
+        } else {
+            const Vec3 wp = t.position();
+            if (wp.x != p.x || wp.y != p.y) t.SetPosition({p.x, p.y, wp.z});
+            const Vec3 we = t.eulerAngles();
+            if (!Approximately(WrapAngle(we.z - degrees), 0.0f, 1e-4f)) t.SetEulerAngles({we.x, we.y, degrees});
+        }
+        // The Transform now holds the body's pose: not a change to pull back.
+        link.poseKey = TransformChainKey(&t);
+    }
+    sleepingBodies_ = sleeping;
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PhysicsWorld::Listener::BeginContact(b2Contact* contact) { world_.Record(contact, true); }
+void PhysicsWorld::Listener::EndContact(b2Contact* contact) { world_.Record(contact, false); }
+
+void PhysicsWorld::Record(b2Contact* contact, bool begin) {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return;
+    const bool trigger = fa->IsSensor() || fb->IsSensor();
+    PendingEvent& e = pending_.emplace_back();
+    e.kind = trigger ? (begin ? EventKind::TriggerEnter : EventKind::TriggerExit)
+                     : (begin ? EventKind::CollisionEnter : EventKind::CollisionExit);
+    e.a = a;
+    e.b = b;
+    if (!begin || trigger) return;
+    const int count = contact->GetManifold()->pointCount;
+    if (count <= 0) return;
+    b2WorldManifold manifold;
+    contact->GetWorldManifold(&manifold);
+    b2Vec2 point = manifold.points[0];
+    if (count > 1) point = 0.5f * (manifold.points[0] + manifold.points[1]);
+    const b2Vec2 va = fa->GetBody()->GetLinearVelocityFromWorldPoint(point);
+    const b2Vec2 vb = fb->GetBody()->GetLinearVelocityFromWorldPoint(point);
+    e.point = FromB2(point);
+    e.normal = FromB2(manifold.normal);
+    e.relativeVelocity = FromB2(vb - va);
+    e.contactCount = count;
+}
+
+bool PhysicsWorld::IsDynamic(const Collider2D& collider) {
+    if (collider.link_) return collider.link_->body->GetType() == b2_dynamicBody;
+    // A collider that left the world since the contact was reported.
+    const Rigidbody2D* rb = collider.attachedRigidbody();
+    return rb && rb->bodyType() == RigidbodyType2D::Dynamic;
+}
+
+void PhysicsWorld::Dispatch() {
+    if (pending_.empty()) return;
+    // Handlers may end contacts (disabling or removing colliders); those go
+    // to pending_ and wait for the next dispatch.
+    dispatching_.swap(pending_);
+    for (const PendingEvent& e : dispatching_) {
+        Collider2D* a = e.a.Get();
+        Collider2D* b = e.b.Get();
+        if (!a || !b) continue;
+        // The dynamic side first: Box2D's fixture order says nothing about
+        // which side is the ball, so the order is decided here, per contact.
+        const bool aFirst = IsDynamic(*a) || !IsDynamic(*b);
+        if (aFirst) {
+            Deliver(e, *a, *b, true);
+            Deliver(e, *b, *a, false);
+        } else {
+            Deliver(e, *b, *a, false);
+            Deliver(e, *a, *b, true);
+        }
+    }
+    dispatching_.clear();
+}
+
+namespace {
+template <typename Send>
+void SendTo(GameObject& object, const Send& send) {
+    // Components added by a handler do not receive this message.
+    const auto& components = object.components();
+    const size_t count = components.size();
+    for (size_t i = 0; i < count && i < components.size(); ++i) {
+        if (!object.activeInHierarchy()) return;
+        send(*components[i]);
+    }
+}
+}  // namespace
+
+void PhysicsWorld::Deliver(const PendingEvent& e, Collider2D& self, Collider2D& other, bool selfIsA) {
+    GameObject& object = self.gameObject();
+    Rigidbody2D* body = self.attachedRigidbody();
+    GameObject* bodyObject = body && &body->gameObject() != &object ? &body->gameObject() : nullptr;
+    auto sendBoth = [&](const auto& send) {
+        SendTo(object, send);
+        if (bodyObject) SendTo(*bodyObject, send);
+    };
+    switch (e.kind) {
+        case EventKind::TriggerEnter: sendBoth([&](Component& c) { c.OnTriggerEnter2D(other); }); return;
+        case EventKind::TriggerExit: sendBoth([&](Component& c) { c.OnTriggerExit2D(other); }); return;
+        case EventKind::CollisionEnter:
+        case EventKind::CollisionExit: break;
+    }
+    Collision2D collision;
+    collision.collider = &other;
+    collision.gameObject = &other.gameObject();
+    collision.rigidbody = other.attachedRigidbody();
+    collision.otherCollider = &self;
+    collision.point = e.point;
+    // Box2D's normal points from a to b, its velocity is b's minus a's.
+    collision.normal = selfIsA ? -e.normal : e.normal;
+    collision.relativeVelocity = selfIsA ? -e.relativeVelocity : e.relativeVelocity;
+    collision.contactCount = e.contactCount;
+    if (e.kind == EventKind::CollisionEnter) sendBoth([&](Component& c) { c.OnCollisionEnter2D(collision); });
+    else sendBoth([&](Component& c) { c.OnCollisionExit2D(collision); });
+}
+
+// ---------------------------------------------------------------- queries
+
+RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) const {
+    if (!Finite(from) || !Finite(to)) {
+        Log::Error("Line cast from ({0}, {1}) to ({2}, {3}) refused; its points must be finite", from.x, from.y, to.x,
+                   to.y);
+        return {};
+    }
+    const Vec2 delta = to - from;
+    const float length = delta.Length();
+
+    struct Accepts {
+        const PhysicsWorld& world;
+        uint32_t mask;
+        Collider2D* operator()(const b2Fixture* f) const {
+            if (f->IsSensor()) return nullptr;
+            Collider2D* c = ColliderOf(f);
+            return c && (mask & Layers::Bit(world.LayerOf(*c))) ? c : nullptr;
+        }
+    };
+    const Accepts accepts{*this, layerMask};
+
+    // A segment that starts inside a collider hits it at its start: Box2D's
+    // ray casts skip shapes that contain the origin.
+    struct Inside : b2QueryCallback {
+        const Accepts* accepts = nullptr;
+        b2Vec2 point{};
+        Collider2D* found = nullptr;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider2D* c = (*accepts)(f);
+            if (!c || !f->TestPoint(point)) return true;
+            found = c;
+            return false;
+        }
+    } inside;
+    inside.accepts = &accepts;
+    inside.point = ToB2(from);
+    b2AABB box;
+    box.lowerBound = inside.point - b2Vec2(b2_epsilon, b2_epsilon);
+    box.upperBound = inside.point + b2Vec2(b2_epsilon, b2_epsilon);
+    world_.QueryAABB(&inside, box);
+    if (inside.found) {
+        RaycastHit2D hit;
+        hit.collider = inside.found;
+        hit.point = from;
+        hit.normal = length > 0.0f ? -(delta / length) : Vec2{};
+        return hit;
+    }
+    if (length <= 0.0f) return {};
+
+    struct Ray : b2RayCastCallback {
+        const Accepts* accepts = nullptr;
+        RaycastHit2D best;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+            Collider2D* c = (*accepts)(f);
+            // -1 skips this fixture; returning the fraction clips the ray, so
+            // only nearer hits are reported after this one.
+            if (!c) return -1.0f;
+            best.collider = c;
+            best.point = FromB2(point);
+            best.normal = FromB2(normal);
+            best.fraction = fraction;
+            return fraction;
+        }
+    } ray;
+    ray.accepts = &accepts;
+    world_.RayCast(&ray, ToB2(from), ToB2(to));
+    if (ray.best) ray.best.distance = ray.best.fraction * length;
+    return ray.best;
+}
+
+}  // namespace eng
