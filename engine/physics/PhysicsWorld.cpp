@@ -18,7 +18,7 @@ b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
 Collider2D* ColliderOf(const b2Fixture* fixture) {
-    return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
 }
 
 b2BodyType ToB2(RigidbodyType2D type) {
@@ -37,10 +37,69 @@ float WorldAngle(const Transform& t) {
     return (t.parent() ? t.eulerAngles().z : t.localEulerAngles().z) * kDegToRad;
 }
 
-Vec2 AbsScale(const Transform& t) {
-    const Vec3 s = t.lossyScale();
-    return {std::fabs(s.x), std::fabs(s.y)};
+}  // namespace
+
+// A Transform's world pose in the plane: position, z angle (radians) and the
+// product of the scales up the chain, as Transform computes them.
+struct Pose2D {
+    Vec2 position{};
+    float angle = 0.0f;
+    Vec2 scale{1.0f, 1.0f};
+};
+
+namespace {
+
+// Whether every transform of the chain turns only about z.
+bool Planar(const Transform& t) {
+    for (const Transform* p = &t; p; p = p->parent()) {
+        const Vec3 e = p->localEulerAngles();
+        if (e.x != 0.0f || e.y != 0.0f) return false;
+    }
+    return true;
 }
+
+// The pose of a z-turned transform from its parent's pose (null for a
+// root): the same composition as Transform::TransformPoint, in the plane.
+Pose2D Compose(const Transform& t, const Pose2D* parent) {
+    const Vec3 lp = t.localPosition();
+    const Vec3 ls = t.localScale();
+    Pose2D pose;
+    pose.position = {lp.x, lp.y};
+    pose.angle = t.localEulerAngles().z * kDegToRad;
+    pose.scale = {ls.x, ls.y};
+    if (!parent) return pose;
+    Vec2 q{parent->scale.x * lp.x, parent->scale.y * lp.y};
+    if (parent->angle != 0.0f) {
+        const float c = std::cos(parent->angle);
+        const float s = std::sin(parent->angle);
+        q = {c * q.x - s * q.y, s * q.x + c * q.y};
+    }
+    pose.position = parent->position + q;
+    pose.angle += parent->angle;
+    pose.scale = {parent->scale.x * ls.x, parent->scale.y * ls.y};
+    return pose;
+}
+
+Pose2D PlanarChain(const Transform& t) {
+    if (!t.parent()) return Compose(t, nullptr);
+    const Pose2D up = PlanarChain(*t.parent());
+    return Compose(t, &up);
+}
+
+// The world pose of any transform: z-turned chains are composed in the
+// plane (one sine and cosine per turned level); chains turned about x or y
+// go through Transform's general matrices.
+Pose2D WorldPose(const Transform& t) {
+    if (Planar(t)) return PlanarChain(t);
+    Pose2D pose;
+    pose.position = t.position().XY();
+    pose.angle = WorldAngle(t);
+    const Vec3 s = t.lossyScale();
+    pose.scale = {s.x, s.y};
+    return pose;
+}
+
+Vec2 Abs(Vec2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }
 
 }  // namespace
 
@@ -148,15 +207,19 @@ BodyLink& PhysicsWorld::NewLink(GameObject& owner, Rigidbody2D* rigidbody, b2Bod
     link->owner = &owner;
     link->rigidbody = rigidbody;
     const Transform& t = owner.transform;
-    const Vec3 p = t.position();
+    const Pose2D pose = WorldPose(t);
     b2BodyDef def;
     def.type = type;
-    def.position.Set(p.x, p.y);
-    def.angle = WorldAngle(t);
+    def.position = ToB2(pose.position);
+    def.angle = pose.angle;
     def.userData.pointer = reinterpret_cast<uintptr_t>(link.get());
     link->body = world_.CreateBody(&def);
-    link->poseKey = TransformChainKey(&t);
     link->index = links_.size();
+    tracked_.push_back({&t, TransformChainKey(&t)});
+    if (rigidbody) {
+        link->rigidbodyIndex = rigidbodies_.size();
+        rigidbodies_.push_back(link.get());
+    }
     links_.push_back(std::move(link));
     return *links_.back();
 }
@@ -166,11 +229,17 @@ void PhysicsWorld::DeleteLink(BodyLink& link) {
     // Destroying the body ends its contacts; the listener keeps those exits,
     // and they are dropped at dispatch if their objects are gone by then.
     world_.DestroyBody(link.body);
-    const size_t index = link.index;
-    if (index + 1 != links_.size()) {
-        links_[index] = std::move(links_.back());
-        links_[index]->index = index;
+    if (link.rigidbody) {
+        const size_t r = link.rigidbodyIndex;
+        rigidbodies_[r] = rigidbodies_.back();
+        rigidbodies_[r]->rigidbodyIndex = r;
+        rigidbodies_.pop_back();
     }
+    const size_t index = link.index;
+    tracked_[index] = tracked_.back();
+    tracked_.pop_back();
+    links_[index] = std::move(links_.back());
+    links_[index]->index = index;
     links_.pop_back();
 }
 
@@ -276,7 +345,7 @@ ColliderFrame PhysicsWorld::FrameOf(const Collider2D& collider, const BodyLink& 
     const Vec3 world = t.TransformPoint(Vec3(collider.offset_, 0.0f));
     const b2Vec2 local = b2MulT(b2Rot(bodyAngle), b2Vec2(world.x - bodyPosition.x, world.y - bodyPosition.y));
     frame.center = FromB2(local);
-    frame.angle = WorldAngle(t) - bodyAngle;
+    frame.angle = WorldPose(t).angle - bodyAngle;
     return frame;
 }
 
@@ -381,11 +450,35 @@ void PhysicsWorld::FixedStep(float dt) {
 }
 
 void PhysicsWorld::PullTransforms() {
-    for (auto& owned : links_) {
-        BodyLink& link = *owned;
+    // Siblings usually sit side by side in the list (a board's pegs under
+    // their element): their parent's pose is worked out once for all of them.
+    const Transform* memoParent = nullptr;
+    Pose2D memoPose;
+    bool memoPlanar = false;
+    for (size_t i = 0; i < tracked_.size(); ++i) {
+        Tracked& tracked = tracked_[i];
+        const uint64_t key = TransformChainKey(tracked.transform);
+        if (key == tracked.key) continue;
+        BodyLink& link = *links_[i];
+        // A disabled body keeps its old key and is brought up to date when
+        // it is enabled again.
         if (!link.body->IsEnabled()) continue;
-        const uint64_t key = TransformChainKey(&link.owner->transform);
-        if (key != link.poseKey) PullPose(link, key);
+        const Transform& t = *tracked.transform;
+        const Transform* parent = t.parent();
+        Pose2D pose;
+        if (!parent) {
+            pose = WorldPose(t);
+        } else {
+            if (parent != memoParent) {
+                memoParent = parent;
+                memoPlanar = Planar(*parent);
+                if (memoPlanar) memoPose = PlanarChain(*parent);
+            }
+            const Vec3 e = t.localEulerAngles();
+            pose = memoPlanar && e.x == 0.0f && e.y == 0.0f ? Compose(t, &memoPose) : WorldPose(t);
+        }
+        PullPose(link, pose);
+        tracked.key = key;
     }
     // A collider below its body's object may move on the body.
     for (Collider2D* c : offsetColliders_) {
@@ -394,27 +487,19 @@ void PhysicsWorld::PullTransforms() {
     }
 }
 
-void PhysicsWorld::PullPose(BodyLink& link, uint64_t key) {
-    const Transform& t = link.owner->transform;
-    const Vec2 position = t.position().XY();
-    const float angle = WorldAngle(t);
+void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
+    const Vec2 scale = Abs(pose.scale);
     bool reshaped = false;
-    bool haveScale = false;
-    Vec2 ownScale{};
     for (Collider2D* c : link.colliders) {
-        if (&c->gameObject() == link.owner) {
-            // Only a change of scale reaches a shape on the body's own object.
-            if (!haveScale) { ownScale = AbsScale(t); haveScale = true; }
-            if (ownScale == c->writtenScale_) continue;
-        }
-        WriteShape(*c, link, position, angle);
+        // Only a change of scale reaches a shape on the body's own object.
+        if (&c->gameObject() == link.owner && scale == c->writtenScale_) continue;
+        WriteShape(*c, link, pose.position, pose.angle);
         reshaped = true;
     }
-    link.body->SetTransform(ToB2(position), angle);
+    link.body->SetTransform(ToB2(pose.position), pose.angle);
     if (reshaped) ApplyMass(link);
     if (link.body->GetType() == b2_dynamicBody) link.body->SetAwake(true);
     else WakeAround(link);
-    link.poseKey = key;
 }
 
 void PhysicsWorld::WakeAround(const BodyLink& link) {
@@ -430,20 +515,19 @@ void PhysicsWorld::WakeAround(const BodyLink& link) {
         }
     } waker;
     for (const b2Fixture* f = link.body->GetFixtureList(); f; f = f->GetNext())
-        for (int i = 0; i < f->GetChildCount(); ++i) world_.QueryAABB(&waker, f->GetAABB(i));
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) world_.QueryAABB(&waker, f->GetAABB(i));
 }
 
 void PhysicsWorld::PushPoses() {
     int sleeping = 0;
-    for (auto& owned : links_) {
-        BodyLink& link = *owned;
-        b2Body* body = link.body;
-        if (!link.rigidbody || body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+    for (BodyLink* link : rigidbodies_) {
+        b2Body* body = link->body;
+        if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
         if (!body->IsAwake()) {
             if (body->GetType() == b2_dynamicBody) ++sleeping;
             continue;
         }
-        Transform& t = link.owner->transform;
+        Transform& t = link->owner->transform;
         const b2Vec2 p = body->GetPosition();
         const float degrees = WrapAngle(body->GetAngle() * kRadToDeg);
         if (!t.parent()) {
@@ -458,7 +542,7 @@ void PhysicsWorld::PushPoses() {
             if (!Approximately(WrapAngle(we.z - degrees), 0.0f, 1e-4f)) t.SetEulerAngles({we.x, we.y, degrees});
         }
         // The Transform now holds the body's pose: not a change to pull back.
-        link.poseKey = TransformChainKey(&t);
+        tracked_[link->index].key = TransformChainKey(&t);
     }
     sleepingBodies_ = sleeping;
 }

@@ -41,6 +41,7 @@ namespace eng {
 class Collider2D;
 class Rigidbody2D;
 struct ColliderFrame;
+struct Pose2D;
 
 // The world's record of one Box2D body: a Rigidbody2D's, or the fixed body of
 // one collider that has no Rigidbody2D.
@@ -54,10 +55,10 @@ struct BodyLink {
     // Null for the fixed body of a lone collider.
     Rigidbody2D* rigidbody = nullptr;
     std::vector<Collider2D*> colliders;
-    // The hash of the owner's Transform chain when the pose was last mirrored.
-    uint64_t poseKey = 0;
-    // Position in PhysicsWorld::links_.
+    // Position in PhysicsWorld::links_ (and tracked_), and for a
+    // Rigidbody2D's body in PhysicsWorld::rigidbodies_.
     size_t index = 0;
+    size_t rigidbodyIndex = 0;
 };
 
 struct PhysicsSettings {
@@ -156,7 +157,7 @@ private:
     static bool IsDynamic(const Collider2D& collider);
 
     void PullTransforms();
-    void PullPose(BodyLink& link, uint64_t key);
+    void PullPose(BodyLink& link, const Pose2D& pose);
     void PushPoses();
     void Dispatch();
     void Deliver(const PendingEvent& event, Collider2D& self, Collider2D& other, bool selfIsA);
@@ -170,6 +171,16 @@ private:
     Filter filter_;
     uint32_t collisionMasks_[kLayerCount] = {};
     std::vector<std::unique_ptr<BodyLink>> links_;
+    // What the pose check before each step reads, kept side by side with
+    // links_ so the pass over every body touches little memory: the owner's
+    // Transform and the hash of its chain when the pose was last mirrored.
+    struct Tracked {
+        const Transform* transform = nullptr;
+        uint64_t key = 0;
+    };
+    std::vector<Tracked> tracked_;
+    // The bodies of Rigidbody2Ds, the only ones that write poses back.
+    std::vector<BodyLink*> rigidbodies_;
     // Colliders that sit on a child of their body's object.
     std::vector<Collider2D*> offsetColliders_;
     // Filled by the listener; swapped out before dispatch so that contacts

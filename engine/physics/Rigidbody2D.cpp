@@ -75,6 +75,8 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
                    degreesPerSecond);
         return;
     }
+    // Box2D would still turn a body with fixed rotation that is given a spin.
+    if (freezeRotation_) degreesPerSecond = 0.0f;
     if (b2Body* b = body()) {
         b->SetAngularVelocity(degreesPerSecond * kDegToRad);
         b->SetAwake(true);

@@ -43,7 +43,7 @@ public:
     void SetDrag(float drag);
     float angularDrag() const { return angularDrag_; }
     void SetAngularDrag(float drag);
-    // Keeps the body from turning.
+    // Keeps the body from turning (its angular velocity stays 0).
     bool freezeRotation() const { return freezeRotation_; }
     void SetFreezeRotation(bool freeze);
     // Continuous collision against other moving bodies too (fast balls);
