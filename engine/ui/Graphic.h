@@ -1,5 +1,5 @@
 #pragma once
-// Graphic: the base of everything a canvas draws (Image, RawImage, Text).
+// Graphic: the base of everything a canvas draws (UiImage, RawImage, Text).
 // A graphic is drawn in its RectTransform's rectangle, in its colour times
 // the alpha of the canvas groups above it, and, when a button or slider uses
 // it as its target graphic, times that control's state tint.

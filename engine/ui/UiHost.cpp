@@ -2,16 +2,31 @@
 
 #include <algorithm>
 
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiRender.h"
 
 namespace eng {
 
-Vec2 UiHost::ScreenSize() const { return {std::max(screenSize.x, 1.0f), std::max(screenSize.y, 1.0f)}; }
+UiHost::UiHost(Engine& engine) : engine_(engine) {
+    // The contributor looks the host up each frame rather than holding it, so
+    // the order in which the engine tears its services down does not matter.
+    engine.Service<Renderer>().AddContributor([](Engine& e, DrawList& list) {
+        if (e.FindService<UiHost>()) DrawUi(e, list);
+    });
+}
+
+Vec2 UiHost::ScreenSize() const {
+    const Vec2 screen = engine_.Service<Renderer>().screenSize();
+    return {std::max(screen.x, 1.0f), std::max(screen.y, 1.0f)};
+}
 
 TextureId UiHost::FindTexture(std::string_view name) const {
-    if (name.empty() || !findTexture) return kNoTexture;
-    return findTexture(name);
+    const ArtLibrary& art = engine_.Service<Renderer>().art();
+    return !name.empty() && art.Has(name) ? art.Find(name) : kNoTexture;
 }
+
+size_t UiHost::ArtCount() const { return engine_.Service<Renderer>().art().count(); }
 
 void UiHost::AddCanvas(Canvas* canvas) {
     for (const Ref<Canvas>& c : canvases_)

@@ -1,15 +1,17 @@
 #pragma once
 // What the UI needs from the platform around it, held by the engine as a
-// service: the screen size in pixels that the overlay canvases cover, the
-// lookup of a texture by name for images, and the canvases and event systems
-// that are enabled (in every scene, the persistent one included).
+// service: the screen size in pixels that the overlay canvases cover and the
+// lookup of a texture by name for images (both from the Renderer), and the
+// canvases and event systems that are enabled (in every scene, the
+// persistent one included).
 //
-// The window (or a headless run) sets screenSize whenever the drawable size
-// changes; canvases pick the change up on their next refresh. Until anything
-// sets it the screen is the reference resolution, 1080 x 1920.
+// Creating the host registers the UI's draw step (DrawUi) with the Renderer,
+// so canvases draw after the world in every built frame. The screen is the
+// renderer's backend output: the window's drawable size, the offscreen
+// picture's size, or the null backend's stand-in size in headless runs.
+// Canvases pick a change up on their next refresh.
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -25,14 +27,15 @@ class EventSystem;
 
 class UiHost : public EngineService {
 public:
-    // The screen in pixels; never below 1 x 1 when read through ScreenSize().
-    Vec2 screenSize{1080.0f, 1920.0f};
-    // Finds a texture by name for Image::sprite; unset or unknown names draw a
-    // plain quad in the image's colour.
-    std::function<TextureId(std::string_view)> findTexture;
+    explicit UiHost(Engine& engine);
 
+    // The screen in pixels, never below 1 x 1.
     Vec2 ScreenSize() const;
+    // The texture of an art name, or kNoTexture (a plain quad) when the art
+    // library has none by that name.
     TextureId FindTexture(std::string_view name) const;
+    // Pictures in the art library; a change means names may resolve now.
+    size_t ArtCount() const;
 
     // The event systems in the order they were enabled; see EventSystem::current.
     std::vector<Ref<EventSystem>> eventSystems;
@@ -50,6 +53,7 @@ public:
     std::vector<Canvas*> drawScratch;
 
 private:
+    Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
     uint64_t canvasSerial_ = 0;
 };

@@ -57,7 +57,7 @@ public:
         image = ImageElement("Play", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200}, {0, 0}});
         button = image->gameObject().AddComponent<Button>();
     }
-    Image* image = nullptr;
+    UiImage* image = nullptr;
     Button* button = nullptr;
     const Vec2 on{540, 960};
     const Vec2 off{540, 1500};
@@ -160,13 +160,13 @@ public:
     void SetUp() override {
         UiTest::SetUp();
         RectTransform* root = Element("Slider", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 60}, {0, 0}});
-        background = root->gameObject().AddComponent<Image>();
+        background = root->gameObject().AddComponent<UiImage>();
         RectTransform* fillArea = Element("Fill Area", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, &root->gameObject());
         fill = Element("Fill", {{0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, &fillArea->gameObject());
-        fill->gameObject().AddComponent<Image>();
+        fill->gameObject().AddComponent<UiImage>();
         RectTransform* slideArea = Element("Handle Area", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, &root->gameObject());
         handle = Element("Handle", {{0, 0}, {0, 1}, {0.5f, 0.5f}, {40, 0}, {0, 0}}, &slideArea->gameObject());
-        handle->gameObject().AddComponent<Image>();
+        handle->gameObject().AddComponent<UiImage>();
         slider = root->gameObject().AddComponent<Slider>();
         slider->fillRect = fill;
         slider->handleRect = handle;
@@ -176,7 +176,7 @@ public:
     // The screen point at a fraction of the slider's length.
     Vec2 At(float fraction) const { return {140 + 800 * fraction, 960}; }
 
-    Image* background = nullptr;
+    UiImage* background = nullptr;
     RectTransform* fill = nullptr;
     RectTransform* handle = nullptr;
     Slider* slider = nullptr;

@@ -40,7 +40,7 @@ public:
         panelRect = Element("Panel", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
         panel = panelRect->gameObject().AddComponent<PanelDrag>();
         for (int i = 0; i < 2; ++i) {
-            Image* page = ImageElement("Page" + std::to_string(i), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+            UiImage* page = ImageElement("Page" + std::to_string(i), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
                                        &panelRect->gameObject());
             page->rectTransform().SetAnchoredPosition({canvas->size().x * i, 0});
         }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "UiFixture.h"
+#include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -25,7 +26,7 @@ public:
 
 TEST_F(DrawTest, GraphicsAreEmittedInPixelsInHierarchyOrderWithTheGroupsAlphaMultiplied) {
     SetScreen({540, 960});
-    Image* panel = ImageElement("panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200}, {-200, -100}});
+    UiImage* panel = ImageElement("panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200}, {-200, -100}});
     panel->color = Color{0.2f, 0.4f, 0.6f, 0.8f};
     auto* outer = panel->gameObject().AddComponent<CanvasGroup>();
     outer->alpha = 0.5f;
@@ -63,18 +64,18 @@ TEST_F(DrawTest, GraphicsAreEmittedInPixelsInHierarchyOrderWithTheGroupsAlphaMul
 }
 
 TEST_F(DrawTest, InvisibleThingsEmitNothing) {
-    Image* a = ImageElement("a", {});
-    Image* b = ImageElement("b", {});
+    UiImage* a = ImageElement("a", {});
+    UiImage* b = ImageElement("b", {});
     auto* group = b->gameObject().AddComponent<CanvasGroup>();
     group->alpha = 0.0f;
     ImageElement("b child", {}, &b->gameObject());
-    Image* c = ImageElement("c", {});
+    UiImage* c = ImageElement("c", {});
     c->transform().SetLocalScale({0, 0, 0});
-    Image* d = ImageElement("d", {});
+    UiImage* d = ImageElement("d", {});
     d->color.a = 0.0f;
     Text* empty = Element("e", {})->gameObject().AddComponent<Text>();
     (void)empty;
-    Image* f = ImageElement("f", {});
+    UiImage* f = ImageElement("f", {});
     f->gameObject().SetActive(false);
     EXPECT_EQ(Draw().size(), 1u);
     a->SetEnabled(false);
@@ -85,9 +86,9 @@ TEST_F(DrawTest, CanvasesDrawInSortOrderOnTheUiLayerAndStateTintsShow) {
     GameObject* topObject = scene().CreateGameObject("Top");
     auto* top = topObject->AddComponent<Canvas>();
     top->sortingOrder = 5;
-    Image* overlay = ImageElement("overlay", {}, topObject);
+    UiImage* overlay = ImageElement("overlay", {}, topObject);
     overlay->texture = 7;
-    Image* base = ImageElement("base", {});
+    UiImage* base = ImageElement("base", {});
     auto* button = base->gameObject().AddComponent<Button>();
     button->interactable = false;
     RawImage* raw = Element("raw", {})->gameObject().AddComponent<RawImage>();
@@ -113,21 +114,37 @@ TEST_F(DrawTest, CanvasesDrawInSortOrderOnTheUiLayerAndStateTintsShow) {
 }
 
 TEST_F(DrawTest, SpritesAreLookedUpByNameAndFilledImagesShowTheirPart) {
-    UiHostOf(t.engine).findTexture = [](std::string_view name) -> TextureId { return name == "RoundedPanel" ? 9 : 0; };
-    Image* image = ImageElement("bar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {400, 50}, {0, 0}});
+    const TextureId panelArt = t.engine.Service<Renderer>().art().Add("RoundedPanel", eng::Image(4, 4));
+    UiImage* image = ImageElement("bar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {400, 50}, {0, 0}});
     image->sprite = "RoundedPanel";
     image->type = ImageType::Filled;
     image->fillAmount = 0.25f;
     const DrawList list = Draw();
     ASSERT_EQ(list.size(), 1u);
     const QuadCommand& quad = list.quads()[0];
-    EXPECT_EQ(quad.texture, 9);
+    EXPECT_EQ(quad.texture, panelArt);
     EXPECT_NEAR(quad.size.x, 100, 1e-3f);
     EXPECT_NEAR(quad.uv.width, 0.25f, 1e-6f);
     // The left edge stays where the full bar starts.
     EXPECT_NEAR(quad.position.x - quad.pivot.x * quad.size.x, 540, 1e-3f);
     image->fillAmount = 0.0f;
     EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(DrawTest, TheRendererDrawsTheCanvasesAfterTheWorldInEveryBuiltFrame) {
+    ScopedLogCapture log;
+    UiImage* image = ImageElement("badge", {});
+    image->sprite = "no such art";
+    Renderer& renderer = t.engine.Service<Renderer>();
+    renderer.BuildDrawList();
+    renderer.BuildDrawList();
+    ASSERT_EQ(renderer.drawList().size(), 1u);
+    EXPECT_EQ(renderer.drawList().quads()[0].texture, kNoTexture);
+    EXPECT_EQ(log->Count("UI image 'badge': no art named 'no such art'; drawn as a plain quad"), 1);
+    // Art registered later is picked up.
+    const TextureId art = renderer.art().Add("no such art", eng::Image(2, 2));
+    renderer.BuildDrawList();
+    EXPECT_EQ(renderer.drawList().quads()[0].texture, art);
 }
 
 }  // namespace

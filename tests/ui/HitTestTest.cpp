@@ -36,10 +36,10 @@ public:
         return hits.empty() ? "none" : hits.front().gameObject->name;
     }
 
-    Image* backdrop = nullptr;
+    UiImage* backdrop = nullptr;
     RectTransform* panel = nullptr;
     CanvasGroup* group = nullptr;
-    Image* buttonImage = nullptr;
+    UiImage* buttonImage = nullptr;
     Button* button = nullptr;
     Text* label = nullptr;
     int clicks = 0;

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHost.h"
 #include "support/TestScene.h"
@@ -36,7 +38,10 @@ public:
     }
 
     eng::Scene& scene() { return t.scene(); }
-    void SetScreen(eng::Vec2 size) { eng::UiHostOf(t.engine).screenSize = size; }
+    // The headless screen: the renderer's null backend at this size.
+    void SetScreen(eng::Vec2 size) {
+        t.engine.Service<eng::Renderer>().SetBackend(std::make_unique<eng::NullRenderBackend>(size));
+    }
 
     // An element under parent (the canvas when null) laid out as given.
     eng::RectTransform* Element(const std::string& name, const Layout& layout, eng::GameObject* parent = nullptr) {
@@ -48,8 +53,8 @@ public:
         rt->SetAnchoredPosition(layout.position);
         return rt;
     }
-    eng::Image* ImageElement(const std::string& name, const Layout& layout, eng::GameObject* parent = nullptr) {
-        return Element(name, layout, parent)->gameObject().AddComponent<eng::Image>();
+    eng::UiImage* ImageElement(const std::string& name, const Layout& layout, eng::GameObject* parent = nullptr) {
+        return Element(name, layout, parent)->gameObject().AddComponent<eng::UiImage>();
     }
 
     // One frame with the given pointer sample fed to the event system.

@@ -195,7 +195,7 @@ class UiPropertyTweenTest : public ui_test::UiTest {};
 TEST_F(UiPropertyTweenTest, FadesMovesAndSliderTweensReachTheirTargetsAndAreKilledByTheirComponent) {
     RectTransform* e = Element("e", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0}});
     auto* group = e->gameObject().AddComponent<CanvasGroup>();
-    auto* image = e->gameObject().AddComponent<Image>();
+    auto* image = e->gameObject().AddComponent<UiImage>();
     DoFade(t.engine.tweens, *group, 0.0f, 0.3f);
     DoFade(t.engine.tweens, *image, 0.5f, 0.3f);
     DoColor(t.engine.tweens, *image, Color{1, 0, 0, 0.5f}, 0.3f);

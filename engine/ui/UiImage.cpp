@@ -1,26 +1,31 @@
-#include "engine/ui/Image.h"
+#include "engine/ui/UiImage.h"
 
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHost.h"
 
 namespace eng {
 
-TextureId Image::ResolvedTexture() const {
+TextureId UiImage::ResolvedTexture() const {
     if (texture != kNoTexture) return texture;
     if (sprite.empty()) return kNoTexture;
-    // Looked up again only when the name changes (or was not found yet: the
-    // art may be registered after the image was made).
-    if (sprite != resolvedName_ || resolved_ == kNoTexture) {
-        resolved_ = UiHostOf(engine()).FindTexture(sprite);
+    // Looked up again only when the name changes, or when a name that was not
+    // found may have been registered since.
+    const UiHost& host = UiHostOf(engine());
+    if (sprite != resolvedName_ || (resolved_ == kNoTexture && host.ArtCount() != missedAtCount_)) {
         resolvedName_ = sprite;
+        resolved_ = host.FindTexture(sprite);
+        missedAtCount_ = host.ArtCount();
+        if (resolved_ == kNoTexture)
+            Log::Warning("UI image '{0}': no art named '{1}'; drawn as a plain quad", gameObject().name, sprite);
     }
     return resolved_;
 }
 
-void Image::Draw(const UiDrawContext& context) const {
+void UiImage::Draw(const UiDrawContext& context) const {
     Color tint = DrawColor();
     tint.a *= context.groupAlpha;
     if (!(tint.a > 0.0f)) return;

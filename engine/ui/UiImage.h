@@ -1,7 +1,8 @@
 #pragma once
-// Image: a textured or plain-coloured rectangle. The texture comes from
-// `texture` when set, else from `sprite`, a name looked up through the
-// UiHost; with neither it is a plain quad in `color`.
+// UiImage: a textured or plain-coloured rectangle on a canvas (the UI's
+// image; eng::Image is the art library's picture). The texture comes from
+// `texture` when set, else from `sprite`, a name in the renderer's art
+// library; with neither (or an unknown name) it is a plain quad in `color`.
 //
 // Simple stretches the texture over the rectangle; Sliced keeps corners of
 // `cornerSize` canvas units (rounded panels); Filled shows the part
@@ -17,7 +18,7 @@ namespace eng {
 enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical };
 
-class Image : public Graphic {
+class UiImage : public Graphic {
 public:
     std::string sprite;
     TextureId texture = kNoTexture;
@@ -35,6 +36,8 @@ public:
 private:
     mutable std::string resolvedName_;
     mutable TextureId resolved_ = kNoTexture;
+    // The art library's size when a name was not found: retried once it grows.
+    mutable size_t missedAtCount_ = 0;
 };
 
 }  // namespace eng
