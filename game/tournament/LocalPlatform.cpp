@@ -10,6 +10,7 @@
 #include "game/scenes/SceneNames.h"
 #include "game/tournament/MatchSeed.h"
 #include "game/tournament/PlatformSceneManager.h"
+#include "game/tournament/ResultsOverlay.h"
 #include "game/tournament/TournamentService.h"
 
 namespace pegfall {
@@ -122,6 +123,7 @@ bool LocalPlatform::SetVolume(float& field, float volume, const char* which) {
         return false;
     }
     field = std::clamp(volume, 0.0f, 1.0f);
+    ++volumeRevision;
     SavePlayer();
     return true;
 }
@@ -149,7 +151,8 @@ void LocalPlatform::StartMatch(uint64_t seed) {
         eng::Log::Info("Match {0} was left unsubmitted for a new match", MatchSeed::Format(current->seed.value_or(0)));
         EndMatch();
     }
-    results = {};
+    results = ResultsState{};
+    results.revision = ++resultsRevision;
     auto match = std::make_shared<MatchRecord>();
     match->seed = seed;
     match->started = Now();
@@ -201,9 +204,15 @@ void LocalPlatform::DisplayResultsWithScore(int score) {
     results.visible = true;
     results.score = score;
     ++results.displays;
+    results.revision = ++resultsRevision;
+    ResultsOverlay::Ensure(engine).Refresh();
 }
 
-void LocalPlatform::HideResults() { results.visible = false; }
+void LocalPlatform::HideResults() {
+    if (!results.visible) return;
+    results.visible = false;
+    results.revision = ++resultsRevision;
+}
 
 void LocalPlatform::EndReplay() {
     if (!lastSubmitted) {
@@ -272,6 +281,7 @@ void LocalPlatform::Deliver(Submission& submission) {
 
     results.lastSubmissionSucceeded = !refusal;
     results.lastFailure = refusal.value_or("");
+    results.revision = ++resultsRevision;
     if (refusal) {
         eng::Log::Info("The local platform refused the score {0}: {1}", submission.scoreText, *refusal);
         if (submission.onFailure) submission.onFailure(*refusal);

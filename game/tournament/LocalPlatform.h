@@ -64,6 +64,8 @@ struct ResultsState {
     // The outcome of the latest submission, for the screen's status line.
     std::optional<bool> lastSubmissionSucceeded;
     std::string lastFailure;
+    // Grows at every change, so a screen redraws only when something changed.
+    int revision = 0;
 };
 
 class LocalPlatform : public eng::EngineService, public TournamentBinding {
@@ -117,6 +119,8 @@ public:
     const ResultsState& Results() const { return results; }
     float MusicVolume() const { return player.musicVolume; }
     float SfxVolume() const { return player.sfxVolume; }
+    // Grows at every volume change, so the lobby applies them only then.
+    int VolumeRevision() const { return volumeRevision; }
     const SubmissionFaults& Faults() const { return faults; }
     void SetFaults(const SubmissionFaults& value);
     MatchStore& Store() { return store; }
@@ -153,6 +157,8 @@ private:
     std::vector<Submission> queue;
     StoredPlayer player;
     ResultsState results;
+    int volumeRevision = 0;
+    int resultsRevision = 0;
     // Expires with the platform, so the scene hook never calls into a dead one.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

@@ -51,6 +51,7 @@ protected:
                 ++builds[sceneName];
                 eng::GameObject* root = scene.CreateGameObject(sceneName + "Root");
                 if (sceneName == game::SceneNames::Game) root->AddComponent<StreamDrawer>();
+                if (sceneName == game::SceneNames::Lobby && lobbyBuilder) lobbyBuilder(scene);
             });
         }
         engine->scenes.LoadSceneNow(game::SceneNames::StartMenu);
@@ -96,6 +97,8 @@ protected:
     std::unique_ptr<eng::Engine> engine = std::make_unique<eng::Engine>();
     pegfall::LocalPlatform* platform = nullptr;
     std::map<std::string, int> builds;
+    // Builds the lobby's content when set (the real lobby scene); else it is empty.
+    std::function<void(eng::Scene&)> lobbyBuilder;
     std::string clockText = "2026-12-23 10:15:00";
     uint64_t nextSeed = 0x1000;
 };

@@ -1,0 +1,116 @@
+#include "game/scenes/LobbyScene.h"
+
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/tournament/KeyPad.h"
+#include "game/tournament/LobbyScreen.h"
+#include "game/tournament/PlatformUi.h"
+
+namespace pegfall {
+
+namespace ui = platform_ui;
+
+namespace {
+
+// The history's columns inside a 1000-unit row: centre and width.
+struct Column {
+    float x = 0.0f;
+    float width = 0.0f;
+    eng::HorizontalAlign align = eng::HorizontalAlign::Left;
+};
+constexpr Column kDate{-320.0f, 340.0f, eng::HorizontalAlign::Left};
+constexpr Column kSeed{20.0f, 320.0f, eng::HorizontalAlign::Left};
+constexpr Column kScore{260.0f, 140.0f, eng::HorizontalAlign::Right};
+constexpr Column kState{420.0f, 150.0f, eng::HorizontalAlign::Right};
+
+ui::Box InRow(const Column& column) {
+    ui::Box box;
+    box.size = {column.width, 80.0f};
+    box.position = {column.x, 0.0f};
+    return box;
+}
+
+eng::Text& Cell(eng::Scene& scene, eng::GameObject& row, const char* name, const Column& column,
+                const std::string& text, float fontSize) {
+    return ui::Label(scene, row, name, InRow(column), text, fontSize, column.align);
+}
+
+}  // namespace
+
+void BuildLobbyScene(eng::Scene& scene) {
+    eng::ConstructionScope construction(scene);
+    scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
+    eng::Canvas& canvas = ui::MakeCanvas(scene, "LobbyCanvas", 0);
+    eng::GameObject& root = canvas.gameObject();
+    LobbyScreen& screen = *root.AddComponent<LobbyScreen>();
+    LobbyScreen* self = &screen;
+
+    eng::GameObject& audio = *scene.CreateGameObject("LobbyAudio");
+    screen.music = audio.AddComponent<eng::AudioSource>();
+    screen.music->playOnAwake = false;
+    screen.clicks = audio.AddComponent<eng::AudioSource>();
+    screen.clicks->playOnAwake = false;
+
+    eng::GameObject& page = ui::Panel(scene, root, "Background", ui::Fill(), ui::Palette::background).gameObject();
+    ui::Label(scene, page, "Title", ui::FromTop({0, 110}, {1000, 100}), "Tournament lobby", 68.0f).bold = true;
+
+    screen.playerText = &ui::Label(scene, page, "Player", ui::FromTop({-170, 240}, {640, 80}), "Player", 44.0f,
+                                   eng::HorizontalAlign::Left);
+    ui::MakeButton(scene, page, "Rename", ui::FromTop({360, 240}, {300, 96}), "Rename",
+                   [self] { self->OpenNamePad(); }, ui::Palette::quietButton);
+
+    ui::MakeButton(scene, page, "NewMatch", ui::FromTop({0, 400}, {900, 140}), "New match",
+                   [self] { self->NewMatch(); });
+    ui::MakeButton(scene, page, "PlaySeed", ui::FromTop({0, 560}, {900, 110}), "Play a seed",
+                   [self] { self->OpenSeedPad(); }, ui::Palette::quietButton);
+    screen.messageText = &ui::Label(scene, page, "Message", ui::FromTop({0, 660}, {1000, 60}), "", 32.0f);
+    screen.messageText->color = ui::Palette::warning;
+    screen.messageText->wrap = true;
+
+    // The history: a header and a page of rows, newest first.
+    eng::GameObject& header = ui::Element(scene, page, "HistoryHeader", ui::FromTop({0, 750}, {1000, 80})).gameObject();
+    for (auto [name, column] : {std::pair{"Date", kDate}, std::pair{"Seed", kSeed}, std::pair{"Score", kScore},
+                                std::pair{"State", kState}})
+        Cell(scene, header, name, column, name, 30.0f).color = ui::Palette::dim;
+    screen.emptyText = &ui::Label(scene, page, "Empty", ui::FromTop({0, 850}, {1000, 80}), "", 34.0f);
+    screen.emptyText->color = ui::Palette::dim;
+    for (int i = 0; i < LobbyScreen::rowsShown; ++i) {
+        eng::Button& button = ui::MakeButton(scene, page, "Row" + std::to_string(i),
+                                             ui::FromTop({0, 840.0f + 96.0f * static_cast<float>(i)}, {1000, 86}), "",
+                                             [self, i] { self->PickRow(i); }, ui::Palette::panel);
+        eng::GameObject& row = button.gameObject();
+        LobbyScreen::RowView view;
+        view.root = &row;
+        view.date = &Cell(scene, row, "Date", kDate, "", 28.0f);
+        view.seed = &Cell(scene, row, "Seed", kSeed, "", 28.0f);
+        view.score = &Cell(scene, row, "Score", kScore, "", 28.0f);
+        view.state = &Cell(scene, row, "State", kState, "", 26.0f);
+        screen.rows.push_back(view);
+    }
+    ui::MakeButton(scene, page, "Newer", ui::FromTop({-330, 1640}, {300, 90}), "Newer", [self] { self->NewerPage(); },
+                   ui::Palette::quietButton);
+    screen.pageText = &ui::Label(scene, page, "PageNumber", ui::FromTop({0, 1640}, {340, 80}), "", 32.0f);
+    ui::MakeButton(scene, page, "Older", ui::FromTop({330, 1640}, {300, 90}), "Older", [self] { self->OlderPage(); },
+                   ui::Palette::quietButton);
+    screen.recordsText = &ui::Label(scene, page, "Records", ui::FromTop({0, 1730}, {1000, 70}), "", 28.0f);
+    screen.recordsText->color = ui::Palette::warning;
+    screen.recordsText->wrap = true;
+
+    ui::MakeButton(scene, page, "ProgressionRoom", ui::FromTop({-250, 1830}, {460, 110}), "Progression room",
+                   [self] { self->ProgressionRoom(); }, ui::Palette::quietButton);
+    ui::MakeButton(scene, page, "Back", ui::FromTop({250, 1830}, {460, 110}), "Back to menu", [self] { self->Back(); },
+                   ui::Palette::quietButton);
+
+    screen.keyPad = &KeyPad::Build(scene, root);
+}
+
+}  // namespace pegfall

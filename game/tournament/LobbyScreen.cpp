@@ -1,0 +1,153 @@
+#include "game/tournament/LobbyScreen.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SynthClips.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "game/tournament/KeyPad.h"
+#include "game/tournament/MatchSeed.h"
+
+namespace pegfall {
+
+void LobbyScreen::Start() {
+    platform = engine().FindService<LocalPlatform>();
+    if (!platform) {
+        // The lobby is the local platform's own screen: it brings the platform up
+        // (over the data folder) when the program has not.
+        eng::Log::Info("The lobby started the local platform over the data folder");
+        platform = &LocalPlatform::Install(engine());
+    }
+    model = std::make_unique<Lobby>(*platform);
+    if (keyPad) keyPad->onKey = [this] { Click(); };
+    if (music) {
+        music->clip = eng::SynthClips::Shared().music;
+        music->loop = true;
+    }
+    if (clicks) clicks->clip = eng::SynthClips::Shared().uiClick;
+    ApplyVolumes();
+    if (music) music->Play();
+    Refresh();
+}
+
+void LobbyScreen::Update() {
+    if (platform && platform->VolumeRevision() != appliedVolumeRevision) ApplyVolumes();
+}
+
+void LobbyScreen::ApplyVolumes() {
+    if (!platform) return;
+    appliedVolumeRevision = platform->VolumeRevision();
+    if (music) music->SetVolume(platform->MusicVolume());
+    if (clicks) clicks->SetVolume(platform->SfxVolume());
+}
+
+void LobbyScreen::Click() {
+    if (clicks && clicks->clip) clicks->PlayOneShot(clicks->clip);
+}
+
+void LobbyScreen::ShowMessage(const std::string& text) {
+    if (messageText) messageText->SetText(text);
+}
+
+void LobbyScreen::Refresh() {
+    if (!model) return;
+    if (playerText) playerText->SetText("Player: " + model->PlayerName());
+    history = model->History();
+    if (recordsText) recordsText->SetText(model->RecordsProblem());
+    page = std::clamp(page, 0, PageCount() - 1);
+    ShowPage();
+}
+
+int LobbyScreen::PageCount() const {
+    const int count = static_cast<int>(history.size());
+    return std::max(1, (count + rowsShown - 1) / rowsShown);
+}
+
+void LobbyScreen::ShowPage() {
+    const int first = page * rowsShown;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        RowView& view = rows[static_cast<size_t>(i)];
+        const int index = first + i;
+        const bool shown = index < static_cast<int>(history.size());
+        if (view.root) view.root->SetActive(shown);
+        if (!shown) continue;
+        const LobbyRow& row = history[static_cast<size_t>(index)];
+        if (view.date) view.date->SetText(row.date);
+        if (view.seed) view.seed->SetText(row.seed);
+        if (view.score) view.score->SetText(row.score);
+        if (view.state) view.state->SetText(row.state);
+    }
+    if (emptyText) emptyText->SetText(history.empty() ? "No matches yet. Start one!" : "");
+    if (pageText) pageText->SetText(eng::Format("Page {0} of {1}", page + 1, PageCount()));
+}
+
+void LobbyScreen::NewMatch() {
+    Click();
+    if (model) model->StartNewMatch();
+}
+
+void LobbyScreen::OpenSeedPad() {
+    Click();
+    if (!keyPad || !model) return;
+    keyPad->Open(KeyPad::Mode::Seed, "Play a seed", "", [this](const std::string& text) {
+        const bool started = model->PlaySeed(text);
+        keyPad->ShowMessage(model->Message());
+        return started;
+    });
+}
+
+void LobbyScreen::OpenNamePad() {
+    Click();
+    if (!keyPad || !model) return;
+    keyPad->Open(KeyPad::Mode::Name, "Your name", model->PlayerName(), [this](const std::string& text) {
+        const bool renamed = model->Rename(text);
+        keyPad->ShowMessage(model->Message());
+        if (renamed) Refresh();
+        return renamed;
+    });
+}
+
+void LobbyScreen::PickRow(int index) {
+    Click();
+    const int at = page * rowsShown + index;
+    if (!keyPad || !model || at < 0 || at >= static_cast<int>(history.size())) return;
+    const LobbyRow& row = history[static_cast<size_t>(at)];
+    if (!row.seedValue) {
+        ShowMessage("That score was made outside a lobby match and has no seed to play.");
+        return;
+    }
+    // Through the pad, so a stray tap on the history never starts a match.
+    keyPad->Open(KeyPad::Mode::Seed, "Play this seed again", MatchSeed::Format(*row.seedValue),
+                 [this](const std::string& text) {
+                     const bool started = model->PlaySeed(text);
+                     keyPad->ShowMessage(model->Message());
+                     return started;
+                 });
+}
+
+void LobbyScreen::OlderPage() {
+    Click();
+    if (page + 1 < PageCount()) ++page;
+    ShowPage();
+}
+
+void LobbyScreen::NewerPage() {
+    Click();
+    if (page > 0) --page;
+    ShowPage();
+}
+
+void LobbyScreen::ProgressionRoom() {
+    Click();
+    if (model) model->EnterProgressionRoom();
+}
+
+void LobbyScreen::Back() {
+    Click();
+    if (model) model->Back();
+}
+
+}  // namespace pegfall

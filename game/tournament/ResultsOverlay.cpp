@@ -1,0 +1,87 @@
+#include "game/tournament/ResultsOverlay.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/text/Culture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/tournament/LocalPlatform.h"
+#include "game/tournament/PlatformUi.h"
+#include "game/tournament/TournamentService.h"
+
+namespace pegfall {
+
+namespace ui = platform_ui;
+
+ResultsOverlay* ResultsOverlay::Find(eng::Engine& engine) {
+    return engine.scenes.persistentScene().FindObjectOfType<ResultsOverlay>();
+}
+
+ResultsOverlay& ResultsOverlay::Ensure(eng::Engine& engine) {
+    if (ResultsOverlay* found = Find(engine)) return *found;
+    eng::Scene& scene = engine.scenes.persistentScene();
+    eng::ConstructionScope construction(scene);
+    eng::Canvas& canvas = ui::MakeCanvas(scene, objectName, sortingOrder);
+    eng::GameObject& root = canvas.gameObject();
+    auto* overlay = root.AddComponent<ResultsOverlay>();
+
+    eng::Image& dimmer = ui::Panel(scene, root, "Dimmer", ui::Fill(), eng::Color(0, 0, 0, 0.7f));
+    overlay->panel = &dimmer.gameObject();
+    eng::GameObject& box =
+        ui::Panel(scene, dimmer.gameObject(), "Box", ui::FromTop({0, 900}, {940, 900}), ui::Palette::panel).gameObject();
+    ui::Label(scene, box, "Title", ui::FromTop({0, 110}, {860, 90}), "Results", 64.0f).bold = true;
+    ui::Label(scene, box, "ScoreCaption", ui::FromTop({0, 230}, {860, 60}), "Your score", 40.0f).color =
+        ui::Palette::dim;
+    overlay->scoreText = &ui::Label(scene, box, "Score", ui::FromTop({0, 350}, {860, 140}), "", 110.0f);
+    overlay->scoreText->bold = true;
+    overlay->statusText = &ui::Label(scene, box, "Status", ui::FromTop({0, 500}, {860, 140}), "", 36.0f);
+    overlay->statusText->wrap = true;
+    ui::MakeButton(scene, box, "BackToLobby", ui::FromTop({0, 680}, {760, 120}), "Back to the lobby",
+                   [overlay] { overlay->BackToLobby(); });
+    ui::MakeButton(scene, box, "Close", ui::FromTop({0, 820}, {760, 100}), "Close", [overlay] { overlay->Close(); },
+                   ui::Palette::quietButton);
+    dimmer.gameObject().SetActive(false);
+    return *overlay;
+}
+
+LocalPlatform* ResultsOverlay::Platform() const { return engine().FindService<LocalPlatform>(); }
+
+void ResultsOverlay::BackToLobby() { TournamentService::ReturnToLobby(); }
+
+void ResultsOverlay::Close() {
+    if (LocalPlatform* platform = Platform()) platform->HideResults();
+    Refresh();
+}
+
+void ResultsOverlay::Update() {
+    const LocalPlatform* platform = Platform();
+    if (platform && platform->Results().revision != shownRevision) Refresh();
+}
+
+void ResultsOverlay::Refresh() {
+    const LocalPlatform* platform = Platform();
+    if (!platform) return;
+    const ResultsState& results = platform->Results();
+    shownRevision = results.revision;
+    if (panel) panel->SetActive(results.visible);
+    if (scoreText) scoreText->SetText(eng::Culture::Current().FormatNumber(results.score, 0));
+    if (statusText) {
+        if (!results.lastSubmissionSucceeded) statusText->SetText("Sending your score...");
+        else if (*results.lastSubmissionSucceeded) statusText->SetText("Your score is in.");
+        else statusText->SetText("Your score is not in yet (" + results.lastFailure + "). The game tries again.");
+    }
+    // Pointers reach the buttons through the running scene's event system;
+    // over a scene with none, the overlay brings its own while it shows.
+    if (results.visible && !ownEvents && !eng::EventSystem::current(engine()))
+        ownEvents = gameObject().AddComponent<eng::EventSystem>();
+    if (!results.visible && ownEvents) {
+        scene().Destroy(ownEvents.Get());
+        ownEvents.Reset();
+    }
+}
+
+}  // namespace pegfall
