@@ -9,7 +9,9 @@
 
 namespace eng {
 
-Renderer::Renderer(Engine& engine) : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {}
+Renderer::Renderer(Engine& engine) : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {
+    lastScreen_ = screenSize();
+}
 
 Renderer::~Renderer() = default;
 
@@ -74,6 +76,15 @@ bool Renderer::SaveFramePng(const std::string& path) {
     if (!backend_->drawsPixels()) return backend_->SavePng(path);
     Submit();
     return backend_->SavePng(path);
+}
+
+void Renderer::BeginFrame(Engine&) {
+    const Vec2 screen = screenSize();
+    if (screen == lastScreen_) return;
+    lastScreen_ = screen;
+    // A copy: a listener may add or remove listeners.
+    const auto listeners = onScreenSizeChanged;
+    for (const auto& listener : listeners) listener(screen);
 }
 
 void Renderer::EndFrame(Engine&) {

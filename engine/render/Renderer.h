@@ -20,6 +20,7 @@
 //   engine.Frame(1 / 60.f);            // builds, draws and presents
 //   renderer.SaveFramePng("frame.png");
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,13 @@ public:
     // The screen in pixels: the backend's output size.
     Vec2 screenSize() const { return backend_->OutputSize(); }
 
+    // Called with the new size whenever the screen size changes (a resized
+    // window, a new backend), at the start of the frame that first sees it,
+    // so layouts (the UI canvases, the play-field walls) can follow before
+    // anything else runs. Not called for the size at subscription: read
+    // screenSize() then.
+    std::vector<std::function<void(Vec2)>> onScreenSizeChanged;
+
     // The main camera (see Camera::Main), or nullptr.
     Camera* mainCamera() const;
 
@@ -72,6 +80,7 @@ public:
     // logged, for the null backend or a failed write.
     bool SaveFramePng(const std::string& path);
 
+    void BeginFrame(Engine& engine) override;
     void EndFrame(Engine& engine) override;
 
     // Called by drawables and cameras as they become active and inactive.
@@ -98,6 +107,7 @@ private:
     std::vector<Vec2> pointScratch_;
     int nextContributorId_ = 1;
     uint64_t framesBuilt_ = 0;
+    Vec2 lastScreen_{};
     bool warnedNoCamera_ = false;
 };
 

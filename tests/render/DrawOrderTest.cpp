@@ -155,6 +155,21 @@ TEST_F(DrawOrderTest, WorldTextScalesWithItsObjectAndAnchorsAtItsPosition) {
     EXPECT_TRUE(renderer().drawList().texts().empty());
 }
 
+TEST_F(DrawOrderTest, ScreenSizeChangesAreAnnouncedAtTheStartOfTheFrameThatSeesThem) {
+    std::vector<Vec2> seen;
+    renderer().onScreenSizeChanged.push_back([&](Vec2 size) { seen.push_back(size); });
+    t.Frames(2);
+    EXPECT_TRUE(seen.empty());
+    auto& null = static_cast<NullRenderBackend&>(renderer().backend());
+    null.SetOutputSize({600, 800});
+    t.Frames(2);
+    EXPECT_EQ(seen, (std::vector<Vec2>{{600, 800}}));
+    SetScreen(1080, 1920);
+    t.Frames(1);
+    EXPECT_EQ(seen.back(), (Vec2{1080, 1920}));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(DrawOrderTest, NullBackendBuildsNoFramesOnItsOwn) {
     Sprite(1, 0);
     t.Frames(3);

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -144,6 +146,77 @@ TEST_F(OffscreenRenderTest, AdditiveParticlesBrightenAndAResizedPictureIsCleared
     renderer().RenderFrame();
     EXPECT_EQ(renderer().screenSize(), (Vec2{64, 64}));
     EXPECT_TRUE(Near(offscreen->PixelAt(32, 32), kBackground));
+}
+
+TEST_F(OffscreenRenderTest, RotationTurnsCounterClockwiseAndAReplacedPictureIsUploadedAgain) {
+    const TextureId bar = renderer().art().Add("bar", [] {
+        Image image(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) image.Set(x, y, Color::White());
+        return image;
+    });
+    auto* sprite = Add<SpriteRenderer>("bar");
+    sprite->sprite.texture = bar;
+    sprite->sprite.size = {2.0f, 0.2f};
+    // A quarter turn counter-clockwise about its left end: the bar points up.
+    sprite->sprite.pivot = {0.0f, 0.5f};
+    sprite->transform().SetEulerAngles({0, 0, 90});
+    renderer().RenderFrame();
+    EXPECT_TRUE(Near(At({0.0f, 1.5f}), Color::White())) << Describe(At({0.0f, 1.5f}));
+    EXPECT_TRUE(Near(At({0.0f, -0.5f}), kBackground));
+    EXPECT_TRUE(Near(At({1.5f, 0.0f}), kBackground));
+
+    renderer().art().Add("bar", [] {
+        Image image(1, 1);
+        image.Set(0, 0, Color(0, 1, 0, 1));
+        return image;
+    });
+    renderer().RenderFrame();
+    EXPECT_TRUE(Near(At({0.0f, 1.5f}), Color(0, 1, 0, 1))) << Describe(At({0.0f, 1.5f}));
+}
+
+TEST_F(OffscreenRenderTest, TextIsPlacedByItsAlignmentAroundItsAnchor) {
+    auto* label = Add<WorldText>("label", {0.0f, 0.0f, 0.0f});
+    label->text = "MMMM";
+    label->fontSize = 0.6f;
+    label->color = Color::White();
+    // Where the lit pixels of the label lie, in screen pixels.
+    auto extent = [&] {
+        renderer().RenderFrame();
+        int minX = kWidth, maxX = -1, minY = kHeight, maxY = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (offscreen->PixelAt(x, y).r > 0.6f) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        return std::array<int, 4>{minX, maxX, minY, maxY};
+    };
+    const int cx = kWidth / 2;
+    const int cy = kHeight / 2;
+    auto centred = extent();
+    ASSERT_GE(centred[1], 0) << "no text drawn";
+    EXPECT_LT(centred[0], cx);
+    EXPECT_GT(centred[1], cx);
+    EXPECT_NEAR((centred[0] + centred[1]) * 0.5f, cx, 3.0f);
+    EXPECT_LT(centred[2], cy);
+    EXPECT_GT(centred[3], cy);
+
+    label->horizontal = HorizontalAlign::Left;
+    label->vertical = VerticalAlign::Bottom;
+    auto leftBottom = extent();
+    EXPECT_GE(leftBottom[0], cx);
+    EXPECT_GE(leftBottom[2], cy);
+
+    label->horizontal = HorizontalAlign::Right;
+    label->vertical = VerticalAlign::Top;
+    auto rightTop = extent();
+    EXPECT_LE(rightTop[1], cx);
+    EXPECT_LE(rightTop[3], cy);
+    // The same text, the same size, wherever it is anchored.
+    EXPECT_EQ(rightTop[1] - rightTop[0], leftBottom[1] - leftBottom[0]);
 }
 
 TEST_F(OffscreenRenderTest, ClipsCutUiQuadsAndAFailedSaveIsReported) {
