@@ -85,7 +85,10 @@ public:
     // Runs after every write of the value.
     Self OnUpdate(std::function<void()> callback) const;
 
-    // True from creation until the tween completes or is killed (paused counts).
+    // True from creation until the tween completes or is killed (paused counts),
+    // and false once its link has expired. A tween inside a sequence belongs
+    // to the sequence's timeline: it stays active after playing its part, so
+    // a Restart loop can play it again, until the sequence completes or dies.
     bool IsActive() const;
     // Active and not paused.
     bool IsPlaying() const;

@@ -288,8 +288,10 @@ void TweenRunner::Update(float gameDelta, float realDelta) {
             // Nothing is unlinked while busy, so `next` stays valid.
             for (uint32_t index = head_; index != kNoTweenSlot; index = At(index).next) {
                 const TweenSlot& slot = At(index);
-                if (slot.alive && slot.parent == kNoTweenSlot && !slot.paused && slot.realTime == realPass)
-                    Advance(index, delta);
+                const bool due = slot.alive && slot.parent == kNoTweenSlot && slot.realTime == realPass;
+                // A paused tween of a destroyed object goes too, rather than lingering.
+                if (due && !slot.paused) Advance(index, delta);
+                else if (due && slot.LinkExpired()) KillSlot(index);
                 if (index == last) break;
             }
         }

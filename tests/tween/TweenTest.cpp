@@ -411,3 +411,18 @@ TEST_F(TweenTest, ACallbackMayReplaceItselfWhileItRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TweenTest, APausedTweenOfAnExpiredLifeIsKilledToo) {
+    auto life = std::make_shared<int>(0);
+    TweenX(1.0f, 1.0f).SetLink(life).Pause();
+    Step(0.1f);
+    EXPECT_EQ(runner.ActiveCount(), 1);
+    life.reset();
+    Step(0.1f);
+    EXPECT_EQ(runner.ActiveCount(), 0);
+    EXPECT_EQ(writes, 0);
+}
+
+}  // namespace
