@@ -15,7 +15,9 @@ PhysicsWorld& Collider2D::world() const { return link_ ? *link_->world : scene()
 
 void Collider2D::OnEnable() { world().AddCollider(*this); }
 
-void Collider2D::OnDisable() { world().RemoveCollider(*this); }
+void Collider2D::OnDisable() {
+    if (link_) link_->world->RemoveCollider(*this);
+}
 
 void Collider2D::SetOffset(Vec2 offset) {
     if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) {

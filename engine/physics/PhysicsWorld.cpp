@@ -420,6 +420,8 @@ void PhysicsWorld::ReshapeCollider(Collider2D& c) {
     // broad phase; the shape changed in place, so its contacts go on.
     body->SetTransform(p, angle);
     ApplyMass(link);
+    if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+    else WakeAround(link);
 }
 
 void PhysicsWorld::ApplyMaterial(Collider2D& c) {
