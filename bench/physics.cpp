@@ -1,7 +1,7 @@
 // The physics bridge against bare Box2D, stepping the same board side by
 // side: 110 fixed pegs, two walls, five bucket triggers, a sliding element
 // carrying 8 pegs, a turning element carrying 4 bars, a sweeping hoop
-// trigger and 4 fast balls that fall through the pegs and start again at the
+// trigger and 1 or 4 fast balls that fall through the pegs and start again at the
 // top (or when they come to rest). The bridge's step is PhysicsWorld::FixedStep (Transform mirroring,
 // the Box2D step, pose write-back, message dispatch to components); the bare
 // world is driven by hand with the same motions and a listener that only
@@ -12,6 +12,7 @@
 #include <box2d/box2d.h>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Report.h"
@@ -28,7 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kPegRows = 10;
 constexpr int kPegColumns = 11;
-constexpr int kBalls = 4;
 constexpr float kBallRadius = 0.1f;
 constexpr float kPegRadius = 0.08f;
 
@@ -69,9 +69,10 @@ struct BridgeBoard {
     eng::GameObject* spinner = nullptr;
     eng::GameObject* hoop = nullptr;
     std::vector<eng::GameObject*> balls;
+    int ballCount = 0;
     long step = 0;
 
-    BridgeBoard() {
+    explicit BridgeBoard(int ballCount_) : ballCount(ballCount_) {
         using namespace eng;
         Log::SetStderrEnabled(false);
         engine.scenes.Register("Bench", 0, [](Scene&) {});
@@ -107,7 +108,7 @@ struct BridgeBoard {
         for (int i = 0; i < 4; ++i)
             box("bar", SpinnerBar(i), {0.6f, 0.1f}, false, &spinner->transform, 90.0f * static_cast<float>(i));
         hoop = box("hoop", HoopPosition(0), {0.8f, 0.2f}, true, nullptr);
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < ballCount; ++i) {
             GameObject* b = scene->CreateGameObject("ball");
             b->tag = "Ball";
             b->transform.SetLocalPosition(Vec3(BallStart(i), 0));
@@ -128,7 +129,7 @@ struct BridgeBoard {
         slider->transform.SetLocalPosition(Vec3(SliderPosition(step), 0));
         spinner->transform.SetLocalEulerAngles({0, 0, SpinnerDegrees(step)});
         hoop->transform.SetLocalPosition(Vec3(HoopPosition(step), 0));
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < ballCount; ++i) {
             Transform& t = balls[static_cast<size_t>(i)]->transform;
             if (t.localPosition().y > -7.0f && balls[static_cast<size_t>(i)]->GetComponent<Rigidbody2D>()->IsAwake())
                 continue;
@@ -154,6 +155,7 @@ struct BareBoard {
     std::vector<b2Body*> bars;
     b2Body* hoop = nullptr;
     std::vector<b2Body*> balls;
+    int ballCount = 0;
     long step = 0;
 
     b2Body* Fixed(eng::Vec2 at, float degrees = 0) {
@@ -182,7 +184,7 @@ struct BareBoard {
         body->CreateFixture(&def);
     }
 
-    BareBoard() {
+    explicit BareBoard(int ballCount_) : ballCount(ballCount_) {
         world.SetContactListener(&listener);
         for (int r = 0; r < kPegRows; ++r)
             for (int c = 0; c < kPegColumns; ++c) Circle(Fixed(PegAt(r, c)), kPegRadius);
@@ -199,7 +201,7 @@ struct BareBoard {
         }
         hoop = Fixed(HoopPosition(0));
         Box(hoop, {0.8f, 0.2f}, true);
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < ballCount; ++i) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
             def.bullet = true;
@@ -231,7 +233,7 @@ struct BareBoard {
         }
         const eng::Vec2 h = HoopPosition(step);
         hoop->SetTransform(b2Vec2(h.x, h.y), 0);
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < ballCount; ++i) {
             b2Body* b = balls[static_cast<size_t>(i)];
             if (b->GetPosition().y > -7.0f && b->IsAwake()) continue;
             b->SetTransform(b2Vec2(BallStart(i).x, BallStart(i).y), b->GetAngle());
@@ -248,26 +250,27 @@ void Warm(Board& board) {
 }
 
 void BM_BareBox2DStep(benchmark::State& state) {
-    BareBoard board;
+    BareBoard board(static_cast<int>(state.range(0)));
     Warm(board);
     for (auto _ : state) board.Step();
     benchmark::DoNotOptimize(board.listener.contacts);
 }
-BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2DStep)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 void BM_BridgeStep(benchmark::State& state) {
-    BridgeBoard board;
+    BridgeBoard board(static_cast<int>(state.range(0)));
     Warm(board);
     for (auto _ : state) board.Step();
     benchmark::DoNotOptimize(Counter::messages);
 }
-BENCHMARK(BM_BridgeStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeStep)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // Both boards in one run, alternating blocks of one simulated second so that
 // clock speed and cache conditions are shared; the ratio is the figure.
 void BM_SideBySide(benchmark::State& state) {
-    BareBoard bare;
-    BridgeBoard bridge;
+    const int balls = static_cast<int>(state.range(0));
+    BareBoard bare(balls);
+    BridgeBoard bridge(balls);
     Warm(bare);
     Warm(bridge);
     double bareSeconds = 0.0;
@@ -291,14 +294,20 @@ void BM_SideBySide(benchmark::State& state) {
     }
     const double bareStep = bareSeconds * 1e6 / static_cast<double>(steps);
     const double bridgeStep = bridgeSeconds * 1e6 / static_cast<double>(steps);
-    bench::Report::Figure("physics_bare_box2d_step", bareStep, "us");
-    bench::Report::Figure("physics_bridge_step", bridgeStep, "us");
-    bench::Report::Figure("physics_bridge_overhead", (bridgeStep / bareStep - 1.0) * 100.0, "%");
-    bench::Report::Figure("physics_bare_contacts_per_step", static_cast<double>(bareContacts) / steps, "events");
+    const double overhead = (bridgeStep / bareStep - 1.0) * 100.0;
+    std::string suffix = "_";
+    suffix += std::to_string(balls);
+    suffix += balls == 1 ? "ball" : "balls";
+    bench::Report::Figure("physics_bare_box2d_step" + suffix, bareStep, "us");
+    bench::Report::Figure("physics_bridge_step" + suffix, bridgeStep, "us");
+    bench::Report::Figure("physics_bridge_overhead" + suffix, overhead, "%");
+    bench::Report::Figure("physics_bare_contacts_per_step" + suffix, static_cast<double>(bareContacts) / steps,
+                          "events");
     // Each contact event is one message to each side.
-    bench::Report::Figure("physics_bridge_messages_per_step", static_cast<double>(bridgeMessages) / steps, "messages");
-    state.counters["overhead_%"] = (bridgeStep / bareStep - 1.0) * 100.0;
+    bench::Report::Figure("physics_bridge_messages_per_step" + suffix, static_cast<double>(bridgeMessages) / steps,
+                          "messages");
+    state.counters["overhead_%"] = overhead;
 }
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SideBySide)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
