@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -46,9 +46,9 @@ eng::RectTransform& Element(eng::Scene& scene, eng::GameObject& parent, const st
     return rect;
 }
 
-eng::Image& Panel(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box,
+eng::UiImage& Panel(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box,
                   eng::Color color) {
-    auto* image = Element(scene, parent, name, box).gameObject().AddComponent<eng::Image>();
+    auto* image = Element(scene, parent, name, box).gameObject().AddComponent<eng::UiImage>();
     image->color = color;
     return *image;
 }
@@ -67,7 +67,7 @@ eng::Text& Label(eng::Scene& scene, eng::GameObject& parent, const std::string& 
 
 eng::Button& MakeButton(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box,
                         const std::string& caption, std::function<void()> onClick, eng::Color color) {
-    eng::Image& image = Panel(scene, parent, name, box, color);
+    eng::UiImage& image = Panel(scene, parent, name, box, color);
     auto* button = image.gameObject().AddComponent<eng::Button>();
     if (onClick) button->onClick.AddListener(std::move(onClick));
     eng::Text& text = Label(scene, image.gameObject(), "Caption", Fill(), caption, 44.0f);

@@ -13,7 +13,7 @@ namespace eng {
 class Button;
 class Canvas;
 class GameObject;
-class Image;
+class UiImage;
 class RectTransform;
 class Scene;
 class Text;
@@ -52,7 +52,7 @@ struct Palette {
 // A root object with an overlay canvas at this sorting order.
 eng::Canvas& MakeCanvas(eng::Scene& scene, const std::string& name, int sortingOrder);
 eng::RectTransform& Element(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box);
-eng::Image& Panel(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box,
+eng::UiImage& Panel(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box,
                   eng::Color color);
 eng::Text& Label(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box,
                  const std::string& text, float fontSize,

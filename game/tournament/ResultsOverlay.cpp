@@ -7,7 +7,7 @@
 #include "engine/text/Culture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/Text.h"
 #include "game/tournament/LocalPlatform.h"
 #include "game/tournament/PlatformUi.h"
@@ -29,7 +29,7 @@ ResultsOverlay& ResultsOverlay::Ensure(eng::Engine& engine) {
     eng::GameObject& root = canvas.gameObject();
     auto* overlay = root.AddComponent<ResultsOverlay>();
 
-    eng::Image& dimmer = ui::Panel(scene, root, "Dimmer", ui::Fill(), eng::Color(0, 0, 0, 0.7f));
+    eng::UiImage& dimmer = ui::Panel(scene, root, "Dimmer", ui::Fill(), eng::Color(0, 0, 0, 0.7f));
     overlay->panel = &dimmer.gameObject();
     eng::GameObject& box =
         ui::Panel(scene, dimmer.gameObject(), "Box", ui::FromTop({0, 900}, {940, 900}), ui::Palette::panel).gameObject();
