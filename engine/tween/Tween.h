@@ -38,9 +38,11 @@ enum class RotateMode {
     Fast,
     // The full way from the start angle to the end angle: 0 to 720 is two turns.
     FastBeyond360,
-    // The given angles are added to the start angles. On Euler angles added
-    // axis by axis, world and local axes give the same result; both modes are
-    // kept so authored data can name either (for a 2D turn about z they agree).
+    // The given angles are added by turning about the world axes, or about
+    // the object's own axes. These tweens add only their own turn at each
+    // step, so they run alongside another rotation of the same object (an
+    // offset on top of a spin). For a turn about z of an object turned only
+    // about z (the 2D case) both are a plain sum of angles, without wrapping.
     WorldAxisAdd,
     LocalAxisAdd,
 };

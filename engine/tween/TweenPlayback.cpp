@@ -41,6 +41,16 @@ float WrapDegrees(float d) {
     return d;
 }
 
+// `current` Euler angles turned further by `turn`, about the world axes or
+// the object's own.
+Vec3 AddTurn(Vec3 current, Vec3 turn, RotateMode mode) {
+    const bool planar = turn.x == 0.0f && turn.y == 0.0f && current.x == 0.0f && current.y == 0.0f;
+    if (planar) return current + turn;
+    const Mat3 by = Mat3::FromEuler(turn);
+    const Mat3 now = Mat3::FromEuler(current);
+    return (mode == RotateMode::WorldAxisAdd ? by * now : now * by).ToEuler();
+}
+
 // The loop and position reached `t` seconds after the delay of a finite tween.
 void LoopAt(const TweenSlot& slot, float t, long long& loop, float& position) {
     const float total = slot.duration * static_cast<float>(slot.loops);
@@ -127,6 +137,7 @@ bool TweenRunner::Startup(uint32_t index) {
     // The getter is user code: it may have killed the tween.
     if (!Alive(index, generation)) return false;
     slot.startValue = start;
+    slot.applied = TweenFloats{};
     const bool add = slot.rotation ? (slot.relative || slot.rotateMode == RotateMode::WorldAxisAdd ||
                                       slot.rotateMode == RotateMode::LocalAxisAdd)
                                    : slot.relative;
@@ -333,6 +344,7 @@ bool TweenRunner::WriteValue(uint32_t index, float timelineNormalised) {
         return false;
     }
     const uint32_t generation = slot.generation;
+    if (slot.AddsRotation()) return WriteTurn(index, timelineNormalised);
     TweenFloats value = slot.startValue;
     if (timelineNormalised >= 1.0f) {
         value = slot.finish;
@@ -341,6 +353,25 @@ bool TweenRunner::WriteValue(uint32_t index, float timelineNormalised) {
         for (size_t i = 0; i < value.size(); ++i) value[i] = slot.startValue[i] + slot.change[i] * eased;
     }
     std::visit([&value](const auto& access) { access.Write(value); }, slot.property);
+    return Alive(index, generation);
+}
+
+bool TweenRunner::WriteTurn(uint32_t index, float timelineNormalised) {
+    TweenSlot& slot = At(index);
+    const uint32_t generation = slot.generation;
+    TweenFloats turned{};
+    if (timelineNormalised >= 1.0f) {
+        turned = slot.change;
+    } else if (timelineNormalised > 0.0f) {
+        const float eased = EaseValue(slot.ease, timelineNormalised);
+        for (size_t i = 0; i < turned.size(); ++i) turned[i] = slot.change[i] * eased;
+    }
+    const TweenFloats now = std::visit([](const auto& access) { return access.Read(); }, slot.property);
+    if (!Alive(index, generation)) return false;
+    const Vec3 step{turned[0] - slot.applied[0], turned[1] - slot.applied[1], turned[2] - slot.applied[2]};
+    slot.applied = turned;
+    const Vec3 next = AddTurn(TweenValueTraits<Vec3>::FromFloats(now), step, slot.rotateMode);
+    std::visit([&next](const auto& access) { access.Write(TweenValueTraits<Vec3>::ToFloats(next)); }, slot.property);
     return Alive(index, generation);
 }
 

@@ -132,6 +132,8 @@ private:
     bool Rewind(uint32_t index);
     bool RewindContent(uint32_t index);
     bool WriteValue(uint32_t index, float timelineNormalised);
+    // WriteValue for the Add rotate modes: adds the turn made since the last write.
+    bool WriteTurn(uint32_t index, float timelineNormalised);
     // Runs one of the slot's callbacks unless its link has expired; false once the tween is dead.
     bool Invoke(uint32_t index, std::function<void()> TweenSlot::*callback);
 

@@ -82,6 +82,8 @@ struct TweenSlot {
     TweenFloats startValue{};
     TweenFloats change{};
     TweenFloats finish{};
+    // Add-mode rotations: the part of `change` already added to the property.
+    TweenFloats applied{};
 
     const void* target = nullptr;
     std::weak_ptr<const void> link;
@@ -100,6 +102,11 @@ struct TweenSlot {
     bool Finite() const { return loops >= 0; }
     bool Finished() const { return Finite() && completedLoops >= loops; }
     bool LinkExpired() const { return hasLink && link.expired(); }
+    // Add-mode rotations write only what they add since their last write, so
+    // they combine with anything else turning the same object.
+    bool AddsRotation() const {
+        return rotation && (rotateMode == RotateMode::WorldAxisAdd || rotateMode == RotateMode::LocalAxisAdd);
+    }
 };
 
 }  // namespace eng

@@ -349,6 +349,23 @@ TEST_F(TweenTest, RotateModes) {
     }
 }
 
+// An Add-mode turn adds only its own change at each step, so it runs on top
+// of another tween turning the same object (an offset over a spin).
+TEST_F(TweenTest, AddModeTurnCombinesWithASpin) {
+    Vec3 euler{0, 0, 0};
+    auto get = [&] { return euler; };
+    auto set = [&](Vec3 v) { euler = v; };
+    runner.Rotate(get, set, Vec3{0, 0, 360}, 4.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
+    runner.Rotate(get, set, Vec3{0, 0, 30}, 1.0f, RotateMode::LocalAxisAdd).SetEase(Ease::Linear);
+    Step(0.0f);
+    Step(1.0f);
+    // 90 from the spin, 30 from the offset.
+    EXPECT_NEAR(euler.z, 120.0f, 1e-3f);
+    Step(1.0f);
+    // The offset is done; the spin writes its own absolute angle again.
+    EXPECT_NEAR(euler.z, 180.0f, 1e-3f);
+}
+
 TEST_F(TweenTest, DelayedCallRunsOnceAfterItsTime) {
     int calls = 0;
     TweenHandle call = runner.DelayedCall(0.5f, [&] { ++calls; });
