@@ -1,0 +1,212 @@
+#include "game/GameScripts/CannonControllerMobile.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/EventSystem.h"
+
+namespace pegfall {
+
+namespace {
+// Below this world height the preview's free-flight arc is cut off.
+constexpr float kPreviewFloor = -10.0f;
+}  // namespace
+
+void CannonControllerMobile::Start() {
+    targetRotation = 0.0f;
+    currentRotation = 0.0f;
+    transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
+    if (trajectoryLine) {
+        trajectoryLine->SetPositionCount(trajectoryPoints);
+        trajectoryLine->SetEnabled(false);
+    }
+    if (!shootingPoint) shootingPoint = &gameObject();
+}
+
+void CannonControllerMobile::Update() {
+    ReadInput();
+    SmoothBarrel();
+    UpdatePreviewVisibility();
+    // The preview follows the barrel as smoothed in this very frame.
+    if (isDragging && trajectoryLine && canShoot && hasDraggedEnough) DrawTrajectory();
+}
+
+void CannonControllerMobile::SmoothBarrel() {
+    const float f = eng::Clamp01(engine().time.deltaTime * rotationSpeed);
+    currentRotation = currentRotation + (targetRotation - currentRotation) * f;
+    transform().SetEulerAngles({0.0f, 0.0f, currentRotation});
+}
+
+void CannonControllerMobile::UpdatePreviewVisibility() {
+    if (!trajectoryLine) return;
+    const bool shown = isDragging && canShoot && hasDraggedEnough;
+    if (trajectoryLine->enabled() != shown) trajectoryLine->SetEnabled(shown);
+}
+
+void CannonControllerMobile::ReadInput() {
+    if (!CanControlCannon()) {
+        if (isDragging) CancelDrag();
+        return;
+    }
+    const eng::Input* input = engine().FindService<eng::Input>();
+    if (!input) return;
+    if (input->touchCount() > 0) ReadTouch();
+    else ReadMouse();
+}
+
+void CannonControllerMobile::ReadTouch() {
+    const eng::Touch& touch = engine().FindService<eng::Input>()->GetTouch(0);
+    switch (touch.phase) {
+    case eng::TouchPhase::Began: Press(touch.position); break;
+    case eng::TouchPhase::Moved:
+        if (!startedOnUI) UpdateDrag(touch.position);
+        break;
+    case eng::TouchPhase::Stationary: break;
+    case eng::TouchPhase::Ended:
+    case eng::TouchPhase::Canceled: Release(); break;
+    }
+}
+
+void CannonControllerMobile::ReadMouse() {
+    const eng::Input& input = *engine().FindService<eng::Input>();
+    const eng::Vec2 position = input.mousePosition();
+    if (input.GetMouseButtonDown(0)) Press(position);
+    else if (input.GetMouseButtonHeld(0) && isDragging && !startedOnUI) UpdateDrag(position);
+    else if (input.GetMouseButtonUp(0)) Release();
+}
+
+void CannonControllerMobile::Press(eng::Vec2 position) {
+    if (IsPointerOverUI(position)) startedOnUI = true;
+    else StartDrag(position);
+}
+
+void CannonControllerMobile::StartDrag(eng::Vec2 position) {
+    lastTouchPosition = position;
+    touchStartPosition = position;
+    isDragging = true;
+    hasDraggedEnough = false;
+}
+
+void CannonControllerMobile::UpdateDrag(eng::Vec2 position) {
+    if (!isDragging) return;
+    if (eng::Distance(touchStartPosition, position) >= minDragDistance) hasDraggedEnough = true;
+    targetRotation = eng::Clamp(targetRotation + (position.x - lastTouchPosition.x) * dragSensitivity, minRotation,
+                                maxRotation);
+    lastTouchPosition = position;
+}
+
+void CannonControllerMobile::Release() {
+    if (!startedOnUI) StopDrag();
+    startedOnUI = false;
+}
+
+void CannonControllerMobile::StopDrag() {
+    isDragging = false;
+    if (canShoot && hasDraggedEnough && !startedOnUI) Shoot();
+    hasDraggedEnough = false;
+}
+
+void CannonControllerMobile::CancelDrag() {
+    isDragging = false;
+    hasDraggedEnough = false;
+    if (trajectoryLine) trajectoryLine->SetEnabled(false);
+}
+
+eng::Transform& CannonControllerMobile::Muzzle() const {
+    return shootingPoint ? shootingPoint->transform : transform();
+}
+
+eng::Vec2 CannonControllerMobile::GetShootingDirection() const {
+    // The barrel is the transform's negative local up axis.
+    const eng::Vec3 down = transform().TransformDirection({0.0f, -1.0f, 0.0f});
+    return down.XY().Normalized();
+}
+
+bool CannonControllerMobile::IsPointerOverUI(eng::Vec2 screenPosition) const {
+    const eng::EventSystem* events = eng::EventSystem::current(engine());
+    if (!events) {
+        eng::Log::Info("No EventSystem found - allowing cannon control");
+        return false;
+    }
+    eng::PointerEventData pointer;
+    pointer.position = screenPosition;
+    std::vector<eng::RaycastResult> results;
+    events->RaycastAll(pointer, results);
+    return !results.empty();
+}
+
+bool CannonControllerMobile::CanControlCannon() const {
+    // The match clock and the match object come with their own components.
+    return false;
+}
+
+void CannonControllerMobile::OnBallDestroyed() {
+    canShoot = true;
+    eng::Log::Info("Ready to shoot next ball");
+}
+
+void CannonControllerMobile::Shoot() {
+    if (!canShoot) {
+        eng::Log::Info("Cannot shoot - ball already active!");
+        return;
+    }
+    if (!ballTemplate) {
+        eng::Log::Warning("Ball forma not assigned!");
+        return;
+    }
+    const eng::Vec3 muzzle = Muzzle().position();
+    eng::GameObject* ball = scene().Instantiate(ballTemplate, muzzle);
+    eng::Rigidbody2D* body = ball ? ball->GetComponent<eng::Rigidbody2D>() : nullptr;
+    if (!body) {
+        eng::Log::Error("Ball forma is missing PhysicsBody2D component!");
+        return;
+    }
+    // The launch is one velocity assignment: the ball's mass plays no part.
+    body->SetVelocity(GetShootingDirection() * shootingForce);
+    canShoot = false;
+}
+
+void CannonControllerMobile::DrawTrajectory() {
+    eng::LineRenderer& line = *trajectoryLine;
+    const int n = trajectoryPoints;
+    line.SetPositionCount(n);
+    if (n <= 0) return;
+    const eng::Vec3 start = Muzzle().position();
+    const eng::Vec2 p0 = start.XY();
+    const eng::Vec2 v = GetShootingDirection() * shootingForce;
+    const eng::PhysicsWorld& physics = scene().System<eng::PhysicsWorld>();
+    const eng::Vec2 g = physics.gravity();
+    const float dt = trajectoryTimeStep;
+
+    eng::Vec2 prev = p0;
+    for (int k = 0; k < n; ++k) {
+        const float t = static_cast<float>(k) * dt;
+        const eng::Vec2 p = p0 + v * t + g * (0.5f * t * t);
+        const eng::RaycastHit2D hit = physics.Linecast(prev, p, wallLayer);
+        if (hit) {
+            // One bounce: the launch velocity mirrored about the wall, at half
+            // the speed, drawn from the contact point to the end of the line.
+            const eng::Vec2 bounced = eng::Reflect(v, hit.normal) * 0.5f;
+            for (int j = 0; k + j < n; ++j) {
+                const float tj = static_cast<float>(j) * dt;
+                line.SetPosition(k + j, eng::Vec3(hit.point + bounced * tj + g * (0.5f * tj * tj), 0.0f));
+            }
+            return;
+        }
+        line.SetPosition(k, eng::Vec3(p, start.z));
+        if (p.y < kPreviewFloor) {
+            line.SetPositionCount(k + 1);
+            return;
+        }
+        prev = p;
+    }
+}
+
+}  // namespace pegfall
