@@ -1,0 +1,108 @@
+#include "game/GameScripts/LevelLayoutManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/tournament/TournamentService.h"
+
+namespace pegfall {
+
+eng::Ref<LevelLayoutManager> LevelLayoutManager::instance_;
+
+void LevelLayoutManager::Awake() {
+    // The first manager stays the instance; a later one still works on its own.
+    if (!instance_) instance_ = this;
+}
+
+void LevelLayoutManager::Start() {
+    if (loadRandomLayoutOnStart) LoadRandomLayout();
+}
+
+void LevelLayoutManager::LoadRandomLayout() {
+    const int count = GetTotalLayoutCount();
+    if (count == 0) {
+        eng::Log::Error("No layout formas assigned to LevelLayoutManager!");
+        return;
+    }
+    const float value = TournamentService::RandomValue();
+    // Truncation towards zero; the clamp only guards a binding that breaks
+    // its promise of a value below 1.
+    int index = static_cast<int>(value * static_cast<float>(count));
+    if (index >= count) index = count - 1;
+    if (index < 0) index = 0;
+    LoadLayout(index);
+}
+
+void LevelLayoutManager::LoadLayout(int index) {
+    const int count = GetTotalLayoutCount();
+    if (count == 0) {
+        eng::Log::Error("No layout formas assigned to LevelLayoutManager!");
+        return;
+    }
+    if (index < 0 || index >= count) {
+        eng::Log::Error("Layout index {0} is out of range! Available layouts: 0-{1}", index, count - 1);
+        return;
+    }
+    ClearCurrentLayout();
+    const LayoutTemplate& layout = layoutTemplates[static_cast<size_t>(index)];
+    if (layout.empty()) {
+        eng::Log::Error("Layout forma at index {0} is null!", index);
+        return;
+    }
+
+    eng::Transform* parent = layoutParent ? &layoutParent->transform : &transform();
+    const eng::Vec3 position = layoutParent ? layoutParent->transform.position() : spawnPosition;
+    eng::GameObject* board = scene().Instantiate(layout.build, position, {}, parent);
+    board->name = eng::Format("Layout_{0}_{1}", index, layout.name);
+    currentLayout = board;
+    currentLayoutIndex = index;
+    eng::Log::Info("Loaded layout: {0} (Index: {1})", board->name, index);
+    // The match's record keeps the name of the board it was played on.
+    if (TournamentService::Current()) TournamentService::ReportBoard(board->name);
+}
+
+void LevelLayoutManager::ClearCurrentLayout() {
+    eng::GameObject* board = currentLayout.Get();
+    if (!board) {
+        // A board destroyed by other means leaves nothing placed.
+        currentLayoutIndex = -1;
+        return;
+    }
+    eng::Log::Info("Clearing current layout: " + board->name);
+    // Destruction waits for the end of the frame; deactivating the board now
+    // keeps its pegs out of the recount that follows a replacement.
+    board->SetActive(false);
+    scene().Destroy(board);
+    currentLayout.Reset();
+    currentLayoutIndex = -1;
+}
+
+void LevelLayoutManager::LoadNextLayout() {
+    const int count = GetTotalLayoutCount();
+    if (count == 0) {
+        eng::Log::Error("No layout formas assigned!");
+        return;
+    }
+    LoadLayout((currentLayoutIndex + 1) % count);
+}
+
+void LevelLayoutManager::LoadPreviousLayout() {
+    const int count = GetTotalLayoutCount();
+    if (count == 0) {
+        eng::Log::Error("No layout formas assigned!");
+        return;
+    }
+    const int previous = currentLayoutIndex - 1;
+    LoadLayout(previous < 0 ? count - 1 : previous);
+}
+
+void LevelLayoutManager::ReloadCurrentLayout() {
+    if (currentLayoutIndex < 0) LoadRandomLayout();
+    else LoadLayout(currentLayoutIndex);
+}
+
+void LevelLayoutManager::OnValidate() {
+    if (specificLayoutIndex >= 0) LoadLayout(specificLayoutIndex);
+}
+
+}  // namespace pegfall
