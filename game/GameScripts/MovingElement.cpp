@@ -1,0 +1,144 @@
+#include "game/GameScripts/MovingElement.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TransformTweens.h"
+
+namespace pegfall {
+
+void MovingElement::Start() {
+    SetInitialPosition();
+    if (moveOnStart) StartMovement();
+}
+
+void MovingElement::OnEnable() {
+    // The first enable comes before Start: nothing has been built to resume.
+    if (moveOnStart && movementTween != eng::TweenHandle{}) ResumeMovement();
+}
+
+void MovingElement::OnDisable() { PauseMovement(); }
+
+void MovingElement::OnDestroy() { StopMovement(); }
+
+void MovingElement::SetInitialPosition() {
+    eng::Vec3 position = ReadPosition();
+    float& coordinate = movementAxis == MovementAxis::Horizontal ? position.x : position.y;
+    switch (startFrom) {
+        case StartPosition::Min: coordinate = minPosition; break;
+        case StartPosition::Max: coordinate = maxPosition; break;
+        case StartPosition::Center: coordinate = (minPosition + maxPosition) * 0.5f; break;
+        case StartPosition::Current: break;
+    }
+    WritePosition(position);
+}
+
+void MovingElement::StartMovement() {
+    StopMovement();
+    switch (movementStyle) {
+        case MovementStyle::PingPong: StartPingPongMovement(); break;
+        case MovementStyle::Loop: StartLoopMovement(); break;
+        case MovementStyle::Interval: StartIntervalMovement(); break;
+    }
+}
+
+void MovingElement::StopMovement() {
+    // A tween that has already ended is left as it is.
+    if (!HasActiveTween()) return;
+    movementTween.Kill();
+    movementTween = {};
+}
+
+void MovingElement::PauseMovement() {
+    if (HasActiveTween()) movementTween.Pause();
+}
+
+void MovingElement::ResumeMovement() {
+    if (HasActiveTween()) movementTween.Play();
+}
+
+void MovingElement::SetMovementDuration(float newDuration) {
+    movementDuration = newDuration;
+    if (HasActiveTween()) StartMovement();
+}
+
+void MovingElement::SetBounds(float newMin, float newMax) {
+    minPosition = newMin;
+    maxPosition = newMax;
+    if (HasActiveTween()) StartMovement();
+}
+
+void MovingElement::MoveToPosition(float targetValue, float duration, eng::Ease ease) {
+    StopMovement();
+    movementTween = TweenTo(TargetPosition(targetValue), duration).SetEase(ease);
+}
+
+void MovingElement::MoveToMin(float duration) { MoveToPosition(minPosition, duration, eng::Ease::InOutQuad); }
+
+void MovingElement::MoveToMax(float duration) { MoveToPosition(maxPosition, duration, eng::Ease::InOutQuad); }
+
+void MovingElement::MoveToCenter(float duration) {
+    MoveToPosition((minPosition + maxPosition) * 0.5f, duration, eng::Ease::InOutQuad);
+}
+
+void MovingElement::StartPingPongMovement() {
+    // The near end of the swing is wherever the element stands now.
+    movementTween = TweenTo(TargetPosition(maxPosition), movementDuration)
+                        .SetEase(movementEase)
+                        .SetLoops(-1, eng::LoopType::Yoyo);
+    eng::Log::Info("Started PingPong movement: {0} <-> {1}", minPosition, maxPosition);
+}
+
+void MovingElement::StartLoopMovement() {
+    // A zero-length jump to the min bound opens every cycle, the first included.
+    movementTween = engine()
+                        .tweens.CreateSequence()
+                        .Append(TweenTo(TargetPosition(minPosition), 0.0f))
+                        .Append(TweenTo(TargetPosition(maxPosition), movementDuration).SetEase(movementEase))
+                        .SetLoops(-1, eng::LoopType::Restart)
+                        .SetLink(gameObject());
+    eng::Log::Info("Started Loop movement: {0} -> {1} (restart)", minPosition, maxPosition);
+}
+
+void MovingElement::StartIntervalMovement() {
+    // Exact comparison on purpose: only an element standing on the min bound
+    // heads for the max bound; from anywhere else each cycle heads for min.
+    const float target = MovingCoordinate(ReadPosition()) == minPosition ? maxPosition : minPosition;
+    movementTween = engine()
+                        .tweens.CreateSequence()
+                        .Append(TweenTo(TargetPosition(target), intervalDuration).SetEase(intervalEase))
+                        .AppendInterval(intervalDelay)
+                        .SetLoops(-1, eng::LoopType::Restart)
+                        .SetLink(gameObject());
+    eng::Log::Info("Started Interval movement: {0}s move + {1}s delay", intervalDuration, intervalDelay);
+}
+
+bool MovingElement::HasActiveTween() const { return movementTween.IsActive(); }
+
+eng::Vec3 MovingElement::ReadPosition() const {
+    return useLocalPosition ? transform().localPosition() : transform().position();
+}
+
+void MovingElement::WritePosition(eng::Vec3 position) {
+    if (useLocalPosition) transform().SetLocalPosition(position);
+    else transform().SetPosition(position);
+}
+
+float MovingElement::MovingCoordinate(eng::Vec3 position) const {
+    return movementAxis == MovementAxis::Horizontal ? position.x : position.y;
+}
+
+eng::Vec3 MovingElement::TargetPosition(float value) const {
+    eng::Vec3 position = ReadPosition();
+    if (movementAxis == MovementAxis::Horizontal) position.x = value;
+    else position.y = value;
+    return position;
+}
+
+eng::TweenHandle MovingElement::TweenTo(eng::Vec3 target, float duration) const {
+    eng::TweenRunner& runner = engine().tweens;
+    return useLocalPosition ? eng::DoLocalMove(runner, transform(), target, duration)
+                            : eng::DoMove(runner, transform(), target, duration);
+}
+
+}  // namespace pegfall

@@ -1,0 +1,115 @@
+#include "game/GameScripts/RotatingElement.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TransformTweens.h"
+
+namespace pegfall {
+
+void RotatingElement::Start() {
+    // The element begins from its authored orientation; it is not re-placed.
+    if (rotateOnStart) StartRotation();
+}
+
+void RotatingElement::OnEnable() {
+    // The first enable comes before Start: nothing has been built to resume.
+    if (rotateOnStart && rotationTween != eng::TweenHandle{}) ResumeRotation();
+}
+
+void RotatingElement::OnDisable() { PauseRotation(); }
+
+void RotatingElement::OnDestroy() { StopRotation(); }
+
+void RotatingElement::StartRotation() {
+    StopRotation();
+    switch (rotationStyle) {
+        case RotationStyle::Continuous: StartContinuousRotation(); break;
+        case RotationStyle::PingPong: StartPingPongRotation(); break;
+        case RotationStyle::Interval: StartIntervalRotation(); break;
+    }
+}
+
+void RotatingElement::StopRotation() {
+    // A tween that has already ended is left as it is.
+    if (!HasActiveTween()) return;
+    rotationTween.Kill();
+    rotationTween = {};
+}
+
+void RotatingElement::PauseRotation() {
+    if (HasActiveTween()) rotationTween.Pause();
+}
+
+void RotatingElement::ResumeRotation() {
+    if (HasActiveTween()) rotationTween.Play();
+}
+
+void RotatingElement::SetRotationSpeed(float newSpeed) {
+    rotationSpeed = newSpeed;
+    // Other styles ignore the speed: it waits for the next continuous rotation.
+    if (rotationStyle == RotationStyle::Continuous && HasActiveTween()) StartRotation();
+}
+
+void RotatingElement::SetRotationStyle(RotationStyle newStyle) {
+    rotationStyle = newStyle;
+    StartRotation();
+}
+
+void RotatingElement::RotateToAngle(float targetAngle, float duration, eng::Ease ease) {
+    StopRotation();
+    rotationTween = RotateWorld({0.0f, 0.0f, targetAngle}, duration, eng::RotateMode::Fast).SetEase(ease);
+}
+
+void RotatingElement::AddRotationOffset(float degrees, float duration) {
+    // Deliberately not kept: stop, pause and resume never reach it.
+    RotateWorld({0.0f, 0.0f, degrees}, duration, eng::RotateMode::WorldAxisAdd).SetEase(eng::Ease::OutElastic);
+}
+
+void RotatingElement::StartContinuousRotation() {
+    // A cycle lasts 360 / speed seconds: zero or a negative speed would make it
+    // endless or negative, so the element stays still instead.
+    if (!(rotationSpeed > 0.0f) || !std::isfinite(rotationSpeed)) {
+        eng::Log::Warning("Continuous rotation not started: the speed {0}°/s is not a positive number", rotationSpeed);
+        return;
+    }
+    rotationTween = RotateWorld(rotationAxis * 360.0f, 360.0f / rotationSpeed, rotateMode)
+                        .SetRelative()
+                        .SetEase(eng::Ease::Linear)
+                        .SetLoops(-1, eng::LoopType::Restart);
+    eng::Log::Info("Started continuous rotation at {0}°/s", rotationSpeed);
+}
+
+void RotatingElement::StartPingPongRotation() {
+    // The far end is absolute; the near end is wherever the element stands now.
+    const float farAngle = swingAngle * 0.5f;
+    rotationTween = RotateWorld({0.0f, 0.0f, farAngle}, swingDuration * 0.5f, eng::RotateMode::Fast)
+                        .SetEase(swingEase)
+                        .SetLoops(-1, eng::LoopType::Yoyo);
+    eng::Log::Info("Started ping-pong rotation: ±{0}° over {1}s", farAngle, swingDuration);
+}
+
+void RotatingElement::StartIntervalRotation() {
+    // Restart loops put the turn back to where the sequence began, so the
+    // turned angle never builds up from cycle to cycle.
+    rotationTween = engine()
+                        .tweens.CreateSequence()
+                        .Append(RotateWorld({0.0f, 0.0f, intervalRotationAmount}, intervalDuration,
+                                            eng::RotateMode::WorldAxisAdd)
+                                    .SetEase(intervalEase))
+                        .AppendInterval(intervalDelay)
+                        .SetLoops(-1, eng::LoopType::Restart)
+                        .SetLink(gameObject());
+    eng::Log::Info("Started interval rotation: {0}° every {1}s", intervalRotationAmount,
+                   intervalDuration + intervalDelay);
+}
+
+bool RotatingElement::HasActiveTween() const { return rotationTween.IsActive(); }
+
+eng::TweenHandle RotatingElement::RotateWorld(eng::Vec3 endEuler, float duration, eng::RotateMode mode) const {
+    return eng::DoRotate(engine().tweens, transform(), endEuler, duration, mode);
+}
+
+}  // namespace pegfall

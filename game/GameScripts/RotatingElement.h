@@ -1,0 +1,76 @@
+#pragma once
+// Turns its object, and with it whatever hangs below it (a ring of pegs).
+// All motion is one tween or one sequence of the object's world rotation,
+// built when a rotation starts and looped by the tween runner; the component
+// has no per-frame work.
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
+
+namespace pegfall {
+
+class RotatingElement : public eng::Component {
+public:
+    // Which endless rotation runs.
+    enum class RotationStyle { Continuous = 0, PingPong = 1, Interval = 2 };
+
+    // Rotation settings.
+    bool rotateOnStart = true;
+    // Per-axis weights of the continuous turn: each cycle turns by this × 360°.
+    eng::Vec3 rotationAxis{0.0f, 0.0f, 1.0f};
+    // Degrees per second: one continuous cycle lasts 360 / rotationSpeed seconds.
+    float rotationSpeed = 30.0f;
+    // Rotate mode of the continuous turn (Fast 0, FastBeyond360 1,
+    // WorldAxisAdd 2, LocalAxisAdd 3).
+    eng::RotateMode rotateMode = eng::RotateMode::FastBeyond360;
+    // Rotation style.
+    RotationStyle rotationStyle = RotationStyle::Continuous;
+    // Swing settings (PingPong): the far end is the world angle swingAngle × 0.5
+    // about z; each leg takes swingDuration × 0.5.
+    float swingAngle = 90.0f;
+    float swingDuration = 2.0f;
+    eng::Ease swingEase = eng::Ease::InOutSine;
+    // Interval settings: a turn about world z, then a hold.
+    float intervalRotationAmount = 90.0f;
+    float intervalDuration = 1.0f;
+    float intervalDelay = 2.0f;
+    eng::Ease intervalEase = eng::Ease::InOutQuad;
+
+    // Run-time: the current tween or sequence; empty until a rotation is built.
+    // Offset tweens (AddRotationOffset) are never kept here.
+    eng::TweenHandle rotationTween{};
+
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Stops the current rotation and starts the one of rotationStyle.
+    void StartRotation();
+    // Kills an active rotation tween where it stands (without completing it).
+    void StopRotation();
+    void PauseRotation();
+    void ResumeRotation();
+    // Stores the speed; restarts only a Continuous rotation that is active.
+    void SetRotationSpeed(float newSpeed);
+    // Stores the style and always starts it.
+    void SetRotationStyle(RotationStyle newStyle);
+    // A single turn, the shortest way, to the world angles (0, 0, targetAngle).
+    void RotateToAngle(float targetAngle, float duration, eng::Ease ease);
+    // A separate, unkept tween adding `degrees` about world z (OutElastic).
+    void AddRotationOffset(float degrees, float duration);
+
+private:
+    void StartContinuousRotation();
+    void StartPingPongRotation();
+    void StartIntervalRotation();
+
+    // A rotation tween exists and is still active (paused counts).
+    bool HasActiveTween() const;
+    // An unstarted tween of the world rotation.
+    eng::TweenHandle RotateWorld(eng::Vec3 endEuler, float duration, eng::RotateMode mode) const;
+};
+
+}  // namespace pegfall
