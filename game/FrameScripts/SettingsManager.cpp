@@ -1,0 +1,143 @@
+#include "game/FrameScripts/SettingsManager.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/haptics/HapticSource.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiTweens.h"
+#include "game/tournament/TournamentService.h"
+
+namespace pegfall {
+
+eng::Ref<SettingsManager> SettingsManager::instance_;
+
+bool HapticsSwitch::enabled() const { return eng::Haptics::IsEnabled(); }
+
+void HapticsSwitch::SetEnabled(bool on) const { eng::Haptics::SetEnabled(on); }
+
+float SettingsManager::VolumeToDecibels(float volume) {
+    // log10 of 0 is -infinity and of a negative value NaN: both mean silence.
+    if (!(volume > 0.0f)) return eng::kSilenceDecibels;
+    const float decibels = 20.0f * std::log10(volume);
+    return decibels < eng::kSilenceDecibels ? eng::kSilenceDecibels : decibels;
+}
+
+void SettingsManager::Awake() {
+    if (!instance_) instance_ = this;
+    if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
+    if (canvasgroup) canvasgroup->alpha = 0.0f;
+
+    eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
+    const int stored = settings.GetInt(hapticKey, 1);
+    // Any other stored value leaves the icon and the switch as the scene set them.
+    if (stored == 0 || stored == 1) {
+        isOn = stored == 1;
+        if (haptic) haptic->sprite = isOn ? onSprite : offSprite;
+        camhaptic.SetEnabled(isOn);
+    }
+
+    if (musicSlider) {
+        musicSlider->SetValue(settings.GetFloat(musicKey, 1.0f));
+        SetMusicVolume(musicSlider->value());
+    }
+    if (sfxSlider) {
+        sfxSlider->SetValue(settings.GetFloat(sfxKey, 1.0f));
+        SetSFXVolume(sfxSlider->value());
+    }
+    eng::Ref<SettingsManager> self(this);
+    if (musicSlider)
+        musicSlider->onValueChanged.AddListener([self](float v) {
+            if (self) self->SetMusicVolume(v);
+        });
+    if (sfxSlider)
+        sfxSlider->onValueChanged.AddListener([self](float v) {
+            if (self) self->SetSFXVolume(v);
+        });
+}
+
+void SettingsManager::SetMusicVolume(float volume) { ApplyVolume(musicKey, volume); }
+
+void SettingsManager::SetSFXVolume(float volume) { ApplyVolume(sfxKey, volume); }
+
+void SettingsManager::ApplyVolume(const char* parameter, float volume) {
+    if (std::isnan(volume)) {
+        eng::Log::Error("Settings: {0} refused a volume that is not a number", parameter);
+        return;
+    }
+    if (audioMixer) audioMixer->SetFloat(parameter, VolumeToDecibels(volume));
+    eng::StoredSettings::Of(engine()).SetFloat(parameter, volume);
+}
+
+void SettingsManager::Toggle() {
+    ClickFeedback();
+    isOn = !isOn;
+    SetToggleState(isOn);
+    OnToggleStateChanged.Invoke(isOn);
+}
+
+void SettingsManager::SetToggleState(bool on) {
+    eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
+    if (haptic) haptic->sprite = on ? onSprite : offSprite;
+    settings.SetInt(hapticKey, on ? 1 : 0);
+    settings.Save();
+    camhaptic.SetEnabled(on);
+}
+
+void SettingsManager::ShowSettings() {
+    ClickFeedback();
+    eng::TweenRunner& tweens = engine().tweens;
+    if (canvasgroup) {
+        // A close still under way would deactivate the panel after it opened.
+        tweens.Kill(canvasgroup.Get());
+        canvasgroup->gameObject().SetActive(true);
+        eng::DoFade(tweens, *canvasgroup, 1.0f, 0.2f);
+    }
+    if (settingsimage) {
+        tweens.Kill(&settingsimage->transform);
+        eng::DoLocalScale(tweens, settingsimage->transform, {1.0f, 1.0f, 1.0f}, 0.3f).SetEase(eng::Ease::OutExpo);
+    }
+}
+
+void SettingsManager::closesettings() {
+    ClickFeedback();
+    eng::TweenRunner& tweens = engine().tweens;
+    eng::Ref<SettingsManager> self(this);
+    if (settingsimage) {
+        tweens.Kill(&settingsimage->transform);
+        eng::DoLocalScale(tweens, settingsimage->transform, {0.0f, 0.0f, 0.0f}, 0.4f)
+            .SetEase(eng::Ease::Linear)
+            .OnComplete([self] {
+                if (self) self->FinishClose();
+            });
+    } else {
+        FinishClose();
+    }
+    if (canvasgroup) {
+        tweens.Kill(canvasgroup.Get());
+        eng::DoFade(tweens, *canvasgroup, 0.0f, 0.2f);
+    }
+    if (musicSlider) TournamentService::SetPlatformMusicVolume(musicSlider->value());
+    if (sfxSlider) TournamentService::SetPlatformSfxVolume(sfxSlider->value());
+}
+
+void SettingsManager::FinishClose() {
+    if (canvasgroup) canvasgroup->gameObject().SetActive(false);
+    if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
+}
+
+void SettingsManager::ClickFeedback() {
+    if (UISFX) UISFX->Play();
+    if (UIHapatic) UIHapatic->Play();
+}
+
+}  // namespace pegfall
