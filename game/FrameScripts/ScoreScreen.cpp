@@ -1,0 +1,414 @@
+#include "game/FrameScripts/ScoreScreen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "engine/audio/AudioTweens.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/text/Culture.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/ui/UiTweens.h"
+#include "game/scenes/SceneNames.h"
+#include "game/tournament/TournamentService.h"
+
+namespace pegfall {
+
+namespace {
+
+constexpr eng::Vec3 kZero{0.0f, 0.0f, 0.0f};
+constexpr eng::Vec3 kOne{1.0f, 1.0f, 1.0f};
+
+// 32-bit results of wider arithmetic, held at the ends of the range instead of
+// wrapping round to a nonsense score.
+int Saturate(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void SetScale(eng::Transform& transform, eng::Vec3 scale) { transform.SetLocalScale(scale); }
+
+void Pulse(const eng::Ref<eng::HapticSource>& source) {
+    if (source) source->Play();
+}
+
+}  // namespace
+
+std::string ScoreScreen::ScoreText(int score) {
+    char buffer[32] = {};
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(score), std::chars_format::general, 7);
+    std::string text(buffer, result.ptr);
+    // The general form writes its exponent with a capital E ("1.234568E+07").
+    std::replace(text.begin(), text.end(), 'e', 'E');
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Scene start
+
+void ScoreScreen::Start() {
+    ReportMissingReferences();
+    HideSummary();
+    LoadBestScores();
+}
+
+void ScoreScreen::ReportMissingReferences() const {
+    const std::pair<const char*, bool> references[] = {
+        {"FakeBGCanvas", bool(FakeBGCanvas)},
+        {"scorescreencanvas", bool(scorescreencanvas)},
+        {"scorepanel", bool(scorepanel)},
+        {"scoresummryaudio", bool(scoresummryaudio)},
+        {"Bubblesounds", Bubblesounds != nullptr},
+        {"countersounds", countersounds != nullptr},
+        {"sayyes", sayyes != nullptr},
+        {"bgmusic", bool(bgmusic)},
+        {"ScoreSummuryenablesound", ScoreSummuryenablesound != nullptr},
+        {"basescoreobject", bool(basescoreobject)},
+        {"basescoretext", bool(basescoretext)},
+        {"roundsscoreobject", bool(roundsscoreobject)},
+        {"roundsscoretext", bool(roundsscoretext)},
+        {"timescoreobject", bool(timescoreobject)},
+        {"timesscoretext", bool(timesscoretext)},
+        {"finaltextcanvas", bool(finaltextcanvas)},
+        {"Finalsscoretext", bool(Finalsscoretext)},
+        {"SubmitButton", bool(SubmitButton)},
+        {"besttoday", bool(besttoday)},
+        {"bestalltime", bool(bestalltime)},
+        {"newalltime", bool(newalltime)},
+        {"newtoday", bool(newtoday)},
+        {"BestDailyscoretext", bool(BestDailyscoretext)},
+        {"bestAlltimescoretext", bool(bestAlltimescoretext)},
+        {"scorehapticc", bool(scorehapticc)},
+        {"increasehaptic", bool(increasehaptic)},
+    };
+    for (const auto& [name, present] : references)
+        if (!present) eng::Log::Error("ScoreScreen: the reference {0} is not set; the steps that use it are skipped", name);
+}
+
+void ScoreScreen::HideSummary() {
+    if (scorescreencanvas) scorescreencanvas->alpha = 0.0f;
+    if (FakeBGCanvas) FakeBGCanvas->alpha = 0.0f;
+    if (scorepanel) SetScale(scorepanel->transform, kZero);
+
+    Basescoretargetpos = LocalPositionOf(basescoreobject);
+    Basescoretexttargetpos = LocalPositionOf(basescoretext);
+    roundsscoretargetpos = LocalPositionOf(roundsscoreobject);
+    roundsscoretexttargetpos = LocalPositionOf(roundsscoretext);
+    timescoretargetpos = LocalPositionOf(timescoreobject);
+    timescoretexttargetpos = LocalPositionOf(timesscoretext);
+
+    for (const eng::Ref<eng::Text>* label : {&basescoreobject, &basescoretext, &roundsscoreobject, &roundsscoretext,
+                                             &timescoreobject, &timesscoretext})
+        if (*label) (*label)->SetAlpha(0.0f);
+
+    if (finaltextcanvas) {
+        SetScale(finaltextcanvas->transform(), kZero);
+        finaltextcanvas->alpha = 0.0f;
+    }
+    if (bestalltime) SetScale(bestalltime->transform, kZero);
+    if (besttoday) SetScale(besttoday->transform, kZero);
+    if (SubmitButton) {
+        SetScale(SubmitButton->transform(), kZero);
+        SubmitButton->alpha = 0.0f;
+    }
+}
+
+eng::Vec3 ScoreScreen::LocalPositionOf(const eng::Ref<eng::Text>& label) {
+    return label ? label->transform().localPosition() : eng::Vec3{};
+}
+
+void ScoreScreen::LoadBestScores() {
+    const eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
+    bestScoreToday = settings.GetInt(BestScoreTodayKey, 0);
+    bestScoreAllTime = settings.GetInt(BestScoreAllTimeKey, 0);
+    lastSavedDate = StoredLastSavedDate(settings);
+
+    // A saved date later than today (the clock was put back) keeps the day's best.
+    if (eng::DateTime::Now().Date() > lastSavedDate.Date()) {
+        bestScoreToday = 0;
+        SaveBestScoreToday();
+    }
+}
+
+eng::DateTime ScoreScreen::StoredLastSavedDate(const eng::StoredSettings& settings) {
+    if (!settings.HasKey(LastSavedDateKey)) return eng::DateTime::MinValue();
+    const std::string text = settings.GetString(LastSavedDateKey);
+    const eng::Culture& culture = eng::Culture::Current();
+    if (std::optional<eng::DateTime> parsed = culture.ParseDateTime(text)) return *parsed;
+    // Written under another culture, say, or damaged: the earliest date makes
+    // the day's best start afresh and the date be written again in this one.
+    eng::Log::Warning("The stored LastSavedDate \"{0}\" cannot be read in culture {1}: taken as the earliest date",
+                      text, culture.Name());
+    return eng::DateTime::MinValue();
+}
+
+// ---------------------------------------------------------------------------
+// The summary
+
+void ScoreScreen::ShowScore() {
+    if (scoreShown) {
+        eng::Log::Info("ShowScore called again: the summary is already open");
+        return;
+    }
+    scoreShown = true;
+
+    TakeBreakdown();
+    OpenSummary();
+    FinalScore = Saturate(int64_t{TimesScore} + BaseScore + RoundsScore);
+    eng::StoredSettings::Of(engine()).Save();
+    TryToSubmitScore();
+}
+
+void ScoreScreen::OpenSummary() {
+    eng::TweenRunner& tweens = engine().tweens;
+    if (scorescreencanvas) scorescreencanvas->gameObject().SetActive(true);
+    if (scorepanel)
+        eng::DoLocalScale(tweens, scorepanel->transform, kOne, 0.4f)
+            .SetEase(eng::Ease::OutExpo)
+            .OnComplete(Step(&ScoreScreen::staranimation));
+    if (scorescreencanvas) eng::DoFade(tweens, *scorescreencanvas, 1.0f, 0.3f);
+    if (FakeBGCanvas) {
+        FakeBGCanvas->gameObject().SetActive(true);
+        eng::DoFade(tweens, *FakeBGCanvas, 1.0f, 0.3f);
+    }
+    PlayOnce(ScoreSummuryenablesound);
+}
+
+void ScoreScreen::RevealLine(const eng::Ref<eng::Text>& caption, const eng::Ref<eng::Text>& value, eng::Vec3 captionAt,
+                             eng::Vec3 valueAt, int count, std::function<void()> onCounted) {
+    eng::TweenRunner& tweens = engine().tweens;
+    const auto rise = [&tweens](eng::Text& label, eng::Vec3 at) {
+        label.transform().SetLocalPosition({at.x, at.y - kLineDrop, at.z});
+        eng::DoLocalMove(tweens, label.transform(), at, 0.3f).SetEase(eng::Ease::InOutExpo);
+        return eng::DoFade(tweens, label, 1.0f, 0.4f);
+    };
+    if (caption) rise(*caption, captionAt);
+    if (value) {
+        eng::Text* label = value.Get();
+        eng::Ref<ScoreScreen> self(this);
+        rise(*label, valueAt).OnComplete([self, label, count, onCounted = std::move(onCounted)] {
+            if (ScoreScreen* screen = self.Get()) screen->AnimateScore(count, label, onCounted, 0.4f);
+        });
+    }
+    Pulse(scorehapticc);
+    PlayOnce(Bubblesounds);
+}
+
+void ScoreScreen::staranimation() {
+    RevealLine(basescoreobject, basescoretext, Basescoretargetpos, Basescoretexttargetpos, BaseScore, {});
+    // The next two lines follow on real time, as the reveal was authored.
+    engine().tweens.DelayedCall(0.3f, Step(&ScoreScreen::secondanimation), true).SetLink(*this);
+    engine().tweens.DelayedCall(0.6f, Step(&ScoreScreen::thirdanimation), true).SetLink(*this);
+}
+
+void ScoreScreen::secondanimation() {
+    RevealLine(roundsscoreobject, roundsscoretext, roundsscoretargetpos, roundsscoretexttargetpos, RoundsScore, {});
+}
+
+void ScoreScreen::thirdanimation() {
+    RevealLine(timescoreobject, timesscoretext, timescoretargetpos, timescoretexttargetpos, TimesScore,
+               Step(&ScoreScreen::Fourthanimation));
+}
+
+void ScoreScreen::Fourthanimation() {
+    if (!finaltextcanvas) return;
+    eng::TweenRunner& tweens = engine().tweens;
+    eng::DoLocalScale(tweens, finaltextcanvas->transform(), kOne, 0.3f).SetEase(eng::Ease::OutBack);
+    eng::Ref<ScoreScreen> self(this);
+    eng::DoFade(tweens, *finaltextcanvas, 1.0f, 0.4f).OnComplete([self] {
+        ScoreScreen* screen = self.Get();
+        if (!screen) return;
+        screen->AnimateScore(screen->FinalScore, screen->Finalsscoretext.Get(),
+                             screen->Step(&ScoreScreen::FinalScoreScaleBack), 1.4f);
+        Pulse(screen->increasehaptic);
+        screen->PlayOnce(screen->countersounds);
+    });
+}
+
+void ScoreScreen::FinalScoreScaleBack() {
+    PlayOnce(sayyes);
+    if (!Finalsscoretext) return;
+    eng::TweenRunner& tweens = engine().tweens;
+    eng::Transform* label = &Finalsscoretext->transform();
+    eng::Ref<ScoreScreen> self(this);
+    eng::DoLocalScale(tweens, *label, eng::Vec3{2.2f, 2.2f, 2.2f}, 0.4f)
+        .SetEase(eng::Ease::InOutExpo)
+        .OnComplete([self, label, &tweens] {
+            ScoreScreen* screen = self.Get();
+            if (!screen) return;
+            eng::DoLocalScale(tweens, *label, kOne, 0.4f).SetEase(eng::Ease::InOutExpo);
+            screen->ShowBestScore();
+            Pulse(screen->scorehapticc);
+        });
+}
+
+void ScoreScreen::ShowBestScore() {
+    eng::TweenRunner& tweens = engine().tweens;
+    if (besttoday) eng::DoLocalScale(tweens, besttoday->transform, kOne, 0.4f).SetEase(eng::Ease::OutBack);
+    if (!bestalltime) return;
+    eng::Ref<ScoreScreen> self(this);
+    eng::DoLocalScale(tweens, bestalltime->transform, kOne, 0.4f)
+        .SetEase(eng::Ease::OutBack)
+        .SetDelay(0.1f)
+        .OnComplete([self] {
+            if (ScoreScreen* screen = self.Get()) screen->UpdateScore(screen->FinalScore);
+        });
+}
+
+void ScoreScreen::AnimCompleted() {
+    if (!SubmitButton) return;
+    eng::TweenRunner& tweens = engine().tweens;
+    eng::DoLocalScale(tweens, SubmitButton->transform(), kOne, 0.3f);
+    eng::DoFade(tweens, *SubmitButton, 1.0f, 0.4f).SetDelay(0.1f);
+}
+
+void ScoreScreen::ChestIncrease() { AnimCompleted(); }
+
+void ScoreScreen::delayedAnimCompleted() {
+    engine().tweens.DelayedCall(3.5f, Step(&ScoreScreen::AnimCompleted)).SetLink(*this);
+}
+
+void ScoreScreen::FadeBGmusic() {
+    if (bgmusic) eng::DoFade(engine().tweens, *bgmusic, bgmusic->volume() / 15.0f, 0.4f).SetEase(eng::Ease::InQuad);
+    MarkMatchDone();
+}
+
+void ScoreScreen::AnimateScore(int endValue, eng::Text* animatedtext, std::function<void()> onComplete,
+                               float duration) {
+    if (!animatedtext) return;
+    eng::CountUp(engine().tweens, *animatedtext, endValue, duration, std::move(onComplete));
+}
+
+void ScoreScreen::AnimateScoreNoAnim(int endValue, eng::Text* animatedtext, float duration) {
+    if (!animatedtext) return;
+    eng::CountUp(engine().tweens, *animatedtext, endValue, duration);
+}
+
+void ScoreScreen::PlayOnce(const eng::AudioClipPtr& clip) const {
+    if (scoresummryaudio && clip) scoresummryaudio->PlayOneShot(clip);
+}
+
+std::function<void()> ScoreScreen::Step(void (ScoreScreen::*step)()) {
+    eng::Ref<ScoreScreen> self(this);
+    return [self, step] {
+        if (ScoreScreen* screen = self.Get()) (screen->*step)();
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Best scores
+
+void ScoreScreen::UpdateScore(int newScore) {
+    currentScore = newScore;
+
+    if (newScore > bestScoreToday) {
+        bestScoreToday = newScore;
+        SaveBestScoreToday();
+        ShowBest(BestDailyscoretext, bestScoreToday, newtoday);
+    } else {
+        ShowBest(BestDailyscoretext, bestScoreToday, {});
+    }
+
+    if (currentScore > bestScoreAllTime) {
+        bestScoreAllTime = currentScore;
+        SaveBestScoreAllTime();
+        ShowBest(bestAlltimescoretext, bestScoreAllTime, newalltime);
+    } else {
+        ShowBest(bestAlltimescoretext, bestScoreAllTime, {});
+    }
+
+    AnimCompleted();
+}
+
+void ScoreScreen::ShowBest(const eng::Ref<eng::Text>& label, int value, const eng::Ref<eng::GameObject>& badge) {
+    PlayOnce(Bubblesounds);
+    AnimateScoreNoAnim(value, label.Get(), 0.3f);
+    if (!badge) return;
+    SetScale(badge->transform, kZero);
+    badge->SetActive(true);
+    eng::DoLocalScale(engine().tweens, badge->transform, kOne, 0.4f);
+}
+
+void ScoreScreen::SaveBestScoreToday() {
+    lastSavedDate = eng::DateTime::Now();
+    eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
+    settings.SetInt(BestScoreTodayKey, bestScoreToday);
+    settings.SetString(LastSavedDateKey, eng::Culture::Current().FormatDateTime(lastSavedDate));
+}
+
+void ScoreScreen::SaveBestScoreAllTime() {
+    eng::StoredSettings::Of(engine()).SetInt(BestScoreAllTimeKey, bestScoreAllTime);
+}
+
+// ---------------------------------------------------------------------------
+// Submission
+
+void ScoreScreen::TryToSubmitScore() {
+    const std::string scoreText = ScoreText(FinalScore);
+    // The platform answers on a later frame, perhaps after the scene is gone:
+    // the callbacks reach this component only while it lives.
+    eng::Ref<ScoreScreen> self(this);
+    TournamentService::SubmitScore(
+        scoreText,
+        [self] {
+            if (ScoreScreen* screen = self.Get()) screen->OnSuccess();
+        },
+        [self](const std::string& reason) {
+            if (ScoreScreen* screen = self.Get()) screen->OnFailure(reason);
+        });
+    eng::Log::Info("Sending Score to Vyrex is : {0}", scoreText);
+    TournamentService::GetPlayer();
+}
+
+void ScoreScreen::OnSuccess() {
+    eng::Log::Info("Success");
+    TournamentService::EndReplay();
+    if (SubmitButton) SubmitButton->interactable = true;
+}
+
+void ScoreScreen::OnFailure(const std::string& reason) {
+    eng::Log::Warning("Fail: {0}", reason);
+    TournamentService::DisplayResultsWithScore(FinalScore);
+    StartRoutine(RetrySubmit());
+}
+
+eng::Routine ScoreScreen::RetrySubmit() {
+    co_await eng::WaitForSeconds{kRetrySeconds};
+    TryToSubmitScore();
+}
+
+// ---------------------------------------------------------------------------
+// Leaving the match
+
+void ScoreScreen::ReturnToVyrexUI() {
+    if (bgmusic) bgmusic->Stop();
+    TournamentService::ReturnToLobby();
+}
+
+void ScoreScreen::LoadSceneProgression() { StartRoutine(LoadAsyncScene()); }
+
+eng::Routine ScoreScreen::LoadAsyncScene() {
+    std::shared_ptr<eng::AsyncOperation> load = engine().scenes.LoadSceneAsync(game::SceneIndices::Progression);
+    load->allowSceneActivation = true;
+    while (!load->isDone) co_await eng::NextFrame{};
+}
+
+// ---------------------------------------------------------------------------
+// The match's clock and score
+
+void ScoreScreen::TakeBreakdown() {
+    // Filled in with the match object and the clock.
+}
+
+void ScoreScreen::MarkMatchDone() {
+    // Filled in with the clock.
+}
+
+}  // namespace pegfall
