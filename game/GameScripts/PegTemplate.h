@@ -1,0 +1,18 @@
+#pragma once
+// The peg template: a fixed circle collider (not a trigger) that the ball
+// bounces off, the peg's sprite and the Peg component; and the particle burst
+// the peg registry spawns at each removed peg.
+
+#include "engine/core/Scene.h"
+
+namespace pegfall {
+
+// Radius of a peg's collider and half its sprite's size at scale 1, world units.
+inline constexpr float kPegRadius = 0.2f;
+
+// A peg; `special` marks it as a special peg before its creation step runs.
+eng::Template PegTemplate(bool special = false);
+// A short burst of sparks that plays once on creation.
+eng::Template PegBurstTemplate();
+
+}  // namespace pegfall
