@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHost.h"
+#include "engine/ui/UiPose.h"
 
 namespace eng {
 
@@ -39,20 +40,39 @@ void Send(GameObject* target, F&& call) {
     }
 }
 
-void CollectHits(const Transform& t, Canvas& canvas, Vec2 point, int& depth, std::vector<RaycastResult>& out) {
+void CollectHits(const Transform& t, const RectTransform* parent, const RectF& parentRect, const UiPose& parentPose,
+                 Canvas& canvas, Vec2 point, int& depth, std::vector<RaycastResult>& out) {
     GameObject& object = *t.gameObject;
     if (!object.activeSelf()) return;
-    for (const auto& c : object.components())
-        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->enabled() && !group->blocksRaycasts)
-            return;
+    const RectTransform* rt = nullptr;
+    for (const auto& c : object.components()) {
+        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+            // Nothing below a group that lets hits through can be hit.
+            if (group->enabled() && !group->blocksRaycasts) return;
+        } else if (!rt) {
+            rt = dynamic_cast<const RectTransform*>(c.get());
+        }
+    }
+    RectF own{};
+    if (rt) {
+        rt->SyncWith(parent, parentRect);
+        own = rt->RectIn(parentRect);
+    }
+    const UiPose pose = parentPose.Child(t);
+    bool cornersKnown = false;
+    std::array<Vec2, 4> corners{};
     for (const auto& c : object.components()) {
         auto* graphic = dynamic_cast<Graphic*>(c.get());
         if (!graphic || !graphic->enabled() || !graphic->raycastTarget) continue;
         ++depth;
-        if (graphic->rectTransform().ContainsScreenPoint(point))
-            out.push_back({&object, graphic, &canvas, canvas.sortingOrder, depth, point});
+        if (!cornersKnown) {
+            corners = pose.Corners(own);
+            cornersKnown = true;
+        }
+        if (CornersContain(corners, point)) out.push_back({&object, graphic, &canvas, canvas.sortingOrder, depth, point});
     }
-    for (const Transform* child : t.children()) CollectHits(*child, canvas, point, depth, out);
+    for (const Transform* child : t.children())
+        CollectHits(*child, rt, rt ? own : RectF{}, pose, canvas, point, depth, out);
 }
 
 }  // namespace
@@ -112,7 +132,7 @@ void EventSystem::RaycastAll(Vec2 screenPosition, std::vector<RaycastResult>& ou
     int depth = 0;
     for (Canvas* canvas : canvases_) {
         canvas->Refresh();
-        CollectHits(canvas->transform(), *canvas, screenPosition, depth, out);
+        CollectHits(canvas->transform(), nullptr, RectF{}, UiPose{}, *canvas, screenPosition, depth, out);
     }
     // Collected in drawing order; the last drawn is on top.
     std::reverse(out.begin(), out.end());

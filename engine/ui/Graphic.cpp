@@ -15,18 +15,17 @@ RectTransform& Graphic::rectTransform() const {
 
 void Graphic::Awake() { rectTransform(); }
 
-bool Graphic::Place(UiPlacement& out) const {
-    const RectTransform& rt = rectTransform();
-    const RectF r = rt.rect();
-    const Vec3 scale = transform().lossyScale();
-    out.scale = {scale.x, scale.y};
-    out.size = {std::fabs(r.width * scale.x), std::fabs(r.height * scale.y)};
+bool Graphic::Place(const UiDrawContext& context, UiPlacement& out) const {
+    const RectF& r = context.rect;
+    out.scale = context.pose.Scale();
+    const Vec2 signedSize{r.width * out.scale.x, r.height * out.scale.y};
+    out.size = {std::fabs(signedSize.x), std::fabs(signedSize.y)};
     if (!(out.size.x > 0.0f) || !(out.size.y > 0.0f)) return false;
-    out.position = transform().position().XY();
-    out.pivot = rt.pivot();
-    out.rotation = transform().eulerAngles().z;
-    out.flipX = (r.width * scale.x) < 0.0f;
-    out.flipY = (r.height * scale.y) < 0.0f;
+    out.position = context.pose.Apply({0.0f, 0.0f});
+    out.pivot = rectTransform().pivot();
+    out.rotation = context.pose.Rotation();
+    out.flipX = signedSize.x < 0.0f;
+    out.flipY = signedSize.y < 0.0f;
     return true;
 }
 

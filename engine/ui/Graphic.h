@@ -11,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/render/DrawList.h"
+#include "engine/ui/UiPose.h"
 
 namespace eng {
 
@@ -24,6 +25,9 @@ struct UiDrawContext {
     int order = 0;
     // The product of the canvas groups' alpha above the graphic.
     float groupAlpha = 1.0f;
+    // The element's world pose and its rectangle in its own units.
+    UiPose pose{};
+    RectF rect{};
 };
 
 // Where a graphic's rectangle lands on screen, worked out once per draw.
@@ -54,7 +58,7 @@ public:
     // The colour it is drawn in before the groups' alpha: colour x state tint.
     Color DrawColor() const;
     // The graphic's rectangle on screen; false when it has no area.
-    bool Place(UiPlacement& out) const;
+    bool Place(const UiDrawContext& context, UiPlacement& out) const;
     // Emits the graphic's commands; nothing when it would not show.
     virtual void Draw(const UiDrawContext& context) const = 0;
 

@@ -7,7 +7,7 @@ void RawImage::Draw(const UiDrawContext& context) const {
     tint.a *= context.groupAlpha;
     if (!(tint.a > 0.0f)) return;
     UiPlacement place;
-    if (!Place(place)) return;
+    if (!Place(context, place)) return;
     QuadCommand quad;
     quad.texture = texture;
     quad.position = place.position;

@@ -1,16 +1,9 @@
 #include "engine/ui/RectTransform.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 
 namespace eng {
-
-namespace {
-constexpr float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-}  // namespace
 
 void RectTransform::Awake() { Sync(); }
 
@@ -141,58 +134,32 @@ RectF RectTransform::RectIn(const RectF& parentRect) const {
 
 RectF RectTransform::rect() const {
     const RectTransform* parent = parentRect();
-    if (!parent) {
-        if (Canvas* canvas = gameObject().GetComponent<Canvas>()) canvas->Refresh();
-        return RectIn(RectF{});
-    }
-    return RectIn(parent->rect());
+    return RectIn(parent ? parent->rect() : RectF{});
+}
+
+UiPose RectTransform::Pose() const {
+    struct Up {
+        static UiPose Of(const Transform& t) { return (t.parent() ? Of(*t.parent()) : UiPose{}).Child(t); }
+    };
+    return Up::Of(transform());
 }
 
 std::array<Vec2, 4> RectTransform::ScreenCorners() const {
     Sync();
-    const RectF r = rect();
-    const Transform& t = transform();
-    return {t.TransformPoint({r.x, r.y, 0.0f}).XY(), t.TransformPoint({r.x, r.yMax(), 0.0f}).XY(),
-            t.TransformPoint({r.xMax(), r.yMax(), 0.0f}).XY(), t.TransformPoint({r.xMax(), r.y, 0.0f}).XY()};
+    return Pose().Corners(rect());
 }
 
-RectF RectTransform::ScreenRect() const {
-    const auto c = ScreenCorners();
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vec2& p : c) {
-        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
+RectF RectTransform::ScreenRect() const { return CornerBounds(ScreenCorners()); }
 
 bool RectTransform::ScreenPointToLocal(Vec2 screen, Vec2& local) const {
-    const auto c = ScreenCorners();
-    // The rectangle's edges on screen: u along its width, v along its height.
-    const Vec2 u = c[3] - c[0];
-    const Vec2 v = c[1] - c[0];
-    const float det = Cross(u, v);
-    if (std::fabs(det) < 1e-6f) return false;
-    const Vec2 d = screen - c[0];
-    const float a = Cross(d, v) / det;
-    const float b = Cross(u, d) / det;
+    Vec2 f{};
+    if (!CornerFractions(ScreenCorners(), screen, f)) return false;
     const RectF r = rect();
-    local = {r.x + a * r.width, r.y + b * r.height};
+    local = {r.x + f.x * r.width, r.y + f.y * r.height};
     return true;
 }
 
-bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
-    Vec2 local{};
-    if (!ScreenPointToLocal(screen, local)) return false;
-    const RectF r = rect();
-    // Half-open on each axis, whichever way a negative scale turned it.
-    auto within = [](float p, float lo, float size) {
-        const float a = std::min(lo, lo + size);
-        const float b = std::max(lo, lo + size);
-        return p >= a && p < b;
-    };
-    return within(local.x, r.x, r.width) && within(local.y, r.y, r.height);
-}
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const { return CornersContain(ScreenCorners(), screen); }
 
 RectTransform& EnsureRectTransform(GameObject& object) {
     if (RectTransform* existing = object.GetComponent<RectTransform>()) return *existing;

@@ -29,6 +29,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/render/DrawList.h"
+#include "engine/ui/UiPose.h"
 
 namespace eng {
 
@@ -75,6 +76,9 @@ public:
     // The point in rect() coordinates; false (local untouched) when the
     // rectangle has collapsed to zero area.
     bool ScreenPointToLocal(Vec2 screen, Vec2& local) const;
+
+    // The world pose of the element (see UiPose).
+    UiPose Pose() const;
 
     // The RectTransform of the parent object, or nullptr.
     RectTransform* parentRect() const;

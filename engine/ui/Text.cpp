@@ -12,13 +12,13 @@ void Text::Draw(const UiDrawContext& context) const {
     Color tint = DrawColor();
     tint.a *= context.groupAlpha;
     if (!(tint.a > 0.0f)) return;
-    const float pixels = fontSize * std::fabs(transform().lossyScale().y);
+    const float pixels = fontSize * std::fabs(context.pose.Scale().y);
     if (!(pixels >= 0.5f)) return;
     TextCommand command;
     command.fontSize = pixels;
     command.style = bold ? FontStyle::Bold : FontStyle::Regular;
     command.color = tint;
-    command.box = rectTransform().ScreenRect();
+    command.box = CornerBounds(context.pose.Corners(context.rect));
     command.horizontal = horizontalAlign;
     command.vertical = verticalAlign;
     command.wrap = wrap;

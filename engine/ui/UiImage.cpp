@@ -30,7 +30,7 @@ void UiImage::Draw(const UiDrawContext& context) const {
     tint.a *= context.groupAlpha;
     if (!(tint.a > 0.0f)) return;
     UiPlacement place;
-    if (!Place(place)) return;
+    if (!Place(context, place)) return;
 
     QuadCommand quad;
     quad.texture = ResolvedTexture();

@@ -13,25 +13,34 @@ namespace eng {
 
 namespace {
 
-void DrawTree(const Transform& t, const RectTransform* parent, const RectF& parentRect, float alpha,
-              UiDrawContext& context) {
+// Depth first from `t`, whose parent element (if any) has the given
+// RectTransform, rectangle and pose.
+void DrawTree(const Transform& t, const RectTransform* parent, const RectF& parentRect, const UiPose& parentPose,
+              float alpha, UiDrawContext& context) {
     const GameObject& object = *t.gameObject;
     if (!object.activeSelf()) return;
-    for (const auto& c : object.components())
-        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->enabled())
-            alpha *= Clamp01(group->alpha);
+    const RectTransform* rt = nullptr;
+    for (const auto& c : object.components()) {
+        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+            if (group->enabled()) alpha *= Clamp01(group->alpha);
+        } else if (!rt) {
+            rt = dynamic_cast<const RectTransform*>(c.get());
+        }
+    }
     if (!(alpha > 0.0f)) return;
 
-    const RectTransform* rt = object.GetComponent<RectTransform>();
     RectF own{};
     if (rt) {
         rt->SyncWith(parent, parentRect);
         own = rt->RectIn(parentRect);
     }
+    const UiPose pose = parentPose.Child(t);
     context.groupAlpha = alpha;
+    context.pose = pose;
+    context.rect = own;
     for (const auto& c : object.components())
         if (auto* graphic = dynamic_cast<const Graphic*>(c.get()); graphic && graphic->enabled()) graphic->Draw(context);
-    for (const Transform* child : t.children()) DrawTree(*child, rt, own, alpha, context);
+    for (const Transform* child : t.children()) DrawTree(*child, rt, rt ? own : RectF{}, pose, alpha, context);
 }
 
 }  // namespace
@@ -41,7 +50,7 @@ void DrawCanvas(Canvas& canvas, DrawList& list) {
     UiDrawContext context;
     context.list = &list;
     context.order = canvas.sortingOrder;
-    DrawTree(canvas.transform(), nullptr, RectF{}, 1.0f, context);
+    DrawTree(canvas.transform(), nullptr, RectF{}, UiPose{}, 1.0f, context);
 }
 
 void DrawUi(Engine& engine, DrawList& list) {
