@@ -1,0 +1,108 @@
+#include "game/GameScripts/Hoop.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/TransformTweens.h"
+
+namespace pegfall {
+
+// The tag every ball carries.
+constexpr const char* kBallTag = "Ball";
+
+void Hoop::Awake() {
+    mainCamera = eng::Camera::Main(engine());
+    spriteVisual = gameObject().GetComponent<eng::SpriteRenderer>();
+    originalScale = transform().localScale();
+    if (spriteVisual) spriteVisual->color = normalColor;
+}
+
+void Hoop::Start() { StartPingPongMovement(); }
+
+void Hoop::OnDestroy() {
+    moveTween.Kill();
+    engine().tweens.Kill(this);
+}
+
+float Hoop::ScreenHalfWidth() {
+    if (!mainCamera) mainCamera = eng::Camera::Main(engine());
+    return mainCamera ? mainCamera->ScreenHalfWidth() : 0.0f;
+}
+
+void Hoop::StartPingPongMovement() {
+    if (!mainCamera) mainCamera = eng::Camera::Main(engine());
+    if (!mainCamera) {
+        eng::Log::Error("Main Camera not found!");
+        return;
+    }
+    const float h = ScreenHalfWidth();
+    const float y = transform().position().y;
+    const float left = 1.0f - h;
+    const float right = h - 1.0f;
+    transform().SetPosition({left, y, 0.0f});
+    moveTween.Kill();
+    eng::Transform* t = &transform();
+    moveTween = engine()
+                    .tweens
+                    .To<float>([t] { return t->position().x; },
+                               [t](float x) {
+                                   const eng::Vec3 p = t->position();
+                                   t->SetPosition({x, p.y, p.z});
+                               },
+                               right, moveDuration)
+                    .SetEase(moveEase)
+                    .SetLoops(-1, eng::LoopType::Yoyo)
+                    .SetTarget(t)
+                    .SetLink(gameObject());
+    eng::Log::Info("Hoop started ping-pong movement between X: {0} and X: {1} at Y: {2}", left, right, y);
+}
+
+void Hoop::StopMoving() { moveTween.Kill(); }
+
+void Hoop::ResumeMoving() { StartPingPongMovement(); }
+
+void Hoop::SetMoveDuration(float duration) {
+    moveDuration = duration;
+    StartPingPongMovement();
+}
+
+void Hoop::OnTriggerEnter2D(eng::Collider2D& other) {
+    if (!other.CompareTag(kBallTag) || isCollecting) return;
+    isCollecting = true;
+    OnBallCollected();
+}
+
+void Hoop::OnBallCollected() {
+    eng::Log::Info("Ball passed through hoop! Extra ball awarded!");
+    PlayCollectAnimation();
+    // The dead time runs on real time, whatever the game's time scale.
+    eng::Ref<Hoop> self = this;
+    engine().tweens.DelayedCall(
+        collectPunchDuration,
+        [self] {
+            if (!self) return;
+            self->isCollecting = false;
+            if (self->spriteVisual) self->spriteVisual->color = self->normalColor;
+        },
+        true);
+}
+
+void Hoop::PlayCollectAnimation() {
+    eng::TweenRunner& tweens = engine().tweens;
+    const float half = collectPunchDuration * 0.5f;
+    eng::Sequence punch = tweens.CreateSequence();
+    punch.Append(eng::DoLocalScale(tweens, transform(), originalScale * collectScalePunch, half).SetEase(eng::Ease::OutQuad));
+    punch.Append(eng::DoLocalScale(tweens, transform(), originalScale, half).SetEase(eng::Ease::InOutQuad));
+    punch.SetLink(gameObject());
+    if (!spriteVisual) return;
+    eng::SpriteRenderer* sprite = spriteVisual.Get();
+    tweens.To<eng::Color>([sprite] { return sprite->color; }, [sprite](eng::Color c) { sprite->color = c; },
+                          collectColor, half)
+        .SetEase(eng::Ease::OutQuad)
+        .SetTarget(sprite)
+        .SetLink(*sprite);
+}
+
+}  // namespace pegfall

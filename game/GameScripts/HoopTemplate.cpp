@@ -1,0 +1,28 @@
+#include "game/GameScripts/HoopTemplate.h"
+
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/render/ArtLibrary.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/GameScripts/Hoop.h"
+
+namespace pegfall {
+
+Hoop& InstantiateHoop(eng::Scene& scene, eng::Vec3 position, const HoopLook& look, eng::Transform* parent) {
+    eng::ArtLibrary& art = scene.engine().Service<eng::Renderer>().art();
+    eng::GameObject* object = scene.Instantiate(
+        [&](eng::GameObject& hoop) {
+            eng::CircleCollider2D& area = *hoop.AddComponent<eng::CircleCollider2D>();
+            area.SetRadius(look.diameter * 0.5f * look.triggerShare);
+            // The hoop does not make its collider a trigger itself.
+            area.SetTrigger(true);
+            eng::SpriteRenderer& ring = *hoop.AddComponent<eng::SpriteRenderer>();
+            ring.SetSprite(art, eng::art::kRing, {look.diameter, look.diameter});
+            ring.sortingOrder = look.sortingOrder;
+            hoop.AddComponent<Hoop>();
+        },
+        position, {}, parent, "Hoop");
+    return *object->GetComponent<Hoop>();
+}
+
+}  // namespace pegfall
