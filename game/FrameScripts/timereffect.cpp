@@ -1,0 +1,188 @@
+#include "game/FrameScripts/timereffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/haptics/HapticSource.h"
+#include "engine/text/CultureFormat.h"
+#include "engine/tween/Sequence.h"
+#include "engine/ui/PopUpRest.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiTweens.h"
+#include "game/GameScripts/GameManager.h"
+
+namespace pegfall {
+
+eng::Ref<timereffect> timereffect::instance_;
+
+namespace {
+
+constexpr float kOneMinute = 60.0f;
+constexpr float kThirtySeconds = 30.0f;
+constexpr float kDangerTime = 20.0f;
+// How far below (and, leaving, above) its place the warning banner slides.
+constexpr float kBannerDrop = 250.0f;
+// The time-over pop-up's length, used when its image is absent.
+constexpr float kPopUpLength = 1.9f;
+
+}  // namespace
+
+void timereffect::Awake() {
+    // The first live clock stays the scene's clock.
+    if (timereffect* live = instance(); live && live != this) return;
+    instance_ = this;
+}
+
+void timereffect::Update() {
+    DisplayTime(timeRemaining);
+    if (timerIsRunning) {
+        if (engine().time.focused || isgamedone) {
+            CountDown();
+        } else {
+            timerIsRunning = false;
+            stoppedByFocusLoss = true;
+        }
+    }
+    TintLabel();
+}
+
+void timereffect::CountDown() {
+    if (timeRemaining > 0.0f) {
+        timeRemaining -= engine().time.deltaTime;
+        if (timeRemaining <= kOneMinute && !shown60) {
+            Warn("1 Minute Left!", minuteaudio, minutehaptics);
+            shown60 = true;
+        }
+        if (!shown30 && timeRemaining <= kThirtySeconds) {
+            Warn("30 Seconds Left!", thirtysecaudio, thirtyhaptics);
+            shown30 = true;
+        }
+        return;
+    }
+    if (isfinished) return;
+    eng::Log::Info("Time has run out!");
+    timeRemaining = 0.0f;
+    timerIsRunning = false;
+    isfinished = true;
+    TimeOverAnimation();
+}
+
+void timereffect::Warn(const char* text, const eng::AudioClipPtr& sound, const eng::HapticClipPtr& pulse) {
+    ShowRemainingTime(text);
+    if (timeraudio && sound) timeraudio->PlayOneShot(sound);
+    if (timerhaptic) {
+        timerhaptic->clip = pulse;
+        timerhaptic->Play();
+    }
+}
+
+void timereffect::TintLabel() {
+    if (timeRemaining < kOneMinute && !colorchanged1) {
+        colorchanged1 = true;
+        if (timeText) timeText->color = waringncolor;
+    }
+    if (timeRemaining < kDangerTime && !colorchanged2) {
+        colorchanged2 = true;
+        if (timeText) timeText->color = dangercolor;
+    }
+}
+
+void timereffect::pause() {
+    timerIsRunning = false;
+    stoppedByFocusLoss = false;
+}
+
+void timereffect::Unpause() {
+    timerIsRunning = true;
+    stoppedByFocusLoss = false;
+}
+
+bool timereffect::MatchEnded() const {
+    if (isfinished || timeRemaining <= 0.0f) return true;
+    const GameManager* match = GameManager::Instance();
+    return match && match->MatchEnded();
+}
+
+void timereffect::OnApplicationFocus(bool focused) {
+    if (!focused || !stoppedByFocusLoss) return;
+    stoppedByFocusLoss = false;
+    // Focus loss paused the match; whatever ended it since keeps it stopped.
+    if (!MatchEnded()) timerIsRunning = true;
+}
+
+void timereffect::DisplayTime(float timeToDisplay) {
+    if (!timeText) return;
+    // Every shown digit follows from the whole seconds, so the label is only
+    // formatted again when they change.
+    const long long whole = static_cast<long long>(std::floor(std::max(timeToDisplay, 0.0f)));
+    if (whole == displayedSeconds_) return;
+    displayedSeconds_ = whole;
+    if (whole < 60) {
+        timeText->SetText(eng::FormatCulture("{0}", whole));
+        return;
+    }
+    timeText->SetText(eng::FormatCulture("{0:00}:{1:00}", whole / 60, whole % 60));
+}
+
+void timereffect::ShowRemainingTime(const std::string& remaining) {
+    if (!RemainingTime) return;
+    eng::Text& label = *RemainingTime;
+    eng::RectTransform& rect = eng::EnsureRectTransform(label.gameObject());
+    eng::TweenRunner& tweens = engine().tweens;
+    // A banner still playing (both warnings in one frame) is replaced: it is
+    // stopped and the new one starts from the banner's resting place.
+    tweens.Kill(&rect);
+    tweens.Kill(&label);
+    eng::PopUpRest* rest = label.gameObject().GetComponent<eng::PopUpRest>();
+    if (!rest) {
+        rest = label.gameObject().AddComponent<eng::PopUpRest>();
+        rest->anchoredPosition = rect.anchoredPosition();
+        rest->scale = rect.localScale();
+    }
+    const eng::Vec2 at = rest->anchoredPosition;
+    rect.SetAnchoredPosition(at);
+
+    label.SetText(remaining);
+    label.gameObject().SetActive(true);
+    rect.SetAnchoredPosition({at.x, at.y - kBannerDrop});
+
+    eng::Ref<eng::Text> banner = &label;
+    tweens.CreateSequence()
+        .Append(eng::DoAnchorPosY(tweens, rect, at.y, 0.6f).SetEase(eng::Ease::OutBack))
+        .Join(eng::DoFade(tweens, label, 1.0f, 0.4f).SetEase(eng::Ease::InQuad))
+        .AppendInterval(1.5f)
+        .Append(eng::DoFade(tweens, label, 0.0f, 0.6f).SetEase(eng::Ease::InQuad))
+        .Join(eng::DoAnchorPosY(tweens, rect, at.y + kBannerDrop, 0.8f).SetEase(eng::Ease::InBack))
+        .SetTarget(&rect)
+        .SetLink(rect.Life())
+        .OnComplete([banner, at] {
+            if (!banner) return;
+            banner->gameObject().SetActive(false);
+            eng::EnsureRectTransform(banner->gameObject()).SetAnchoredPosition(at);
+        });
+}
+
+void timereffect::TimeOverAnimation() {
+    if (timeraudio && TimeOver) timeraudio->PlayOneShot(TimeOver);
+    eng::Ref<timereffect> self = this;
+    auto done = [self] {
+        if (!self) return;
+        if (self->TimeoverImage) self->TimeoverImage->gameObject().SetActive(false);
+        eng::Log::Info("Game Over Animation Complete");
+    };
+    if (TimeoverImage) {
+        eng::PopUp(engine().tweens, *TimeoverImage, done);
+        return;
+    }
+    // Without its image the match still ends after the pop-up's length.
+    engine().tweens.DelayedCall(kPopUpLength, done).SetLink(*this);
+}
+
+}  // namespace pegfall

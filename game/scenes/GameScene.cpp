@@ -1,0 +1,225 @@
+#include "game/scenes/GameScene.h"
+
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SynthClips.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/haptics/HapticClip.h"
+#include "engine/haptics/HapticSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/WorldText.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "game/FrameScripts/timereffect.h"
+#include "game/GameScripts/GameManager.h"
+#include "game/scenes/SceneNames.h"
+
+namespace pegfall {
+
+namespace {
+
+// The HUD's colours.
+constexpr eng::Color kHudText = eng::Color::Hex(0xFFFFFF);
+constexpr eng::Color kBarBack = eng::Color::Hex(0x2B3650);
+constexpr eng::Color kBarFill = eng::Color::Hex(0x4FD1C5);
+constexpr eng::Color kWarning = eng::Color::Hex(0xFFB020);
+constexpr eng::Color kDanger = eng::Color::Hex(0xFF4D4D);
+constexpr eng::Color kDim = eng::Color::Hex(0x0B1020, 0.6f);
+constexpr eng::Color kBanner = eng::Color::Hex(0x1F3A60);
+
+// The match's length and its starting balls.
+constexpr float kMatchSeconds = 120.0f;
+constexpr int kStartingBalls = 10;
+// Where the ball count sits in the play field, just under the top edge.
+constexpr eng::Vec3 kBallCountAt{0.0f, kPlayFieldHalfHeight - 0.6f, 0.0f};
+
+// An element of `size` whose pivot sits `offset` from an anchor point of its
+// parent ({0.5, 1} is the top centre; y grows up, as in the canvas).
+eng::RectTransform& Element(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::Vec2 anchor,
+                            eng::Vec2 offset, eng::Vec2 size) {
+    eng::GameObject* object = scene.CreateGameObject(name, &parent.transform);
+    eng::RectTransform& rect = eng::EnsureRectTransform(*object);
+    rect.SetAnchors(anchor, anchor);
+    rect.SetSizeDelta(size);
+    rect.SetAnchoredPosition(offset);
+    return rect;
+}
+
+// An element covering its whole parent.
+eng::RectTransform& FullScreen(eng::Scene& scene, eng::GameObject& parent, const std::string& name) {
+    eng::GameObject* object = scene.CreateGameObject(name, &parent.transform);
+    eng::RectTransform& rect = eng::EnsureRectTransform(*object);
+    rect.Stretch();
+    return rect;
+}
+
+// A label that lets pointers through to the play field.
+eng::Text& Label(eng::RectTransform& rect, const std::string& text, float fontSize,
+                 eng::HorizontalAlign align = eng::HorizontalAlign::Center) {
+    auto* label = rect.gameObject().AddComponent<eng::Text>();
+    label->text = text;
+    label->fontSize = fontSize;
+    label->bold = true;
+    label->horizontalAlign = align;
+    label->color = kHudText;
+    label->raycastTarget = false;
+    return *label;
+}
+
+eng::UiImage& Picture(eng::RectTransform& rect, eng::Color color) {
+    auto* image = rect.gameObject().AddComponent<eng::UiImage>();
+    image->color = color;
+    image->raycastTarget = false;
+    return *image;
+}
+
+eng::Camera& MakeCamera(eng::Scene& scene) {
+    eng::GameObject* object = scene.CreateGameObject("Main Camera");
+    object->tag = eng::Camera::kMainCameraTag;
+    object->transform.SetLocalPosition({0.0f, 0.0f, -10.0f});
+    auto* camera = object->AddComponent<eng::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = kPlayFieldHalfHeight;
+    return *camera;
+}
+
+// The progress bar: a display only, it takes no input.
+eng::Slider& MakeProgressBar(eng::Scene& scene, eng::GameObject& hud) {
+    eng::RectTransform& bar = Element(scene, hud, "ProgressBar", {0.5f, 1.0f}, {0.0f, -210.0f}, {760.0f, 36.0f});
+    Picture(bar, kBarBack);
+    eng::RectTransform& fill = FullScreen(scene, bar.gameObject(), "Fill");
+    Picture(fill, kBarFill);
+    auto* slider = bar.gameObject().AddComponent<eng::Slider>();
+    slider->fillRect = &fill;
+    slider->interactable = false;
+    return *slider;
+}
+
+// A pop-up element, authored inactive at its resting place.
+eng::Text& PopUpLabel(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::Vec2 offset,
+                      const std::string& text, float fontSize) {
+    eng::Text& label = Label(Element(scene, parent, name, {0.5f, 0.5f}, offset, {1000.0f, 160.0f}), text, fontSize);
+    label.gameObject().SetActive(false);
+    return label;
+}
+
+// A pop-up banner: a panel with a caption, authored inactive.
+eng::UiImage& PopUpBanner(eng::Scene& scene, eng::GameObject& parent, const std::string& name,
+                          const std::string& caption) {
+    eng::UiImage& banner = Picture(Element(scene, parent, name, {0.5f, 0.5f}, {0.0f, 120.0f}, {860.0f, 240.0f}),
+                                   kBanner);
+    Label(FullScreen(scene, banner.gameObject(), "Caption"), caption, 84.0f);
+    banner.gameObject().SetActive(false);
+    return banner;
+}
+
+GameManager& MakeMatch(eng::Scene& scene, const GameSceneRefs& refs) {
+    eng::GameObject* object = scene.CreateGameObject("GameManager");
+    auto* match = object->AddComponent<GameManager>();
+    match->ballsRemaining = kStartingBalls;
+
+    match->scoreText = &Label(Element(scene, *refs.hud, "Score", {0.0f, 1.0f}, {260.0f, -100.0f}, {440.0f, 110.0f}),
+                              "0", 72.0f, eng::HorizontalAlign::Left);
+    match->progressSlider = &MakeProgressBar(scene, *refs.hud);
+    match->progressText = &Label(Element(scene, *refs.hud, "Progress", {0.5f, 1.0f}, {0.0f, -270.0f},
+                                         {760.0f, 60.0f}),
+                                 "0 / 0", 40.0f);
+
+    eng::GameObject* ballCount = scene.CreateGameObject("BallCount");
+    ballCount->transform.SetLocalPosition(kBallCountAt);
+    auto* ballText = ballCount->AddComponent<eng::WorldText>();
+    ballText->fontSize = 0.8f;
+    ballText->fontStyle = eng::FontStyle::Bold;
+    match->ballCountText = ballText;
+
+    const eng::SynthClipSet& clips = eng::SynthClips::Shared();
+    auto* audio = object->AddComponent<eng::AudioSource>();
+    audio->playOnAwake = false;
+    match->GameManagerAudio = audio;
+    match->OutOfBalls = clips.timeOver;
+    match->WinGame = clips.bestScore;
+
+    eng::RectTransform& winPanel = FullScreen(scene, *refs.overlays, "WinPanel");
+    Picture(winPanel, kDim);
+    auto* winGroup = winPanel.gameObject().AddComponent<eng::CanvasGroup>();
+    winGroup->alpha = 0.0f;
+    winGroup->blocksRaycasts = false;
+    winPanel.gameObject().SetActive(false);
+    match->WinPanel = winGroup;
+    match->GameCompletedOverlay = &PopUpBanner(scene, *refs.overlays, "GameCompletedOverlay", "Board cleared!");
+    match->OutOfBallsOverlay = &PopUpLabel(scene, *refs.overlays, "OutOfBallsOverlay", {0.0f, 120.0f},
+                                           "Out of balls!", 96.0f);
+    match->ExtraBall = &PopUpLabel(scene, *refs.overlays, "ExtraBall", {0.0f, 360.0f}, "+1 Ball!", 84.0f);
+    return *match;
+}
+
+timereffect& MakeClock(eng::Scene& scene, const GameSceneRefs& refs) {
+    eng::GameObject* object = scene.CreateGameObject("Timer");
+    auto* clock = object->AddComponent<timereffect>();
+    clock->timeRemaining = kMatchSeconds;
+    // The match starts counting at once: the cannon fires only while it runs.
+    clock->timerIsRunning = true;
+    clock->timeText = &Label(Element(scene, *refs.hud, "Time", {1.0f, 1.0f}, {-220.0f, -100.0f}, {360.0f, 110.0f}),
+                             "", 72.0f, eng::HorizontalAlign::Right);
+    clock->TimeoverImage = &PopUpBanner(scene, *refs.overlays, "TimeoverImage", "Time's up!");
+    eng::Text& banner = PopUpLabel(scene, *refs.overlays, "RemainingTime", {0.0f, 500.0f}, "", 80.0f);
+    banner.color = kWarning;
+    clock->RemainingTime = &banner;
+
+    const eng::SynthClipSet& clips = eng::SynthClips::Shared();
+    const eng::HapticClipSet& pulses = eng::HapticClipSet::Standard();
+    auto* audio = object->AddComponent<eng::AudioSource>();
+    audio->playOnAwake = false;
+    clock->timeraudio = audio;
+    clock->minuteaudio = clips.warningMinute;
+    clock->thirtysecaudio = clips.warningThirty;
+    clock->TimeOver = clips.timeOver;
+    clock->minutehaptics = pulses.warningMinute;
+    clock->thirtyhaptics = pulses.warningThirty;
+    clock->timerhaptic = object->AddComponent<eng::HapticSource>();
+    clock->waringncolor = kWarning;
+    clock->dangercolor = kDanger;
+    return *clock;
+}
+
+// The frame of every match: camera, input, canvas, match object and clock.
+GameSceneRefs BuildMatchFrame(eng::Scene& scene) {
+    GameSceneRefs refs;
+    refs.camera = &MakeCamera(scene);
+    scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
+
+    eng::GameObject* canvasObject = scene.CreateGameObject("GameCanvas");
+    eng::EnsureRectTransform(*canvasObject);
+    refs.canvas = canvasObject->AddComponent<eng::Canvas>();
+    refs.hud = &FullScreen(scene, *canvasObject, "Hud").gameObject();
+    refs.overlays = &FullScreen(scene, *canvasObject, "Overlays").gameObject();
+
+    refs.gameManager = &MakeMatch(scene, refs);
+    refs.clock = &MakeClock(scene, refs);
+    return refs;
+}
+
+}  // namespace
+
+void BuildGameScene(eng::Scene& scene) {
+    // Everything built here awakes together once the scene is complete.
+    eng::ConstructionScope construction(scene);
+    GameSceneRefs refs = BuildMatchFrame(scene);
+
+    // The match's other parts, one call each.
+    (void)refs;
+}
+
+void RegisterGameScene(eng::SceneManager& scenes) {
+    scenes.Register(game::SceneNames::Game, game::SceneIndices::Game, BuildGameScene);
+}
+
+}  // namespace pegfall
