@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiTweens.h"
+#include "game/FrameScripts/ScoreScreen.h"
 #include "game/GameScripts/GameManager.h"
 
 namespace pegfall {
@@ -106,6 +107,7 @@ void timereffect::Unpause() {
 
 bool timereffect::MatchEnded() const {
     if (isfinished || timeRemaining <= 0.0f) return true;
+    if (ScoreManager && ScoreManager->scoreShown) return true;
     const GameManager* match = GameManager::Instance();
     return match && match->MatchEnded();
 }
@@ -175,6 +177,7 @@ void timereffect::TimeOverAnimation() {
     auto done = [self] {
         if (!self) return;
         if (self->TimeoverImage) self->TimeoverImage->gameObject().SetActive(false);
+        if (self->ScoreManager) self->ScoreManager->ShowScore();
         eng::Log::Info("Game Over Animation Complete");
     };
     if (TimeoverImage) {

@@ -15,7 +15,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiTweens.h"
+#include "game/FrameScripts/ScoreScreen.h"
 #include "game/FrameScripts/timereffect.h"
+#include "game/GameScripts/PegManager.h"
 
 namespace pegfall {
 
@@ -61,8 +63,7 @@ void GameManager::Start() {
     // A second match object is on its way out and takes no part.
     if (Instance() != this) return;
     UpdateUI();
-    // The peg registry's search by type is wired when the registry lands in
-    // the scene; until then the match runs with no pegs counted.
+    pegManager = scene().FindObjectOfType<PegManager>();
     if (!pegManager) {
         eng::Log::Error("PegManager not found in scene!");
         return;
@@ -119,6 +120,8 @@ void GameManager::CheckLevelCompletion() {
 
 void GameManager::InitializeProgress() {
     if (!pegManager) return;
+    pegManager->RefreshPegList();
+    totalPegsAtStart = pegManager->GetRemainingPegCount();
     pegsHit = 0;
     eng::Log::Info("Level started with {0} pegs", totalPegsAtStart);
     if (progressSlider) {
@@ -214,8 +217,7 @@ void GameManager::OnGameOver() {
 }
 
 void GameManager::OpenSummary() {
-    // The summary is opened once it is part of the scene.
-    if (!ScoreManager) return;
+    if (ScoreManager) ScoreManager->ShowScore();
 }
 
 }  // namespace pegfall
