@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/render/RenderTweens.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
 
@@ -26,18 +27,14 @@ void Hoop::OnDestroy() {
     engine().tweens.Kill(this);
 }
 
-float Hoop::ScreenHalfWidth() {
-    if (!mainCamera) mainCamera = eng::Camera::Main(engine());
-    return mainCamera ? mainCamera->ScreenHalfWidth() : 0.0f;
-}
-
 void Hoop::StartPingPongMovement() {
+    // The camera may have come after the hoop; take the scene's main one again.
     if (!mainCamera) mainCamera = eng::Camera::Main(engine());
     if (!mainCamera) {
         eng::Log::Error("Main Camera not found!");
         return;
     }
-    const float h = ScreenHalfWidth();
+    const float h = mainCamera->ScreenHalfWidth();
     const float y = transform().position().y;
     const float left = 1.0f - h;
     const float right = h - 1.0f;
@@ -96,13 +93,7 @@ void Hoop::PlayCollectAnimation() {
     punch.Append(eng::DoLocalScale(tweens, transform(), originalScale * collectScalePunch, half).SetEase(eng::Ease::OutQuad));
     punch.Append(eng::DoLocalScale(tweens, transform(), originalScale, half).SetEase(eng::Ease::InOutQuad));
     punch.SetLink(gameObject());
-    if (!spriteVisual) return;
-    eng::SpriteRenderer* sprite = spriteVisual.Get();
-    tweens.To<eng::Color>([sprite] { return sprite->color; }, [sprite](eng::Color c) { sprite->color = c; },
-                          collectColor, half)
-        .SetEase(eng::Ease::OutQuad)
-        .SetTarget(sprite)
-        .SetLink(*sprite);
+    if (spriteVisual) eng::DoColor(tweens, *spriteVisual, collectColor, half).SetEase(eng::Ease::OutQuad);
 }
 
 }  // namespace pegfall

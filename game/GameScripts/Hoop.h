@@ -52,7 +52,6 @@ public:
     void OnDestroy() override;
 
 private:
-    float ScreenHalfWidth();
     void PlayCollectAnimation();
 };
 
