@@ -7,6 +7,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/GameScripts/BucketManager.h"
+#include "game/GameScripts/GameManager.h"
 
 namespace pegfall {
 
@@ -31,7 +32,7 @@ void Bucket::OnBallCollected(int pegsHit, int pointsPerPeg) {
     const int m = multiplier;
     PlayCollectAnimation();
     if (collectParticles) collectParticles->Play();
-    AddShotScore(pegsHit * pointsPerPeg * m);
+    if (GameManager* match = GameManager::Instance()) match->AddScore(pegsHit * pointsPerPeg * m);
     if (bucketManager && bucketManager->randomizeAfterEachBall) bucketManager->RandomizeMultipliersWithAnimation();
 }
 
@@ -70,10 +71,6 @@ void Bucket::AnimateMultiplierChange(int newMultiplier, eng::Color newColor, flo
     sequence.Append(eng::DoLocalScale(tweens, transform(), originalScale, duration * 0.5f).SetEase(ease));
     sequence.SetLink(*this);
     currentTween = sequence;
-}
-
-void Bucket::AddShotScore(int points) {
-    (void)points;
 }
 
 void Bucket::PlayCollectAnimation() {

@@ -57,7 +57,6 @@ public:
 
 private:
     void PlayCollectAnimation();
-    void AddShotScore(int points);
 };
 
 }  // namespace pegfall

@@ -7,6 +7,7 @@
 #include "engine/render/RenderTweens.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
+#include "game/GameScripts/GameManager.h"
 
 namespace pegfall {
 
@@ -74,6 +75,7 @@ void Hoop::OnTriggerEnter2D(eng::Collider2D& other) {
 void Hoop::OnBallCollected() {
     eng::Log::Info("Ball passed through hoop! Extra ball awarded!");
     PlayCollectAnimation();
+    if (GameManager* match = GameManager::Instance()) match->AddExtraBalls(extraBalls);
     // The dead time runs on real time, whatever the game's time scale.
     eng::Ref<Hoop> self = this;
     engine().tweens.DelayedCall(

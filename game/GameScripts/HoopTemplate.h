@@ -11,10 +11,10 @@ class Hoop;
 
 struct HoopLook {
     // The ring's outer diameter in world units.
-    float diameter = 0.9f;
-    // The trigger's radius as a share of the ring's: a ball has to pass
-    // through the hole, not brush the rim.
-    float triggerShare = 0.7f;
+    float diameter = 1.0f;
+    // The trigger's radius as a share of the ring's: with the ball's own
+    // radius added, a ball has to pass through the hole, not brush the rim.
+    float triggerShare = 0.4f;
     int sortingOrder = 6;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/timereffect.h"
+#include "game/GameScripts/BucketRow.h"
 #include "game/GameScripts/GameManager.h"
 #include "game/scenes/SceneNames.h"
 
@@ -215,6 +216,7 @@ void BuildGameScene(eng::Scene& scene) {
     GameSceneRefs refs = BuildMatchFrame(scene);
 
     // The match's other parts, one call each.
+    AddBucketsAndHoop(scene, *refs.camera);
     (void)refs;
 }
 
