@@ -178,4 +178,16 @@ TEST(PlayCommand, ARealWindowUnderXvfbWritesTheLastFrameAsAPng) {
     EXPECT_LE(std::stoi(o.output.substr(at + 7)), 62) << o.output;
 }
 
+TEST(PlayCommand, AnInputScriptDrivesARealWindowToItsEnd) {
+    if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    const std::string script = dir / "tap.input";
+    std::ofstream(script) << "pegfall-input 1\nframe 0.25\nmouse down 0 10 10\nframe 0.25\nmouse up 0 10 10\n"
+                             "focus lost\nframes 8 0.25\n";
+    const Outcome o = RunShell("xvfb-run -a " + Pegfall("play --input-script '" + script + "'"));
+    ASSERT_EQ(o.code, 0) << o.output;
+    // The script's own frame times, not the window's clock.
+    EXPECT_NE(o.output.find("Played 10 frames in 2.5 s"), std::string::npos) << o.output;
+}
+
 }  // namespace
