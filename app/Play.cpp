@@ -1,5 +1,7 @@
 #include "app/Play.h"
 
+#include "app/PlatformCheck.h"
+
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -195,6 +197,7 @@ int RunPlay(const PlayOptions& options) {
         input.SetSource(std::move(owned));
     }
 
+    RegisterPlatformCheck(engine.scenes);
     const std::string scene = options.scene.empty() ? game::SceneNames::StartMenu : options.scene;
     if (engine.scenes.HasScene(scene)) {
         engine.scenes.LoadSceneNow(scene);

@@ -190,4 +190,23 @@ TEST(PlayCommand, AnInputScriptDrivesARealWindowToItsEnd) {
     EXPECT_NE(o.output.find("Played 10 frames in 2.5 s"), std::string::npos) << o.output;
 }
 
+// The platform check scene in a real window: a press on the button and a
+// press on the board each drop a ball (the scene drops one at the start).
+TEST(PlayCommand, ThePlatformCheckSceneTakesButtonAndBoardPresses) {
+    if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    const std::string script = dir / "check.input";
+    const std::string shot = dir / "check.png";
+    std::ofstream(script) << "pegfall-input 1\nframes 30 0.016\n"
+                             "frame 0.016\nmouse down 0 270 165\nframe 0.016\nmouse up 0 270 165\n"
+                             "frame 0.016\nmouse down 0 100 700\nframe 0.016\nmouse up 0 100 700\n"
+                             "frames 60 0.016\n";
+    const Outcome o = RunShell("xvfb-run -a " + Pegfall("play --scene PlatformCheck --input-script '" + script +
+                                                        "' --screenshot '" + shot + "'"));
+    ASSERT_EQ(o.code, 0) << o.output;
+    EXPECT_NE(o.output.find("Dropped ball 3"), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("Dropped ball 4"), std::string::npos) << o.output;
+    EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(540u, 960u)) << o.output;
+}
+
 }  // namespace
