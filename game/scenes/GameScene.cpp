@@ -1,7 +1,10 @@
 #include "game/scenes/GameScene.h"
 
 #include <string>
+#include <string_view>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SynthClips.h"
 #include "engine/core/GameObject.h"
@@ -82,6 +85,15 @@ eng::UiImage& Picture(eng::RectTransform& rect, eng::Color color) {
     return *image;
 }
 
+// A sound source of the match, heard through the shared mixer's group.
+eng::AudioSource& Speaker(eng::GameObject& object, std::string_view group) {
+    auto* source = object.AddComponent<eng::AudioSource>();
+    source->playOnAwake = false;
+    if (const auto& mixer = object.scene().engine().Service<eng::AudioEngine>().mixer())
+        source->outputAudioMixerGroup = mixer->FindGroup(group);
+    return *source;
+}
+
 eng::Camera& MakeCamera(eng::Scene& scene) {
     eng::GameObject* object = scene.CreateGameObject("Main Camera");
     object->tag = eng::Camera::kMainCameraTag;
@@ -142,9 +154,7 @@ GameManager& MakeMatch(eng::Scene& scene, const GameSceneRefs& refs) {
     match->ballCountText = ballText;
 
     const eng::SynthClipSet& clips = eng::SynthClips::Shared();
-    auto* audio = object->AddComponent<eng::AudioSource>();
-    audio->playOnAwake = false;
-    match->GameManagerAudio = audio;
+    match->GameManagerAudio = &Speaker(*object, "SFX");
     match->OutOfBalls = clips.timeOver;
     match->WinGame = clips.bestScore;
 
@@ -177,9 +187,7 @@ timereffect& MakeClock(eng::Scene& scene, const GameSceneRefs& refs) {
 
     const eng::SynthClipSet& clips = eng::SynthClips::Shared();
     const eng::HapticClipSet& pulses = eng::HapticClipSet::Standard();
-    auto* audio = object->AddComponent<eng::AudioSource>();
-    audio->playOnAwake = false;
-    clock->timeraudio = audio;
+    clock->timeraudio = &Speaker(*object, "SFX");
     clock->minuteaudio = clips.warningMinute;
     clock->thirtysecaudio = clips.warningThirty;
     clock->TimeOver = clips.timeOver;
@@ -191,7 +199,15 @@ timereffect& MakeClock(eng::Scene& scene, const GameSceneRefs& refs) {
     return *clock;
 }
 
-// The frame of every match: camera, input, canvas, match object and clock.
+eng::AudioSource& MakeMusic(eng::Scene& scene) {
+    eng::AudioSource* music = &Speaker(*scene.CreateGameObject("BackgroundMusic"), "Music");
+    music->clip = eng::SynthClips::Shared().music;
+    music->loop = true;
+    music->playOnAwake = true;
+    return *music;
+}
+
+// The frame of every match: camera, input, canvas, music, match object and clock.
 GameSceneRefs BuildMatchFrame(eng::Scene& scene) {
     GameSceneRefs refs;
     refs.camera = &MakeCamera(scene);
@@ -203,6 +219,7 @@ GameSceneRefs BuildMatchFrame(eng::Scene& scene) {
     refs.hud = &FullScreen(scene, *canvasObject, "Hud").gameObject();
     refs.overlays = &FullScreen(scene, *canvasObject, "Overlays").gameObject();
 
+    refs.music = &MakeMusic(scene);
     refs.gameManager = &MakeMatch(scene, refs);
     refs.clock = &MakeClock(scene, refs);
     return refs;

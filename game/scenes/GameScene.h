@@ -8,6 +8,7 @@
 // the references below.
 
 namespace eng {
+class AudioSource;
 class Camera;
 class Canvas;
 class GameObject;
@@ -31,6 +32,8 @@ struct GameSceneRefs {
     eng::GameObject* overlays = nullptr;
     GameManager* gameManager = nullptr;
     timereffect* clock = nullptr;
+    // The match's background music, looping from the scene's start.
+    eng::AudioSource* music = nullptr;
 };
 
 // Half the play field's visible height in world units: the main camera's
