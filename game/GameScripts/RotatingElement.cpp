@@ -1,6 +1,7 @@
 #include "game/GameScripts/RotatingElement.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -108,8 +109,34 @@ void RotatingElement::StartIntervalRotation() {
 
 bool RotatingElement::HasActiveTween() const { return rotationTween.IsActive(); }
 
+namespace {
+
+// Nothing but a turn about z, so Euler angles add as plain numbers.
+bool Planar(eng::Vec3 euler) { return euler.x == 0.0f && euler.y == 0.0f; }
+
+}  // namespace
+
 eng::TweenHandle RotatingElement::RotateWorld(eng::Vec3 endEuler, float duration, eng::RotateMode mode) const {
-    return eng::DoRotate(engine().tweens, transform(), endEuler, duration, mode);
+    eng::Transform* t = &transform();
+    eng::TweenRunner& runner = engine().tweens;
+    // The Add modes already add only their own turn at each step.
+    if (mode == eng::RotateMode::WorldAxisAdd || mode == eng::RotateMode::LocalAxisAdd)
+        return eng::DoRotate(runner, *t, endEuler, duration, mode);
+    // The others write only the turn made since their last write, so an offset
+    // tween running at the same time adds on top instead of being overwritten.
+    // Turns about other axes are written whole: Euler angles do not add there.
+    auto last = std::make_shared<eng::Vec3>();
+    auto read = [t, last] {
+        *last = t->eulerAngles();
+        return *last;
+    };
+    auto write = [t, last](eng::Vec3 value) {
+        const eng::Vec3 now = t->eulerAngles();
+        const bool planar = Planar(now) && Planar(value) && Planar(*last);
+        t->SetEulerAngles(planar ? now + (value - *last) : value);
+        *last = value;
+    };
+    return runner.Rotate(read, write, endEuler, duration, mode).SetTarget(t).SetLink(gameObject());
 }
 
 }  // namespace pegfall
