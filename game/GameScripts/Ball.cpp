@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsMaterial2D.h"
 #include "game/GameScripts/AudioManager.h"
 #include "game/GameScripts/BallTemplate.h"
+#include "game/GameScripts/Bucket.h"
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegManager.h"
 
@@ -78,8 +79,20 @@ void Ball::OnCollisionExit2D(const eng::Collision2D& collision) {
     if (found != touchingPegs.end()) touchingPegs.erase(found);
 }
 
-void Ball::OnTriggerEnter2D(eng::Collider2D& /*other*/) {
+void Ball::OnTriggerEnter2D(eng::Collider2D& other) {
+    // One catch per ball, even over two buckets; and none once it has left play.
     if (collectedInBucket || leaving_) return;
+    // The hoop's trigger area is handled by the hoop itself.
+    Bucket* bucket = other.gameObject().GetComponent<Bucket>();
+    if (!bucket) return;
+    collectedInBucket = true;
+    // Read before the catch: the bucket may reshuffle the multipliers.
+    const int32_t multiplier = bucket->multiplier;
+    bucket->OnBallCollected(pegsHitCount, pointsPerPeg);
+    if (auto* circle = gameObject().GetComponent<eng::CircleCollider2D>()) circle->SetEnabled(false);
+    AudioManager* audio = AudioManager::Instance();
+    if (audio && audio->bucketCollectSound) audio->bucketCollectSound->Play();
+    DestroyBall(multiplier);
 }
 
 void Ball::DestroyBall(int32_t multiplier) {

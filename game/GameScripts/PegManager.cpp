@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenRunner.h"
+#include "game/GameScripts/CannonControllerMobile.h"
 #include "game/GameScripts/Peg.h"
 
 namespace pegfall {
@@ -57,6 +58,7 @@ void PegManager::OnBallDestroyed() {
 }
 
 void PegManager::NotifyCannonReady() {
+    if (CannonControllerMobile* cannon = scene().FindObjectOfType<CannonControllerMobile>()) cannon->OnBallDestroyed();
 }
 
 void PegManager::SpawnDestructionParticles(eng::Vec3 position, eng::Vec3 rotation) {
