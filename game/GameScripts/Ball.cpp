@@ -12,6 +12,7 @@
 #include "game/GameScripts/AudioManager.h"
 #include "game/GameScripts/BallTemplate.h"
 #include "game/GameScripts/Bucket.h"
+#include "game/GameScripts/GameManager.h"
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegManager.h"
 
@@ -69,6 +70,7 @@ void Ball::OnCollisionEnter2D(const eng::Collision2D& collision) {
     if (Holds(hitPegsThisTurn, peg) || peg->isHit) return;
     hitPegsThisTurn.emplace_back(peg);
     ++pegsHitCount;
+    if (GameManager* match = GameManager::Instance()) match->OnPegHit();
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayPegHitSound();
 }
 
@@ -104,12 +106,15 @@ void Ball::DestroyBall(int32_t multiplier) {
     if (PegManager* registry = scene().FindObjectOfType<PegManager>()) registry->OnBallDestroyed();
     AudioManager* audio = AudioManager::Instance();
     if (audio && pegsHitCount > 0 && audio->pegDestroySound) audio->pegDestroySound->Play();
+    if (GameManager* match = GameManager::Instance()) match->UseBall();
     scene().Destroy(&gameObject());
 }
 
 void Ball::ScoreMiss() {
-    if (pegsHitCount <= 0) return;
+    GameManager* match = GameManager::Instance();
+    if (!match || pegsHitCount <= 0) return;
     const int32_t points = pegsHitCount * pointsPerPeg;
+    match->AddScore(points);
     eng::Log::Info("Ball missed bucket. Score: {0} pegs × {1} × {2} = {3}", pegsHitCount, pointsPerPeg, 1, points);
 }
 

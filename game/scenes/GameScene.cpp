@@ -24,6 +24,7 @@
 #include "game/FrameScripts/timereffect.h"
 #include "game/GameScripts/BucketRow.h"
 #include "game/GameScripts/GameManager.h"
+#include "game/GameScripts/PegBoard.h"
 #include "game/scenes/SceneNames.h"
 
 namespace pegfall {
@@ -234,6 +235,8 @@ void BuildGameScene(eng::Scene& scene) {
 
     // The match's other parts, one call each.
     AddBucketsAndHoop(scene, *refs.camera);
+    AddPegsAndSounds(scene);
+    AddProvisionalBoard(scene);
     (void)refs;
 }
 
