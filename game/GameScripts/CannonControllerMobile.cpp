@@ -11,6 +11,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/EventSystem.h"
+#include "game/FrameScripts/timereffect.h"
+#include "game/GameScripts/AudioManager.h"
+#include "game/GameScripts/GameManager.h"
 
 namespace pegfall {
 
@@ -143,13 +146,16 @@ bool CannonControllerMobile::IsPointerOverUI(eng::Vec2 screenPosition) const {
 }
 
 bool CannonControllerMobile::CanControlCannon() const {
-    // The match clock and the match object come with their own components.
-    return false;
+    const timereffect* clock = timereffect::instance();
+    if (!clock || !clock->timerIsRunning) return false;
+    const GameManager* match = GameManager::Instance();
+    return match && match->ballsRemaining > 0;
 }
 
 void CannonControllerMobile::OnBallDestroyed() {
     canShoot = true;
     eng::Log::Info("Ready to shoot next ball");
+    if (GameManager* match = GameManager::Instance()) match->CheckLevelCompletion();
 }
 
 void CannonControllerMobile::Shoot() {
@@ -161,6 +167,7 @@ void CannonControllerMobile::Shoot() {
         eng::Log::Warning("Ball forma not assigned!");
         return;
     }
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayShootSound();
     const eng::Vec3 muzzle = Muzzle().position();
     eng::GameObject* ball = scene().Instantiate(ballTemplate, muzzle);
     eng::Rigidbody2D* body = ball ? ball->GetComponent<eng::Rigidbody2D>() : nullptr;
