@@ -1,0 +1,113 @@
+// A catch in the game scene: the score it adds, the collect punch, and the
+// animated reshuffle that may follow it.
+
+#include <string>
+#include <vector>
+
+#include "BucketsFixture.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/WorldText.h"
+#include "game/GameScripts/GameManager.h"
+
+namespace buckets_test {
+namespace {
+
+constexpr uint64_t kSeed = 0x2A;
+
+struct CatchCase {
+    int pegsHit;
+    int pointsPerPeg;
+    int multiplier;
+    int added;
+};
+
+class CatchScoreTest : public GameSceneFixture, public ::testing::WithParamInterface<CatchCase> {};
+
+TEST_P(CatchScoreTest, AddsPegsTimesPointsTimesTheMultiplierAndAlwaysPunches) {
+    const CatchCase& c = GetParam();
+    StartMatch(kSeed);
+    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::Bucket& bucket = BucketAt(2);
+    bucket.SetMultiplier(c.multiplier);
+    const int before = match.GetScore();
+
+    bucket.OnBallCollected(c.pegsHit, c.pointsPerPeg);
+    EXPECT_EQ(match.GetScore() - before, c.added);
+    EXPECT_TRUE(bucket.collectParticles->isPlaying());
+    // Halfway through the punch the bucket is at its peak size.
+    t.Seconds(0.15f);
+    EXPECT_NEAR(bucket.transform().localScale().x, bucket.originalScale.x * bucket.collectPunchScale, 0.02f);
+    t.Seconds(0.2f);
+    EXPECT_NEAR(bucket.transform().localScale().x, bucket.originalScale.x, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, CatchScoreTest,
+                         ::testing::Values(CatchCase{3, 10, 6, 180}, CatchCase{3, 10, 1, 30},
+                                           CatchCase{0, 10, 10, 0}, CatchCase{12, 10, 10, 1200}));
+
+TEST_F(GameSceneFixture, TheGameSceneDealsItsRowFromTheMatchSeed) {
+    StartMatch(kSeed);
+    ASSERT_EQ(manager().buckets.size(), 5u);
+    const std::vector<int> first = Multipliers();
+    // The row lies across the view, left to right in deal order.
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_LT(BucketAt(i - 1).transform().position().x, BucketAt(i).transform().position().x);
+    StartMatch(kSeed);
+    EXPECT_EQ(Multipliers(), first);
+}
+
+// After a catch with reshuffling on, each bucket takes its new value at once,
+// shows it 0.25 s later and is back to full size 0.5 s after it started,
+// bucket i starting i × 0.05 s after the catch.
+TEST_F(GameSceneFixture, AReshuffleAfterACatchIsStaggeredAndScoresWithTheNewValueAtOnce) {
+    StartMatch(kSeed);
+    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    manager().randomizeAfterEachBall = true;
+    // Every bucket shows 1 and is dealt 6, so the new value is known.
+    manager().availableMultipliers = {6};
+    for (const eng::Ref<pegfall::Bucket>& b : manager().buckets) b->SetMultiplier(1);
+
+    eng::ScopedLogCapture log;
+    BucketAt(0).OnBallCollected(3, 10);
+    EXPECT_TRUE(log->Contains("Multipliers randomized with animation!", eng::LogLevel::Info));
+    EXPECT_EQ(match.GetScore(), 30);
+    // The last bucket has not been reached yet.
+    t.Frames(2);
+    EXPECT_EQ(BucketAt(4).GetMultiplier(), 1);
+
+    // 0.15 s in: the first buckets hold 6 but still read "x1".
+    t.Seconds(0.12f);
+    EXPECT_EQ(BucketAt(0).GetMultiplier(), 6);
+    EXPECT_EQ(BucketAt(0).multiplierText->text, "x1");
+    EXPECT_LT(BucketAt(0).transform().localScale().x, BucketAt(0).originalScale.x);
+    const int before = match.GetScore();
+    BucketAt(1).OnBallCollected(3, 10);
+    EXPECT_EQ(match.GetScore() - before, 180);
+
+    t.Seconds(0.5f);
+    for (const eng::Ref<pegfall::Bucket>& b : manager().buckets) {
+        EXPECT_EQ(b->GetMultiplier(), 6);
+        EXPECT_EQ(b->multiplierText->text, "x6");
+    }
+    t.Seconds(0.5f);
+    for (const eng::Ref<pegfall::Bucket>& b : manager().buckets)
+        EXPECT_NEAR(b->transform().localScale().x, b->originalScale.x, 1e-5f);
+}
+
+TEST_F(GameSceneFixture, ADestroyedBucketIsSkippedByTheDeal) {
+    StartMatch(kSeed);
+    scene().Destroy(&BucketAt(1).gameObject());
+    t.Frames(1);
+    eng::ScopedLogCapture log;
+    manager().RandomizeMultipliers();
+    manager().RandomizeMultipliersWithAnimation();
+    t.Seconds(1.0f);
+    EXPECT_TRUE(log->Contains("Multipliers randomized!"));
+    EXPECT_TRUE(log->Contains("Multipliers randomized with animation!"));
+    ASSERT_EQ(manager().buckets.size(), 5u);
+    EXPECT_FALSE(manager().buckets[1]);
+    for (size_t i : {0u, 2u, 3u, 4u}) EXPECT_NE(manager().buckets[i]->multiplierText->text, "");
+}
+
+}  // namespace
+}  // namespace buckets_test
