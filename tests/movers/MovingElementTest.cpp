@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct MoveCase {
     std::vector<Sample> samples;
     std::string log;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 
 class MovementTable : public ::testing::TestWithParam<MoveCase> {};
 
@@ -197,6 +200,8 @@ struct ReEnableCase {
     bool moveOnStart;
     bool movesAfterEnable;
 };
+void PrintTo(const ReEnableCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ReEnable : public ::testing::TestWithParam<ReEnableCase> {};
 
@@ -275,6 +280,8 @@ struct DestroyCase {
     const char* name;
     bool wholeObject;
 };
+void PrintTo(const DestroyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Destruction : public ::testing::TestWithParam<DestroyCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct TurnCase {
     std::vector<Sample> samples;
     std::string log;
 };
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RotationTable : public ::testing::TestWithParam<TurnCase> {};
 
@@ -202,6 +205,8 @@ struct ReEnableCase {
     bool rotateOnStart;
     bool turnsAfterEnable;
 };
+void PrintTo(const ReEnableCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RotorReEnable : public ::testing::TestWithParam<ReEnableCase> {};
 
