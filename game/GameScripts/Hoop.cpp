@@ -7,12 +7,10 @@
 #include "engine/render/RenderTweens.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
+#include "game/GameScripts/Ball.h"
 #include "game/GameScripts/GameManager.h"
 
 namespace pegfall {
-
-// The tag every ball carries.
-constexpr const char* kBallTag = "Ball";
 
 void Hoop::Awake() {
     mainCamera = eng::Camera::Main(engine());

@@ -7,6 +7,8 @@
 #include "BucketsFixture.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/WorldText.h"
+#include "game/GameScripts/Ball.h"
+#include "game/GameScripts/BallTemplate.h"
 #include "game/GameScripts/GameManager.h"
 
 namespace buckets_test {
@@ -107,6 +109,50 @@ TEST_F(GameSceneFixture, ADestroyedBucketIsSkippedByTheDeal) {
     ASSERT_EQ(manager().buckets.size(), 5u);
     EXPECT_FALSE(manager().buckets[1]);
     for (size_t i : {0u, 2u, 3u, 4u}) EXPECT_NE(manager().buckets[i]->multiplierText->text, "");
+}
+
+// A real ball dropped from just above a bucket, as if it had already hit
+// `pegs` pegs on its way down the board.
+pegfall::Ball& DropBallInto(eng::Scene& scene, eng::Vec3 above, int pegs) {
+    eng::GameObject& object = *scene.Instantiate(pegfall::BallTemplate(), above + eng::Vec3{0.0f, 0.7f, 0.0f});
+    pegfall::Ball& ball = *object.GetComponent<pegfall::Ball>();
+    ball.pegsHitCount = pegs;
+    return ball;
+}
+
+TEST_F(GameSceneFixture, ARealBallCaughtByASixBucketWithThreePegsAddsOneHundredAndEighty) {
+    StartMatch(kSeed);
+    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::Bucket& bucket = BucketAt(3);
+    bucket.SetMultiplier(6);
+    const int balls = match.GetBallsRemaining();
+    eng::Ref<pegfall::Ball> ball = &DropBallInto(scene(), bucket.transform().position(), 3);
+
+    ASSERT_TRUE(t.engine.RunUntil([&] { return !ball; }, 120, kFrame));
+    EXPECT_EQ(match.GetScore(), 180);
+    EXPECT_EQ(match.GetBallsRemaining(), balls - 1);
+    EXPECT_TRUE(bucket.collectParticles->isPlaying());
+}
+
+// A ball that lands across the gap between two buckets enters both trigger
+// areas in one step: only the first entry is a catch.
+TEST_F(GameSceneFixture, ASecondTriggerEntryAfterACatchIsIgnored) {
+    StartMatch(kSeed);
+    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::Bucket& left = BucketAt(1);
+    pegfall::Bucket& right = BucketAt(2);
+    left.SetMultiplier(6);
+    right.SetMultiplier(10);
+    const eng::Vec3 gap = (left.transform().position() + right.transform().position()) * 0.5f;
+    eng::ScopedLogCapture log;
+    eng::Ref<pegfall::Ball> ball = &DropBallInto(scene(), gap, 3);
+
+    ASSERT_TRUE(t.engine.RunUntil([&] { return !ball; }, 120, kFrame));
+    const int score = match.GetScore();
+    EXPECT_TRUE(score == 180 || score == 300) << score;
+    // Exactly one of the two punched and burst.
+    EXPECT_NE(left.collectParticles->isPlaying(), right.collectParticles->isPlaying());
+    EXPECT_FALSE(log->Contains("Ball missed bucket."));
 }
 
 }  // namespace
