@@ -23,6 +23,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/timereffect.h"
 #include "game/GameScripts/BucketRow.h"
+#include "game/GameScripts/CannonRig.h"
 #include "game/GameScripts/GameManager.h"
 #include "game/GameScripts/PegBoard.h"
 #include "game/scenes/SceneNames.h"
@@ -237,6 +238,7 @@ void BuildGameScene(eng::Scene& scene) {
     AddBucketsAndHoop(scene, *refs.camera);
     AddPegsAndSounds(scene);
     AddProvisionalBoard(scene);
+    AddCannonAndWalls(scene);
     (void)refs;
 }
 

@@ -1,0 +1,87 @@
+#include "game/GameScripts/CannonRig.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/GameScripts/BallTemplate.h"
+#include "game/GameScripts/CannonControllerMobile.h"
+#include "game/GameScripts/GameSceneManager.h"
+#include "game/GameScripts/WallTemplate.h"
+
+namespace pegfall {
+
+namespace {
+
+// The barrel hangs below the pivot; the muzzle sits just inside its end so a
+// new ball starts clear of the base.
+constexpr eng::Vec2 kBarrelSize{0.42f, 0.95f};
+constexpr float kMuzzleBelowPivot = 0.85f;
+constexpr float kBaseDiameter = 0.8f;
+constexpr eng::Color kBarrelColor = eng::Color::Hex(0x8A95A8);
+constexpr eng::Color kBaseColor = eng::Color::Hex(0x5C6678);
+// The preview fades out along its length, under the ball and the pegs.
+constexpr float kPreviewWidth = 0.06f;
+constexpr eng::Color kPreviewStart{1.0f, 1.0f, 1.0f, 0.75f};
+constexpr eng::Color kPreviewEnd{1.0f, 1.0f, 1.0f, 0.05f};
+constexpr int kPreviewSortingOrder = -5;
+constexpr int kBarrelSortingOrder = 25;
+
+eng::SpriteRenderer& Picture(eng::GameObject& object, std::string_view art, eng::Vec2 size, eng::Color color,
+                             int order) {
+    auto* sprite = object.AddComponent<eng::SpriteRenderer>();
+    sprite->SetSprite(object.scene().engine().Service<eng::Renderer>().art(), art, size);
+    sprite->color = color;
+    sprite->sortingOrder = order;
+    return *sprite;
+}
+
+eng::LineRenderer& MakePreview(eng::Scene& scene) {
+    auto* line = scene.CreateGameObject("TrajectoryPreview")->AddComponent<eng::LineRenderer>();
+    line->startWidth = kPreviewWidth;
+    line->endWidth = kPreviewWidth * 0.5f;
+    line->startColor = kPreviewStart;
+    line->endColor = kPreviewEnd;
+    line->sortingOrder = kPreviewSortingOrder;
+    return *line;
+}
+
+CannonControllerMobile& MakeCannon(eng::Scene& scene) {
+    eng::GameObject& root = *scene.CreateGameObject("Cannon");
+    root.transform.SetPosition(kCannonPivot);
+    auto* cannon = root.AddComponent<CannonControllerMobile>();
+
+    eng::GameObject& barrel = *scene.CreateGameObject("Barrel", &root.transform);
+    barrel.transform.SetLocalPosition({0.0f, -kBarrelSize.y * 0.5f, 0.0f});
+    Picture(barrel, eng::art::kRoundedRect, kBarrelSize, kBarrelColor, kBarrelSortingOrder);
+    eng::GameObject& base = *scene.CreateGameObject("Base", &root.transform);
+    Picture(base, eng::art::kCircle, {kBaseDiameter, kBaseDiameter}, kBaseColor, kBarrelSortingOrder + 1);
+    eng::GameObject& muzzle = *scene.CreateGameObject("Muzzle", &root.transform);
+    muzzle.transform.SetLocalPosition({0.0f, -kMuzzleBelowPivot, 0.0f});
+
+    cannon->ballTemplate = BallTemplate();
+    cannon->shootingPoint = &muzzle;
+    cannon->trajectoryLine = &MakePreview(scene);
+    cannon->wallLayer = kWallLayerMask;
+    return *cannon;
+}
+
+GameSceneManager& MakeWalls(eng::Scene& scene) {
+    auto* walls = scene.CreateGameObject("GameSceneManager")->AddComponent<GameSceneManager>();
+    walls->autoCreateWalls = true;
+    walls->wallTemplate = WallTemplate();
+    return *walls;
+}
+
+}  // namespace
+
+CannonParts AddCannonAndWalls(eng::Scene& scene) {
+    NameWallLayer();
+    CannonParts parts;
+    parts.walls = &MakeWalls(scene);
+    parts.cannon = &MakeCannon(scene);
+    return parts;
+}
+
+}  // namespace pegfall
