@@ -1,0 +1,26 @@
+#pragma once
+// The settings panel as a scene places it: its own overlay canvas with the
+// music and effects sliders, the haptics button and a close button, run by a
+// SettingsManager. Any scene may hold one (the start menu and the game do).
+//
+//   SettingsManager& settings = AddSettingsPanel(scene);          // opened by the scene's own control
+//   AddSettingsPanel(scene, {.openButton = true});                // with a gear button in the corner
+
+namespace eng {
+class Scene;
+}
+
+namespace pegfall {
+
+class SettingsManager;
+
+struct SettingsPanelDef {
+    // The canvas's sorting order: above the scene's other screens.
+    int sortingOrder = 50;
+    // A small button in the top-right corner that opens the panel.
+    bool openButton = false;
+};
+
+SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def = {});
+
+}  // namespace pegfall
