@@ -1,5 +1,7 @@
 #include "game/GameScripts/Hoop.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -60,6 +62,13 @@ void Hoop::StopMoving() { moveTween.Kill(); }
 void Hoop::ResumeMoving() { StartPingPongMovement(); }
 
 void Hoop::SetMoveDuration(float duration) {
+    // A sweep of no length (or a negative or non-finite one) would throw the
+    // hoop from end to end every frame.
+    if (!std::isfinite(duration) || duration <= 0.0f) {
+        eng::Log::Error("Hoop: a move duration of {0} s is not a positive number of seconds; keeping {1} s", duration,
+                        moveDuration);
+        return;
+    }
     moveDuration = duration;
     StartPingPongMovement();
 }

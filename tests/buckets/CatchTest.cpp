@@ -96,6 +96,20 @@ TEST_F(GameSceneFixture, AReshuffleAfterACatchIsStaggeredAndScoresWithTheNewValu
         EXPECT_NEAR(b->transform().localScale().x, b->originalScale.x, 1e-5f);
 }
 
+// A single bucket: its change is the sequence's only step, at time 0.
+TEST_F(BucketsFixture, ALoneBucketStillTakesItsAnimatedChange) {
+    BuildRow(1);
+    StartMatch(kSeed);
+    manager().availableMultipliers = {10};
+    manager().RandomizeMultipliersWithAnimation();
+    t.Seconds(0.6f);
+    pegfall::Bucket& bucket = *manager().buckets[0];
+    EXPECT_EQ(bucket.GetMultiplier(), 10);
+    EXPECT_EQ(bucket.multiplierText->text, "x10");
+    EXPECT_EQ(bucket.bucketRenderer->color, manager().multiplier10Color);
+    EXPECT_NEAR(bucket.transform().localScale().x, bucket.originalScale.x, 1e-5f);
+}
+
 TEST_F(GameSceneFixture, ADestroyedBucketIsSkippedByTheDeal) {
     StartMatch(kSeed);
     scene().Destroy(&BucketAt(1).gameObject());

@@ -1,6 +1,7 @@
 // The hoop: its sweep between one unit in from each screen edge, its
 // controls, and the dead time on real time after a ball passes.
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -74,6 +75,16 @@ TEST_F(HoopTest, StopResumeAndANewDurationRestartTheSweepFromTheLeft) {
     EXPECT_FLOAT_EQ(X(), -4.0f);
     t.Seconds(2.0f);
     EXPECT_NEAR(X(), 4.0f, 0.01f);
+
+    // A duration that is no length of time is refused; the sweep goes on.
+    eng::ScopedLogCapture log;
+    for (float bad : {0.0f, -1.0f, std::nanf("")}) hoop().SetMoveDuration(bad);
+    EXPECT_EQ(log->lines.size(), 3u);
+    EXPECT_TRUE(log->Contains("Hoop: a move duration of -1 s is not a positive number of seconds; keeping 2 s",
+                              eng::LogLevel::Error));
+    EXPECT_FLOAT_EQ(hoop().moveDuration, 2.0f);
+    t.Seconds(2.0f);
+    EXPECT_NEAR(X(), -4.0f, 0.01f);
 }
 
 // Two units or less: the ends meet (0 and 0) or cross, and the hoop sweeps
