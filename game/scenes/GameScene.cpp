@@ -184,7 +184,8 @@ timereffect& MakeClock(eng::Scene& scene, const GameSceneRefs& refs) {
                              "", 72.0f, eng::HorizontalAlign::Right);
     clock->TimeoverImage = &PopUpBanner(scene, *refs.overlays, "TimeoverImage", "Time's up!");
     eng::Text& banner = PopUpLabel(scene, *refs.overlays, "RemainingTime", {0.0f, 500.0f}, "", 80.0f);
-    banner.color = kWarning;
+    // Authored transparent: each banner fades in.
+    banner.color = kWarning.WithAlpha(0.0f);
     clock->RemainingTime = &banner;
 
     const eng::SynthClipSet& clips = eng::SynthClips::Shared();
