@@ -136,7 +136,12 @@ void Ball::RescueStuck(float speed) {
     }
     eng::Log::Info("Destroying {0} stuck pegs to free the ball", static_cast<int>(lit.size()));
     // No animation and no word to the registry: it drops destroyed pegs later.
-    for (Peg* peg : lit) scene().Destroy(&peg->gameObject());
+    // Their colliders leave the world at once, so this frame's physics step
+    // already pushes the ball down instead of bouncing it off pegs on their way out.
+    for (Peg* peg : lit) {
+        for (eng::Collider2D* collider : peg->gameObject().GetComponents<eng::Collider2D>()) collider->SetEnabled(false);
+        scene().Destroy(&peg->gameObject());
+    }
     touchingPegs.clear();
     if (rb) rb->AddImpulse(eng::Vec2{0.0f, -2.0f});
     timeStationary = 0.0f;

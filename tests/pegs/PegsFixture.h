@@ -25,6 +25,7 @@
 #include "game/GameScripts/Ball.h"
 #include "game/GameScripts/BallTemplate.h"
 #include "game/GameScripts/CannonControllerMobile.h"
+#include "game/GameScripts/GameManager.h"
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegManager.h"
 #include "game/GameScripts/PegTemplate.h"
@@ -69,6 +70,12 @@ protected:
         source->playOnAwake = false;
         source->clip = std::move(clip);
         return source;
+    }
+
+    // The match object, with its authored ten balls.
+    GameManager* AddMatch(eng::Scene& scene) {
+        match = scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
+        return match;
     }
 
     Peg* AddPeg(eng::Vec2 position, bool special = false) {
@@ -118,6 +125,7 @@ protected:
     PegManager* registry = nullptr;
     AudioManager* audio = nullptr;
     CannonControllerMobile* cannon = nullptr;
+    GameManager* match = nullptr;
 };
 
 }  // namespace pegs_test
