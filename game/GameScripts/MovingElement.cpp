@@ -1,5 +1,8 @@
 #include "game/GameScripts/MovingElement.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -101,9 +104,9 @@ void MovingElement::StartLoopMovement() {
 }
 
 void MovingElement::StartIntervalMovement() {
-    // Exact comparison on purpose: only an element standing on the min bound
-    // heads for the max bound; from anywhere else each cycle heads for min.
-    const float target = MovingCoordinate(ReadPosition()) == minPosition ? maxPosition : minPosition;
+    // Only an element standing on the min bound heads for the max bound; from
+    // anywhere else each cycle heads for min.
+    const float target = OnMinBound(MovingCoordinate(ReadPosition())) ? maxPosition : minPosition;
     movementTween = engine()
                         .tweens.CreateSequence()
                         .Append(TweenTo(TargetPosition(target), intervalDuration).SetEase(intervalEase))
@@ -122,6 +125,16 @@ eng::Vec3 MovingElement::ReadPosition() const {
 void MovingElement::WritePosition(eng::Vec3 position) {
     if (useLocalPosition) transform().SetLocalPosition(position);
     else transform().SetPosition(position);
+}
+
+bool MovingElement::OnMinBound(float value) const {
+    // A world position written through a parent reads back a few float steps
+    // off (min -2.3 under a parent at x 2.9 reads -2.2999997): an element
+    // placed on the min bound must still count as on it, or it would head for
+    // min and stand still for good. The allowance is far below any authored
+    // difference.
+    const float allowance = 1e-5f * std::max(1.0f, std::fabs(minPosition));
+    return std::fabs(value - minPosition) <= allowance;
 }
 
 float MovingElement::MovingCoordinate(eng::Vec3 position) const {

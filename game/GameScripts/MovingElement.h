@@ -73,6 +73,8 @@ private:
 
     // A movement tween exists and is still active (paused counts).
     bool HasActiveTween() const;
+    // Whether a value of the moving coordinate stands on the min bound.
+    bool OnMinBound(float value) const;
     eng::Vec3 ReadPosition() const;
     void WritePosition(eng::Vec3 position);
     float MovingCoordinate(eng::Vec3 position) const;

@@ -108,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                  Authored([](MovingElement& e, Transform&) { e.movementStyle = MovingElement::MovementStyle::Interval; }),
                  {{0.5f, 0}, {1, 5}, {1.9f, 5}, {2.5f, 0}, {3, 5}, {3.9f, 5}},
                  kDefaultInterval},
+        // In world space below a parent whose offset does not add up exactly:
+        // placed on the min bound, it still heads for the max bound.
+        MoveCase{"IntervalFromTheMinBoundInWorldSpace",
+                 Authored([](MovingElement& e, Transform& t) {
+                     t.parent()->SetPosition({2.9f, 0.37f, 0.0f});
+                     e.movementStyle = MovingElement::MovementStyle::Interval;
+                     e.useLocalPosition = false;
+                     e.minPosition = -2.3f;
+                     e.maxPosition = 1.7f;
+                 }),
+                 {{0.5f, -0.3f}, {1, 1.7f}, {1.9f, 1.7f}, {2.5f, -0.3f}, {3, 1.7f}},
+                 kDefaultInterval},
         // From anywhere else every cycle heads for the min bound.
         MoveCase{"IntervalFromElsewhere",
                  Authored([](MovingElement& e, Transform&) {
