@@ -25,6 +25,7 @@ void MovingElement::OnDisable() { PauseMovement(); }
 void MovingElement::OnDestroy() { StopMovement(); }
 
 void MovingElement::SetInitialPosition() {
+    if (!BoundsFinite()) return;
     eng::Vec3 position = ReadPosition();
     float& coordinate = movementAxis == MovementAxis::Horizontal ? position.x : position.y;
     switch (startFrom) {
@@ -38,6 +39,7 @@ void MovingElement::SetInitialPosition() {
 
 void MovingElement::StartMovement() {
     StopMovement();
+    if (!BoundsFinite()) return;
     switch (movementStyle) {
         case MovementStyle::PingPong: StartPingPongMovement(); break;
         case MovementStyle::Loop: StartLoopMovement(); break;
@@ -72,6 +74,12 @@ void MovingElement::SetBounds(float newMin, float newMax) {
 }
 
 void MovingElement::MoveToPosition(float targetValue, float duration, eng::Ease ease) {
+    // A position that is not a number would reach the pegs' colliders.
+    if (!std::isfinite(targetValue)) {
+        eng::Log::Error("Moving element '{0}': the target {1} is not a finite number; it does not move",
+                        gameObject().name, targetValue);
+        return;
+    }
     StopMovement();
     movementTween = TweenTo(TargetPosition(targetValue), duration).SetEase(ease);
 }
@@ -125,6 +133,13 @@ eng::Vec3 MovingElement::ReadPosition() const {
 void MovingElement::WritePosition(eng::Vec3 position) {
     if (useLocalPosition) transform().SetLocalPosition(position);
     else transform().SetPosition(position);
+}
+
+bool MovingElement::BoundsFinite() const {
+    if (std::isfinite(minPosition) && std::isfinite(maxPosition)) return true;
+    eng::Log::Error("Moving element '{0}': the bounds {1} and {2} must be finite numbers; it does not move",
+                    gameObject().name, minPosition, maxPosition);
+    return false;
 }
 
 bool MovingElement::OnMinBound(float value) const {

@@ -73,6 +73,8 @@ private:
 
     // A movement tween exists and is still active (paused counts).
     bool HasActiveTween() const;
+    // Both bounds are finite; logs an error when not (the element then stays put).
+    bool BoundsFinite() const;
     // Whether a value of the moving coordinate stands on the min bound.
     bool OnMinBound(float value) const;
     eng::Vec3 ReadPosition() const;

@@ -60,11 +60,13 @@ void RotatingElement::SetRotationStyle(RotationStyle newStyle) {
 }
 
 void RotatingElement::RotateToAngle(float targetAngle, float duration, eng::Ease ease) {
+    if (!AngleFinite(targetAngle, "target angle")) return;
     StopRotation();
     rotationTween = RotateWorld({0.0f, 0.0f, targetAngle}, duration, eng::RotateMode::Fast).SetEase(ease);
 }
 
 void RotatingElement::AddRotationOffset(float degrees, float duration) {
+    if (!AngleFinite(degrees, "offset")) return;
     // Deliberately not kept: stop, pause and resume never reach it.
     RotateWorld({0.0f, 0.0f, degrees}, duration, eng::RotateMode::WorldAxisAdd).SetEase(eng::Ease::OutElastic);
 }
@@ -76,6 +78,9 @@ void RotatingElement::StartContinuousRotation() {
         eng::Log::Warning("Continuous rotation not started: the speed {0}°/s is not a positive number", rotationSpeed);
         return;
     }
+    if (!AngleFinite(rotationAxis.x, "axis x") || !AngleFinite(rotationAxis.y, "axis y") ||
+        !AngleFinite(rotationAxis.z, "axis z"))
+        return;
     rotationTween = RotateWorld(rotationAxis * 360.0f, 360.0f / rotationSpeed, rotateMode)
                         .SetRelative()
                         .SetEase(eng::Ease::Linear)
@@ -85,6 +90,7 @@ void RotatingElement::StartContinuousRotation() {
 
 void RotatingElement::StartPingPongRotation() {
     // The far end is absolute; the near end is wherever the element stands now.
+    if (!AngleFinite(swingAngle, "swing angle")) return;
     const float farAngle = swingAngle * 0.5f;
     rotationTween = RotateWorld({0.0f, 0.0f, farAngle}, swingDuration * 0.5f, eng::RotateMode::Fast)
                         .SetEase(swingEase)
@@ -93,6 +99,7 @@ void RotatingElement::StartPingPongRotation() {
 }
 
 void RotatingElement::StartIntervalRotation() {
+    if (!AngleFinite(intervalRotationAmount, "interval rotation amount")) return;
     // Restart loops put the turn back to where the sequence began, so the
     // turned angle never builds up from cycle to cycle.
     rotationTween = engine()
@@ -105,6 +112,14 @@ void RotatingElement::StartIntervalRotation() {
                         .SetLink(gameObject());
     eng::Log::Info("Started interval rotation: {0}° every {1}s", intervalRotationAmount,
                    intervalDuration + intervalDelay);
+}
+
+bool RotatingElement::AngleFinite(float value, const char* what) const {
+    // An angle that is not a number would reach the pegs' colliders.
+    if (std::isfinite(value)) return true;
+    eng::Log::Error("Rotating element '{0}': the {1} {2} is not a finite number; it does not turn", gameObject().name,
+                    what, value);
+    return false;
 }
 
 bool RotatingElement::HasActiveTween() const { return rotationTween.IsActive(); }

@@ -67,6 +67,8 @@ private:
     void StartPingPongRotation();
     void StartIntervalRotation();
 
+    // The value is finite; logs an error naming `what` when not.
+    bool AngleFinite(float value, const char* what) const;
     // A rotation tween exists and is still active (paused counts).
     bool HasActiveTween() const;
     // An unstarted tween of the world rotation.

@@ -59,6 +59,14 @@ inline int LinesContaining(const eng::CaptureSink& sink, std::string_view part) 
     return count;
 }
 
+// Captured errors containing `part`.
+inline int ErrorsContaining(const eng::CaptureSink& sink, std::string_view part) {
+    int count = 0;
+    for (const eng::LogLine& line : sink.lines)
+        count += line.level == eng::LogLevel::Error && line.text.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 // Difference of two angles, wrapped to (-180, 180].
 inline float AngleGap(float a, float b) { return eng::WrapAngle(a - b); }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -315,5 +317,32 @@ TEST_P(Destruction, KillsTheMovementTween) {
 INSTANTIATE_TEST_SUITE_P(Of, Destruction,
                          ::testing::Values(DestroyCase{"TheObject", true}, DestroyCase{"TheComponent", false}),
                          [](const ::testing::TestParamInfo<DestroyCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A bound or target that is not a number would reach the colliders of the
+// pegs it carries: the element logs an error and does not move.
+TEST(MovingElement, NonFiniteBoundsAndTargetsAreRefused) {
+    ScopedLogCapture log;
+    Mover m(Authored([](MovingElement& e, Transform&) { e.minPosition = std::numeric_limits<float>::quiet_NaN(); }));
+    m.At(1.0f);
+    EXPECT_EQ(m.transform().localPosition(), kAuthored);
+    EXPECT_FALSE(m.element->movementTween.IsActive());
+    EXPECT_EQ(movers_test::ErrorsContaining(*log, "must be finite numbers; it does not move"), 2)
+        << "one for the placement, one for the movement";
+
+    m.element->SetBounds(-1.0f, 1.0f);
+    m.element->StartMovement();
+    m.At(1.5f);
+    const TweenHandle running = m.element->movementTween;
+    ASSERT_TRUE(running.IsPlaying());
+    m.element->MoveToPosition(std::numeric_limits<float>::infinity(), 1.0f, Ease::Linear);
+    EXPECT_TRUE(m.element->movementTween == running) << "a refused move leaves the movement running";
+    EXPECT_EQ(movers_test::ErrorsContaining(*log, "the target Infinity is not a finite number"), 1);
+    m.At(3.0f);
+    EXPECT_TRUE(std::isfinite(m.transform().localPosition().x));
+}
 
 }  // namespace

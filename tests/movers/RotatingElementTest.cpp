@@ -244,3 +244,33 @@ TEST(RotatingElement, DestroyingTheComponentStopsTheTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An angle that is not a number would reach the colliders of the pegs it
+// carries: the element logs an error and does not turn.
+TEST(RotatingElement, NonFiniteAnglesAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ScopedLogCapture log;
+    Rotor r(AuthoredAt(10.0f, [nan](RotatingElement& e, Transform&) {
+        e.rotationStyle = Style::PingPong;
+        e.swingAngle = nan;
+    }));
+    r.At(1.0f);
+    EXPECT_FLOAT_EQ(WorldZ(r), 10.0f);
+    EXPECT_EQ(movers_test::ErrorsContaining(*log, "the swing angle NaN is not a finite number"), 1);
+
+    r.element->rotationAxis = {0.0f, 0.0f, nan};
+    r.element->SetRotationStyle(Style::Continuous);
+    EXPECT_EQ(movers_test::ErrorsContaining(*log, "the axis z NaN is not a finite number"), 1);
+    r.element->intervalRotationAmount = nan;
+    r.element->SetRotationStyle(Style::Interval);
+    r.element->RotateToAngle(nan, 1.0f, Ease::Linear);
+    r.element->AddRotationOffset(std::numeric_limits<float>::infinity(), 1.0f);
+    r.At(2.0f);
+    EXPECT_FLOAT_EQ(WorldZ(r), 10.0f);
+    EXPECT_EQ(r.test.engine.tweens.ActiveCount(), 0);
+    EXPECT_EQ(movers_test::ErrorsContaining(*log, "is not a finite number; it does not turn"), 5);
+}
+
+}  // namespace
