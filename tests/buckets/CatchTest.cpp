@@ -110,19 +110,25 @@ TEST_F(BucketsFixture, ALoneBucketStillTakesItsAnimatedChange) {
     EXPECT_NEAR(bucket.transform().localScale().x, bucket.originalScale.x, 1e-5f);
 }
 
-TEST_F(GameSceneFixture, ADestroyedBucketIsSkippedByTheDeal) {
+// Buckets destroyed before a deal, or while its staggered changes are still
+// to come, are passed over; the others still change.
+TEST_F(GameSceneFixture, DestroyedBucketsArePassedOverByBothDeals) {
     StartMatch(kSeed);
+    manager().availableMultipliers = {4};
     scene().Destroy(&BucketAt(1).gameObject());
     t.Frames(1);
     eng::ScopedLogCapture log;
     manager().RandomizeMultipliers();
-    manager().RandomizeMultipliersWithAnimation();
-    t.Seconds(1.0f);
     EXPECT_TRUE(log->Contains("Multipliers randomized!"));
-    EXPECT_TRUE(log->Contains("Multipliers randomized with animation!"));
-    ASSERT_EQ(manager().buckets.size(), 5u);
     EXPECT_FALSE(manager().buckets[1]);
-    for (size_t i : {0u, 2u, 3u, 4u}) EXPECT_NE(manager().buckets[i]->multiplierText->text, "");
+
+    manager().availableMultipliers = {10};
+    manager().RandomizeMultipliersWithAnimation();
+    t.Frames(2);
+    scene().Destroy(&BucketAt(4).gameObject());
+    t.Seconds(1.0f);
+    for (size_t i : {0u, 2u, 3u}) EXPECT_EQ(manager().buckets[i]->multiplierText->text, "x10");
+    EXPECT_FALSE(manager().buckets[4]);
 }
 
 // A real ball dropped from just above a bucket, as if it had already hit

@@ -173,6 +173,21 @@ INSTANTIATE_TEST_SUITE_P(Entries, HoopPassTest,
                                            PassCase{"half game speed: real time counts", 0.35f, false, 0.5f, 2}),
                          [](const ::testing::TestParamInfo<PassCase>& info) { return std::to_string(info.index); });
 
+// A hoop destroyed mid-sweep and mid-punch takes its tweens and its pending
+// end of dead time with it.
+TEST_F(HoopTest, ADestroyedHoopLeavesNothingRunning) {
+    StartMatch(kSeed);
+    MakeBall(scene(), hoop().transform().position());
+    t.Frames(2);
+    ASSERT_TRUE(hoop().isCollecting);
+    const int running = t.engine.tweens.ActiveCount();
+    EXPECT_GE(running, 3);
+    scene().Destroy(&hoop().gameObject());
+    t.Seconds(0.5f);
+    EXPECT_EQ(scene().FindObjectOfType<pegfall::Hoop>(), nullptr);
+    EXPECT_EQ(t.engine.tweens.ActiveCount(), 0);
+}
+
 TEST_F(GameSceneFixture, APassThroughTheGameScenesHoopAddsABallToTheMatch) {
     StartMatch(kSeed);
     pegfall::GameManager& match = *pegfall::GameManager::Instance();
