@@ -38,6 +38,8 @@ const char* const kPlayOptionsUsage =
     "  --screenshot FILE    write the last frame as a PNG before quitting\n"
     "  --input-script FILE  play this input script instead of the player's input\n"
     "                       (see docs/input-script.md); quit when it ends\n"
+    "  --screenshot-dir DIR write the input script's screenshots into DIR\n"
+    "                       (default: the current folder)\n"
     "  --record-input FILE  record the player's input as an input script\n"
     "  --scene NAME         start in this scene instead of the start menu\n";
 
@@ -81,6 +83,21 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// Takes the pictures the script asks for at the end of the frame just played.
+// The names are plain file names (the reader refuses folders), so they land
+// in `folder` and nowhere else.
+bool SaveScriptScreenshots(eng::ScriptInputSource& script, eng::Renderer& renderer, const std::string& folder) {
+    for (const std::string& name : script.TakeDueScreenshots()) {
+        const std::string path = (std::filesystem::path(folder.empty() ? "." : folder) / name).string();
+        if (!renderer.SaveFramePng(path)) {
+            Fail("cannot save the screenshot to " + path + " (see the error above)");
+            return false;
+        }
+        eng::Log::Info("Saved a screenshot to {0}", path);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOptions& options, std::string& problem) {
@@ -90,7 +107,7 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
         return true;
     }
     if (a != "--quit-after" && a != "--screenshot" && a != "--input-script" && a != "--record-input" &&
-        a != "--scene")
+        a != "--scene" && a != "--screenshot-dir")
         return false;
     if (i + 1 >= args.size() || args[i + 1].empty()) {
         problem = "option " + a + " needs a value";
@@ -106,6 +123,8 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
         options.inputScript = value;
     } else if (a == "--record-input") {
         options.recordInput = value;
+    } else if (a == "--screenshot-dir") {
+        options.screenshotDir = value;
     } else {
         options.scene = value;
     }
@@ -176,7 +195,8 @@ int RunPlay(const PlayOptions& options) {
     } else {
         // Headless: the null renderer draws nothing, unless a picture is
         // wanted, which software drawing makes without a display.
-        if (!options.screenshot.empty()) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(540, 960));
+        const bool pictures = !options.screenshot.empty() || !script.screenshots.empty();
+        if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(540, 960));
         std::signal(SIGINT, OnInterrupt);
         std::signal(SIGTERM, OnInterrupt);
     }
@@ -219,6 +239,7 @@ int RunPlay(const PlayOptions& options) {
         }
         if (scriptSource) frameTime = scriptSource->nextFrameTime();
         engine.Frame(frameTime);
+        if (scriptSource && !SaveScriptScreenshots(*scriptSource, renderer, options.screenshotDir)) return 1;
         if (options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= options.quitAfter) break;
     }
 

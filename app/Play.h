@@ -20,6 +20,9 @@ struct PlayOptions {
     // Play the touches, mouse, focus and frame times of this input script
     // instead of the player's; quit when it ends.
     std::string inputScript;
+    // The folder the input script's screenshots are written to (empty: the
+    // current folder).
+    std::string screenshotDir;
     // Record what the player does, frame by frame, to this input script.
     std::string recordInput;
     // The scene to start in (empty: the start menu).

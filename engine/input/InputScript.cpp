@@ -16,6 +16,30 @@ namespace {
 
 constexpr std::string_view kMagic = "pegfall-input";
 constexpr int kMaxFramesPerLine = 1'000'000;
+constexpr size_t kMaxMetaEntries = 64;
+constexpr size_t kMaxMetaWord = 200;
+constexpr size_t kMaxScreenshotName = 100;
+
+bool IsWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+}
+
+// Meta values: one word of printable characters.
+bool IsMetaValue(std::string_view value) {
+    if (value.empty() || value.size() > kMaxMetaWord) return false;
+    for (char c : value)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// Meta keys: lower-case letters, digits, '-', '_' and '.'.
+bool IsMetaKey(std::string_view key) {
+    if (key.empty() || key.size() > kMaxMetaWord) return false;
+    for (char c : key)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.')) return false;
+    return true;
+}
 
 struct Tokens {
     static constexpr size_t kMax = 8;
@@ -108,15 +132,20 @@ private:
         const std::string_view command = t.items[0];
         if (!sawHeader_) return Header(t);
         if (command == kMagic) return Fail("the header line appears twice");
+        if (sawQuit_) return Fail("nothing may follow 'quit'");
+        if (command == "meta") return MetaLine(t);
+        if (command == "quit") return QuitLine(t);
         if (command == "frame") return Frame(t);
         if (command == "frames") return Frames(t);
-        if (command == "touch" || command == "mouse" || command == "focus") {
+        if (command == "touch" || command == "mouse" || command == "focus" || command == "screenshot") {
             if (script_.frames.empty()) return Fail(Format("'{0}' before the first 'frame' line", command));
             if (command == "touch") return TouchLine(t);
             if (command == "mouse") return MouseLine(t);
+            if (command == "screenshot") return ScreenshotLine(t);
             return FocusLine(t);
         }
-        return Fail(Format("unknown command {0} (expected frame, frames, touch, mouse or focus)", Quote(command)));
+        return Fail(Format("unknown command {0} (expected meta, frame, frames, touch, mouse, focus, screenshot or quit)",
+                           Quote(command)));
     }
 
     bool Header(const Tokens& t) {
@@ -221,6 +250,36 @@ private:
         return true;
     }
 
+    bool MetaLine(const Tokens& t) {
+        if (!script_.frames.empty()) return Fail("'meta' lines come before the first frame");
+        if (t.count != 3) return Fail("'meta' needs a key and a value: meta <key> <value>");
+        if (!IsMetaKey(t.items[1]))
+            return Fail(Format("meta key {0} is not made of lower-case letters, digits, '-', '_' and '.'",
+                               Quote(t.items[1])));
+        if (!IsMetaValue(t.items[2]))
+            return Fail(Format("meta value is longer than {0} characters", kMaxMetaWord));
+        if (script_.Meta(t.items[1])) return Fail(Format("meta key {0} appears twice", Quote(t.items[1])));
+        if (script_.meta.size() >= kMaxMetaEntries) return Fail(Format("more than {0} meta lines", kMaxMetaEntries));
+        script_.meta.push_back({std::string(t.items[1]), std::string(t.items[2])});
+        return true;
+    }
+
+    bool ScreenshotLine(const Tokens& t) {
+        if (t.count != 2) return Fail("'screenshot' needs one file name: screenshot <name>.png");
+        if (!IsScreenshotName(t.items[1]))
+            return Fail(Format("screenshot name {0} must be a plain file name ending in .png "
+                               "(letters, digits, '-', '_' and '.'; no folders)",
+                               Quote(t.items[1])));
+        script_.screenshots.push_back({script_.frames.size() - 1, std::string(t.items[1])});
+        return true;
+    }
+
+    bool QuitLine(const Tokens& t) {
+        if (t.count != 1) return Fail("'quit' takes no words after it");
+        sawQuit_ = true;
+        return true;
+    }
+
     bool FocusLine(const Tokens& t) {
         if (t.count != 2 || (t.items[1] != "gained" && t.items[1] != "lost"))
             return Fail("'focus' needs one word: focus gained|lost");
@@ -232,6 +291,7 @@ private:
     std::string error_;
     int lineNumber_ = 0;
     bool sawHeader_ = false;
+    bool sawQuit_ = false;
     std::array<bool, kMaxFingerId + 1> fingersDown_{};
     std::array<bool, kMouseButtonCount> buttonsHeld_{};
 };
@@ -261,6 +321,33 @@ void AppendEvent(std::string& out, const InputEvent& e) {
 
 }  // namespace
 
+bool IsScreenshotName(std::string_view name) {
+    constexpr std::string_view kPng = ".png";
+    if (name.size() <= kPng.size() || name.size() > kMaxScreenshotName || name.front() == '.') return false;
+    if (name.substr(name.size() - kPng.size()) != kPng) return false;
+    for (char c : name)
+        if (!IsWordChar(c)) return false;
+    return true;
+}
+
+const std::string* InputScript::Meta(std::string_view key) const {
+    for (const ScriptMeta& m : meta)
+        if (m.key == key) return &m.value;
+    return nullptr;
+}
+
+bool InputScript::SetMeta(std::string key, std::string value) {
+    if (!IsMetaKey(key) || !IsMetaValue(value)) return false;
+    for (ScriptMeta& m : meta)
+        if (m.key == key) {
+            m.value = std::move(value);
+            return true;
+        }
+    if (meta.size() >= kMaxMetaEntries) return false;
+    meta.push_back({std::move(key), std::move(value)});
+    return true;
+}
+
 std::string InputScriptError::ToString() const {
     return line > 0 ? Format("line {0}: {1}", line, message) : message;
 }
@@ -285,12 +372,20 @@ InputScriptReadResult LoadInputScript(const std::string& path) {
 
 std::string WriteInputScript(const InputScript& script) {
     std::string out = Format("{0} {1}\n", kMagic, kInputScriptVersion);
+    for (const ScriptMeta& m : script.meta) out += Format("meta {0} {1}\n", m.key, m.value);
     const auto& frames = script.frames;
+    const auto& shots = script.screenshots;
+    size_t nextShot = 0;
+    auto hasShot = [&](size_t frame) { return nextShot < shots.size() && shots[nextShot].frame == frame; };
     for (size_t i = 0; i < frames.size();) {
         const ScriptFrame& frame = frames[i];
         size_t run = 1;
-        if (frame.events.empty())
+        // A run ends before a frame with events or a screenshot; a shot
+        // taken at the run's last frame is written after the run's line.
+        auto quiet = [&](size_t f) { return frames[f].events.empty() && !hasShot(f); };
+        if (quiet(i))
             while (i + run < frames.size() && frames[i + run].events.empty() &&
+                   (nextShot >= shots.size() || shots[nextShot].frame >= i + run) &&
                    frames[i + run].frameTime == frame.frameTime && run < kMaxFramesPerLine)
                 ++run;
         if (run > 1) {
@@ -304,6 +399,7 @@ std::string WriteInputScript(const InputScript& script) {
         out += '\n';
         for (const InputEvent& e : frame.events) AppendEvent(out, e);
         i += run;
+        while (nextShot < shots.size() && shots[nextShot].frame < i) out += Format("screenshot {0}\n", shots[nextShot++].name);
     }
     return out;
 }

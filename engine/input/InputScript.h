@@ -23,8 +23,36 @@ struct ScriptFrame {
     bool operator==(const ScriptFrame&) const = default;
 };
 
+// A named value written at the head of a script (a replay's match seed, the
+// build that recorded it). Keys and values are single words.
+struct ScriptMeta {
+    std::string key;
+    std::string value;
+
+    bool operator==(const ScriptMeta&) const = default;
+};
+
+// A picture to take at the end of a frame, by plain file name: the player
+// chooses the folder (see IsScreenshotName).
+struct ScriptScreenshot {
+    size_t frame = 0;
+    std::string name;
+
+    bool operator==(const ScriptScreenshot&) const = default;
+};
+
 struct InputScript {
+    std::vector<ScriptMeta> meta;
     std::vector<ScriptFrame> frames;
+    // In frame order.
+    std::vector<ScriptScreenshot> screenshots;
+
+    // The value of `key`, or nullptr when the script has none.
+    const std::string* Meta(std::string_view key) const;
+    // Sets `key`, replacing its value when it is there already. False (and
+    // nothing set) when the key or the value would not read back: see
+    // docs/input-script.md for what they may hold.
+    bool SetMeta(std::string key, std::string value);
 
     bool operator==(const InputScript&) const = default;
 };
@@ -48,6 +76,11 @@ struct InputScriptReadResult {
     InputScript script;
     InputScriptError error;
 };
+
+// A screenshot name a script may give: letters, digits, '-', '_' and '.', not
+// starting with '.', ending in ".png", at most 100 characters. No folder part,
+// so a script can never write outside the folder its player chose.
+bool IsScreenshotName(std::string_view name);
 
 InputScriptReadResult ParseInputScript(std::string_view text);
 InputScriptReadResult LoadInputScript(const std::string& path);

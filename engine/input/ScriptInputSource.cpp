@@ -8,6 +8,13 @@ void ScriptInputSource::Poll(Engine& /*engine*/, Input& input) {
     ++next_;
 }
 
+std::vector<std::string> ScriptInputSource::TakeDueScreenshots() {
+    std::vector<std::string> due;
+    const auto& shots = script_.screenshots;
+    while (nextShot_ < shots.size() && shots[nextShot_].frame < next_) due.push_back(shots[nextShot_++].name);
+    return due;
+}
+
 size_t PlayInputScript(Engine& engine, InputScript script) {
     Input& input = engine.Service<Input>();
     auto owned = std::make_unique<ScriptInputSource>(std::move(script));

@@ -4,6 +4,8 @@
 // frame time first (nextFrameTime), so the frame runs with the script's time.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -20,12 +22,16 @@ public:
     // Frames played so far.
     size_t framesPlayed() const { return next_; }
     const InputScript& script() const { return script_; }
+    // The screenshot names of the frames played since the last call, in
+    // order: the loop takes these pictures once the frame has been drawn.
+    std::vector<std::string> TakeDueScreenshots();
 
     void Poll(Engine& engine, Input& input) override;
 
 private:
     InputScript script_;
     size_t next_ = 0;
+    size_t nextShot_ = 0;
 };
 
 // Installs the script as the engine's input source and runs one engine frame

@@ -209,4 +209,19 @@ TEST(PlayCommand, ThePlatformCheckSceneTakesButtonAndBoardPresses) {
     EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(540u, 960u)) << o.output;
 }
 
+// Screenshots named by the script land in the chosen folder, headless too;
+// the script stops at its quit line.
+TEST(PlayCommand, ScriptScreenshotsLandInTheScreenshotFolder) {
+    TempDir dir;
+    const std::string script = dir / "shots.input";
+    std::ofstream(script) << "pegfall-input 1\nframes 3 0.016\nscreenshot first.png\n"
+                             "frames 3 0.016\nscreenshot second.png\nquit\n";
+    const Outcome o = RunShell("env -u DISPLAY " + Pegfall("play --headless --scene PlatformCheck --input-script '" +
+                                                           script + "' --screenshot-dir '" + dir.path.string() + "'"));
+    ASSERT_EQ(o.code, 0) << o.output;
+    EXPECT_NE(o.output.find("Played 6 frames"), std::string::npos) << o.output;
+    EXPECT_EQ(PngSize(ReadFile(dir / "first.png")), std::make_pair(540u, 960u)) << o.output;
+    EXPECT_EQ(PngSize(ReadFile(dir / "second.png")), std::make_pair(540u, 960u)) << o.output;
+}
+
 }  // namespace

@@ -129,6 +129,18 @@ TEST(InputScript, MalformedScriptsAreRefusedWithTheLineAndTheReason) {
         {"pegfall-input 1\nframe 0.016\nfocus lost now\n", 3, "'focus' needs one word"},
         {"pegfall-input 1\nframe 0.016\nframe 0.016 a b c d e f g h i\n", 3, "too many words"},
         {"pegfall-input 1\nframe 0.016\x01\n", 2, "control character"},
+        {"pegfall-input 1\nframe 0.016\nmeta seed 1\n", 3, "'meta' lines come before the first frame"},
+        {"pegfall-input 1\nmeta seed\n", 2, "'meta' needs a key and a value"},
+        {"pegfall-input 1\nmeta Seed 1\n", 2, "meta key 'Seed'"},
+        {"pegfall-input 1\nmeta seed 1\nmeta seed 2\n", 3, "meta key 'seed' appears twice"},
+        {"pegfall-input 1\nscreenshot a.png\n", 2, "before the first 'frame' line"},
+        {"pegfall-input 1\nframe 0.016\nscreenshot ../a.png\n", 3, "must be a plain file name"},
+        {"pegfall-input 1\nframe 0.016\nscreenshot /tmp/a.png\n", 3, "must be a plain file name"},
+        {"pegfall-input 1\nframe 0.016\nscreenshot a.bmp\n", 3, "must be a plain file name"},
+        {"pegfall-input 1\nframe 0.016\nscreenshot .png\n", 3, "must be a plain file name"},
+        {"pegfall-input 1\nframe 0.016\nscreenshot a.png b.png\n", 3, "'screenshot' needs one file name"},
+        {"pegfall-input 1\nframe 0.016\nquit now\n", 3, "'quit' takes no words"},
+        {"pegfall-input 1\nframe 0.016\nquit\nframe 0.016\n", 4, "nothing may follow 'quit'"},
     };
     for (const BadCase& c : cases) {
         const auto read = eng::ParseInputScript(c.text);
@@ -137,6 +149,35 @@ TEST(InputScript, MalformedScriptsAreRefusedWithTheLineAndTheReason) {
         EXPECT_NE(read.error.message.find(c.message), std::string::npos) << c.text << " -> " << read.error.ToString();
         EXPECT_TRUE(read.script.frames.empty());
     }
+}
+
+// Meta lines, screenshots inside runs of quiet frames, and quit: written and
+// read back to the same script, with the shots on the frames they were on.
+TEST(InputScript, MetaScreenshotsAndQuitRoundTrip) {
+    const char* text =
+        "pegfall-input 1\nmeta seed 0x2a\nmeta build pegfall-0.1\nframes 10 0.016\nscreenshot menu.png\n"
+        "frames 5 0.016\nframe 0.016\ntouch down 0 1 2\nscreenshot pressed.png\nscreenshot again.png\n"
+        "frame 0.016\ntouch up 0 1 2\nquit\n# comments may follow quit\n";
+    const eng::InputScriptReadResult read = eng::ParseInputScript(text);
+    ASSERT_TRUE(read.ok) << read.error.ToString();
+    const eng::InputScript& script = read.script;
+    ASSERT_EQ(script.frames.size(), 17u);
+    ASSERT_NE(script.Meta("seed"), nullptr);
+    EXPECT_EQ(*script.Meta("seed"), "0x2a");
+    EXPECT_EQ(script.Meta("board"), nullptr);
+    const std::vector<eng::ScriptScreenshot> shots = {{9, "menu.png"}, {15, "pressed.png"}, {15, "again.png"}};
+    EXPECT_EQ(script.screenshots, shots);
+
+    const eng::InputScriptReadResult again = eng::ParseInputScript(eng::WriteInputScript(script));
+    ASSERT_TRUE(again.ok) << again.error.ToString();
+    EXPECT_EQ(again.script, script);
+
+    eng::InputScript edited = script;
+    EXPECT_TRUE(edited.SetMeta("seed", "0x2b"));
+    EXPECT_EQ(*edited.Meta("seed"), "0x2b");
+    EXPECT_FALSE(edited.SetMeta("board", "two words"));
+    EXPECT_FALSE(edited.SetMeta("Board", "x"));
+    EXPECT_EQ(edited.Meta("board"), nullptr);
 }
 
 TEST(InputScript, ANulByteIsRefusedNotTakenForTheEnd) {
