@@ -2,11 +2,13 @@
 // draws from the match stream, and that one seed always deals the same.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BucketsFixture.h"
+#include "game/tournament/MatchSeed.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 
@@ -73,8 +75,11 @@ TEST_F(BucketsFixture, TheSameSeedDealsTheSameAndAnotherSeedMayNot) {
     BuildRow(5);
     StartMatch(kSeed);
     const std::vector<int> first = Multipliers();
-    // A second match of the same seed, as another player of it would play it.
-    StartMatch(kSeed);
+    // A second match of the same seed, as another player who typed it in
+    // would play it.
+    const std::optional<uint64_t> typed = pegfall::MatchSeed::Parse(" 0x75bcd15 ");
+    ASSERT_TRUE(typed);
+    StartMatch(*typed);
     EXPECT_EQ(Multipliers(), first);
 
     // Over a handful of other seeds, some deal differs: the deal follows the seed.
