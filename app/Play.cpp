@@ -27,6 +27,8 @@
 #include "engine/storage/StoredSettings.h"
 #include "engine/text/Culture.h"
 #include "game/scenes/SceneNames.h"
+#include "game/scenes/Scenes.h"
+#include "game/tournament/LocalPlatform.h"
 
 namespace app {
 
@@ -217,6 +219,14 @@ int RunPlay(const PlayOptions& options) {
         input.SetSource(std::move(owned));
     }
 
+    // The embedded local platform keeps its match records next to the
+    // settings, and fails submissions on purpose when asked to.
+    pegfall::LocalPlatformDef platform;
+    if (dataFolder) platform.dataFolder = *dataFolder;
+    platform.faults = options.faults;
+    pegfall::LocalPlatform::Install(engine, std::move(platform));
+
+    pegfall::RegisterScenes(engine.scenes);
     RegisterPlatformCheck(engine.scenes);
     const std::string scene = options.scene.empty() ? game::SceneNames::StartMenu : options.scene;
     if (engine.scenes.HasScene(scene)) {

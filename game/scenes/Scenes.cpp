@@ -1,0 +1,19 @@
+#include "game/scenes/Scenes.h"
+
+#include "engine/core/SceneManager.h"
+#include "game/scenes/GameScene.h"
+#include "game/scenes/LobbyScene.h"
+#include "game/scenes/ProgressionScene.h"
+#include "game/scenes/SceneNames.h"
+#include "game/scenes/StartMenuScene.h"
+
+namespace pegfall {
+
+void RegisterScenes(eng::SceneManager& scenes) {
+    RegisterStartMenuScene(scenes);
+    RegisterGameScene(scenes);
+    scenes.Register(game::SceneNames::Progression, game::SceneIndices::Progression, BuildProgressionScene);
+    scenes.Register(game::SceneNames::Lobby, game::SceneIndices::Lobby, BuildLobbyScene);
+}
+
+}  // namespace pegfall
