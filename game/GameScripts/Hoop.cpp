@@ -83,16 +83,18 @@ void Hoop::OnBallCollected() {
     eng::Log::Info("Ball passed through hoop! Extra ball awarded!");
     PlayCollectAnimation();
     if (GameManager* match = GameManager::Instance()) match->AddExtraBalls(extraBalls);
-    // The dead time runs on real time, whatever the game's time scale.
-    eng::Ref<Hoop> self = this;
-    engine().tweens.DelayedCall(
-        collectPunchDuration,
-        [self] {
-            if (!self) return;
-            self->isCollecting = false;
-            if (self->spriteVisual) self->spriteVisual->color = self->normalColor;
-        },
-        true);
+    // The dead time runs on real time, whatever the game's time scale; the
+    // call dies with the hoop.
+    engine()
+        .tweens
+        .DelayedCall(
+            collectPunchDuration,
+            [this] {
+                isCollecting = false;
+                if (spriteVisual) spriteVisual->color = normalColor;
+            },
+            /*realTime=*/true)
+        .SetLink(*this);
 }
 
 void Hoop::PlayCollectAnimation() {
