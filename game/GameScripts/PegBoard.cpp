@@ -24,6 +24,9 @@ constexpr float kTopRowY = 3.6f;
 constexpr float kRowStep = 1.2f;
 constexpr float kPegStep = 1.1f;
 constexpr int kPegsPerRow = 7;
+// The board sits a little right of centre, so a ball fired straight down
+// glances off the top peg instead of balancing on it.
+constexpr float kBoardShiftX = 0.15f;
 
 // The catch and peg-pop sources' own volumes; the shot plays at full volume.
 constexpr float kCatchVolume = 0.8f;
@@ -70,7 +73,7 @@ eng::GameObject& AddProvisionalBoard(eng::Scene& scene, int rows, int specialEve
     for (int row = 0; row < rows; ++row) {
         const bool shifted = row % 2 == 1;
         const int count = shifted ? kPegsPerRow - 1 : kPegsPerRow;
-        const float left = -0.5f * kPegStep * static_cast<float>(count - 1);
+        const float left = kBoardShiftX - 0.5f * kPegStep * static_cast<float>(count - 1);
         for (int i = 0; i < count; ++i, ++made) {
             const bool special = specialEvery > 0 && made % specialEvery == specialEvery - 1;
             const eng::Vec3 at{left + kPegStep * static_cast<float>(i), kTopRowY - kRowStep * static_cast<float>(row), 0.0f};
