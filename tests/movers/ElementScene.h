@@ -3,8 +3,10 @@
 // it, stepped in 60 Hz frames and sampled at absolute times since the element
 // started. The board sits off the origin so local and world positions differ.
 
-#include <cmath>
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -66,6 +68,14 @@ inline int ErrorsContaining(const eng::CaptureSink& sink, std::string_view part)
         count += line.level == eng::LogLevel::Error && line.text.find(part) != std::string::npos ? 1 : 0;
     return count;
 }
+
+// Names parametrised cases by their `name` field.
+struct ByName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
 
 // Difference of two angles, wrapped to (-180, 180].
 inline float AngleGap(float a, float b) { return eng::WrapAngle(a - b); }

@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Started Loop movement: -5 -> 5 (restart)"},
         // From the min bound: 1 s to max, 1 s hold, back to min, again.
         MoveCase{"IntervalFromTheMinBound",
-                 Authored([](MovingElement& e, Transform&) { e.movementStyle = MovingElement::MovementStyle::Interval; }),
+                 Authored([](MovingElement& e, Transform&) {
+                     e.movementStyle = MovingElement::MovementStyle::Interval;
+                 }),
                  {{0.5f, 0}, {1, 5}, {1.9f, 5}, {2.5f, 0}, {3, 5}, {3.9f, 5}},
                  kDefaultInterval},
         // In world space below a parent whose offset does not add up exactly:
@@ -143,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  {{0.75f, 2}, {1.5f, 4}, {2.25f, 2}, {3, 0}},
                  "Started PingPong movement: 0 <-> 4"}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+    movers_test::ByName());
 
 struct PlaceCase {
     MovingElement::StartPosition from;
@@ -241,7 +243,7 @@ TEST_P(ReEnable, ResumesOnlyWithMoveOnStart) {
 
 INSTANTIATE_TEST_SUITE_P(MoveOnStart, ReEnable,
                          ::testing::Values(ReEnableCase{"Cleared", false, false}, ReEnableCase{"Set", true, true}),
-                         [](const ::testing::TestParamInfo<ReEnableCase>& info) { return std::string(info.param.name); });
+                         movers_test::ByName());
 
 TEST(MovingElement, AOneShotMoveEndsAndThenTheControlsOnlyStoreTheirValues) {
     ScopedLogCapture log;
@@ -316,7 +318,7 @@ TEST_P(Destruction, KillsTheMovementTween) {
 
 INSTANTIATE_TEST_SUITE_P(Of, Destruction,
                          ::testing::Values(DestroyCase{"TheObject", true}, DestroyCase{"TheComponent", false}),
-                         [](const ::testing::TestParamInfo<DestroyCase>& info) { return std::string(info.param.name); });
+                         movers_test::ByName());
 
 }  // namespace
 

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0.25f, 90.0f * EaseValue(Ease::InOutQuad, 0.25f)}, {0.5f, 45}, {1, 90}, {2.9f, 90},
                   {3.5f, 45}, {4, 90}, {6.5f, 45}},
                  "Started interval rotation: 90° every 3s"}),
-    [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+    movers_test::ByName());
 
 TEST(RotatingElement, ContinuousIsAnEvenRate) {
     Rotor r(AuthoredAt(0.0f));
@@ -230,7 +230,7 @@ TEST_P(RotorReEnable, ResumesOnlyWithRotateOnStart) {
 
 INSTANTIATE_TEST_SUITE_P(RotateOnStart, RotorReEnable,
                          ::testing::Values(ReEnableCase{"Cleared", false, false}, ReEnableCase{"Set", true, true}),
-                         [](const ::testing::TestParamInfo<ReEnableCase>& info) { return std::string(info.param.name); });
+                         movers_test::ByName());
 
 TEST(RotatingElement, DestroyingTheComponentStopsTheTurn) {
     Rotor r(AuthoredAt(0.0f, [](RotatingElement& e, Transform&) { e.rotationStyle = Style::PingPong; }));
