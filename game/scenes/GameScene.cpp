@@ -27,6 +27,7 @@
 #include "game/GameScripts/GameManager.h"
 #include "game/GameScripts/PegBoard.h"
 #include "game/scenes/SceneNames.h"
+#include "game/scenes/SettingsPanel.h"
 
 namespace pegfall {
 
@@ -240,6 +241,7 @@ void BuildGameScene(eng::Scene& scene) {
     AddPegsAndSounds(scene);
     AddProvisionalBoard(scene);
     AddCannonAndWalls(scene);
+    AddSettingsPanel(scene, {.openButton = true});
     (void)refs;
 }
 

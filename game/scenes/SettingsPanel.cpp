@@ -111,15 +111,16 @@ SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def
     settings.UIHapatic->clip = eng::HapticClip::Tap("SettingsClick", 0.5f, 0.03f);
 
     if (def.openButton) {
+        // A small button at the top centre, clear of the match's score and clock.
         eng::Canvas& corner = ui::MakeCanvas(scene, "SettingsOpenCanvas", def.sortingOrder - 1);
         ui::Box box;
-        box.anchorMin = box.anchorMax = {1.0f, 1.0f};
-        box.pivot = {1.0f, 1.0f};
-        box.size = {240.0f, 110.0f};
-        box.position = {-24.0f, -24.0f};
+        box.anchorMin = box.anchorMax = {0.5f, 1.0f};
+        box.pivot = {0.5f, 1.0f};
+        box.size = {200.0f, 80.0f};
+        box.position = {0.0f, -30.0f};
         eng::Button& open = ui::MakeButton(scene, corner.gameObject(), "OpenSettings", box, "Settings",
                                            [self] { self->ShowSettings(); }, ui::Palette::quietButton);
-        if (eng::Text* caption = ui::Caption(open)) caption->fontSize = 34.0f;
+        if (eng::Text* caption = ui::Caption(open)) caption->fontSize = 30.0f;
     }
 
     // Closed until a control opens it.

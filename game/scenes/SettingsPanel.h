@@ -4,7 +4,7 @@
 // SettingsManager. Any scene may hold one (the start menu and the game do).
 //
 //   SettingsManager& settings = AddSettingsPanel(scene);          // opened by the scene's own control
-//   AddSettingsPanel(scene, {.openButton = true});                // with a gear button in the corner
+//   AddSettingsPanel(scene, {.openButton = true});                // with its own open button
 
 namespace eng {
 class Scene;
@@ -17,7 +17,7 @@ class SettingsManager;
 struct SettingsPanelDef {
     // The canvas's sorting order: above the scene's other screens.
     int sortingOrder = 50;
-    // A small button in the top-right corner that opens the panel.
+    // A small button at the top centre of the screen that opens the panel.
     bool openButton = false;
 };
 

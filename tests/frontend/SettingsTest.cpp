@@ -14,6 +14,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/SettingsManager.h"
+#include "game/scenes/GameScene.h"
 #include "game/tournament/TournamentService.h"
 
 namespace {
@@ -199,6 +200,37 @@ TEST_F(SettingsTest, ThePanelPopsInAndOut) {
     Seconds(0.6f);
     EXPECT_TRUE(panel().canvasgroup->gameObject().activeSelf());
     EXPECT_EQ(panel().settingsimage->transform.localScale(), (eng::Vec3{1, 1, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+class GameSceneSettingsTest : public SettingsTest {};
+
+TEST_F(GameSceneSettingsTest, TheMatchHasItsOwnPanelOverTheSameStoredVolumes) {
+    Open();
+    PressSlider("MusicSlider", 0.5f);
+    const float chosen = panel().musicSlider->value();
+    Click("CloseSettings");
+    pegfall::RegisterGameScene(engine->scenes);
+    platform->StartMatch(0x2A);
+    Frames(3);
+    ASSERT_EQ(ActiveScene(), game::SceneNames::Game);
+    // The menu's panel went with its scene; the match's took its place.
+    ASSERT_NE(SettingsManager::instance(), nullptr);
+    EXPECT_EQ(&SettingsManager::instance()->scene(), &scene());
+    EXPECT_FLOAT_EQ(panel().musicSlider->value(), chosen);
+    EXPECT_NEAR(Mixer("MusicVolume"), -6.02f, 0.2f);
+
+    Click("OpenSettings");
+    Seconds(0.35f);
+    DragSlider("MusicSlider", 0.5f, -0.5f);
+    EXPECT_FLOAT_EQ(Mixer("MusicVolume"), eng::kSilenceDecibels);
+    Click("CloseSettings");
+    EXPECT_FLOAT_EQ(platform->MusicVolume(), 0.0f);
+    Seconds(0.5f);
+    EXPECT_FALSE(panel().canvasgroup->gameObject().activeSelf());
 }
 
 }  // namespace
