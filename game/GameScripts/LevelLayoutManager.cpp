@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/GameScripts/GameManager.h"
+#include "game/GameScripts/PegManager.h"
 #include "game/tournament/TournamentService.h"
 
 namespace pegfall {
@@ -59,6 +61,8 @@ void LevelLayoutManager::LoadLayout(int index) {
     eng::Log::Info("Loaded layout: {0} (Index: {1})", board->name, index);
     // The match's record keeps the name of the board it was played on.
     if (TournamentService::Current()) TournamentService::ReportBoard(board->name);
+    if (auto* pegs = scene().FindObjectOfType<PegManager>()) pegs->RefreshPegList();
+    if (auto* match = scene().FindObjectOfType<GameManager>()) match->InitializeProgress();
 }
 
 void LevelLayoutManager::ClearCurrentLayout() {

@@ -1,0 +1,152 @@
+#include "game/GameScripts/BoardTemplate.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/GameScripts/MovingElement.h"
+#include "game/GameScripts/Peg.h"
+#include "game/GameScripts/PegTemplate.h"
+#include "game/GameScripts/RotatingElement.h"
+
+namespace pegfall {
+
+namespace {
+
+// Obstacles draw just below the pegs.
+constexpr int kObstacleSortingOrder = 8;
+
+eng::GameObject& Child(eng::GameObject& parent, std::string name, eng::Vec2 position, float angle) {
+    eng::GameObject* object = parent.scene().CreateGameObject(std::move(name), &parent.transform);
+    object->transform.SetLocalPosition({position.x, position.y, 0.0f});
+    object->transform.SetLocalEulerAngles({0.0f, 0.0f, angle});
+    return *object;
+}
+
+void AddPeg(eng::GameObject& parent, const BoardPeg& data) {
+    eng::GameObject& object = Child(parent, "Peg", data.position, 0.0f);
+    // The template's components awake once the whole board is built, so the
+    // settings below are in place for the peg's creation step.
+    PegTemplate(data.special)(object);
+    Peg* peg = object.GetComponent<Peg>();
+    if (data.normalColor) peg->normalColor = *data.normalColor;
+    if (data.hitColor) peg->hitColor = *data.hitColor;
+    if (data.pointValue) peg->pointValue = *data.pointValue;
+}
+
+void AddObstacle(eng::GameObject& parent, const BoardObstacle& data) {
+    const bool box = data.shape == BoardObstacle::Shape::Box;
+    eng::GameObject& object = Child(parent, box ? "Box" : "Circle", data.position, data.angle);
+    eng::ArtLibrary& art = object.scene().engine().Service<eng::Renderer>().art();
+    auto* sprite = object.AddComponent<eng::SpriteRenderer>();
+    if (box) {
+        object.AddComponent<eng::BoxCollider2D>()->SetSize(data.size);
+        sprite->SetSprite(art, eng::art::kWhite, data.size);
+    } else {
+        object.AddComponent<eng::CircleCollider2D>()->SetRadius(data.radius);
+        sprite->SetSprite(art, eng::art::kCircle, {2.0f * data.radius, 2.0f * data.radius});
+    }
+    sprite->color = data.color.value_or(kObstacleColor);
+    sprite->sortingOrder = kObstacleSortingOrder;
+}
+
+void Apply(MovingElement& element, const BoardMovingSettings& s) {
+    if (s.moveOnStart) element.moveOnStart = *s.moveOnStart;
+    if (s.movementAxis) element.movementAxis = static_cast<MovingElement::MovementAxis>(*s.movementAxis);
+    if (s.minPosition) element.minPosition = *s.minPosition;
+    if (s.maxPosition) element.maxPosition = *s.maxPosition;
+    if (s.useLocalPosition) element.useLocalPosition = *s.useLocalPosition;
+    if (s.movementStyle) element.movementStyle = static_cast<MovingElement::MovementStyle>(*s.movementStyle);
+    if (s.movementDuration) element.movementDuration = *s.movementDuration;
+    if (s.movementEase) element.movementEase = *s.movementEase;
+    if (s.intervalDuration) element.intervalDuration = *s.intervalDuration;
+    if (s.intervalDelay) element.intervalDelay = *s.intervalDelay;
+    if (s.intervalEase) element.intervalEase = *s.intervalEase;
+    if (s.startFrom) element.startFrom = static_cast<MovingElement::StartPosition>(*s.startFrom);
+}
+
+void Apply(RotatingElement& element, const BoardRotatingSettings& s) {
+    if (s.rotateOnStart) element.rotateOnStart = *s.rotateOnStart;
+    if (s.rotationAxis) element.rotationAxis = *s.rotationAxis;
+    if (s.rotationSpeed) element.rotationSpeed = *s.rotationSpeed;
+    if (s.rotateMode) element.rotateMode = static_cast<eng::RotateMode>(*s.rotateMode);
+    if (s.rotationStyle) element.rotationStyle = static_cast<RotatingElement::RotationStyle>(*s.rotationStyle);
+    if (s.swingAngle) element.swingAngle = *s.swingAngle;
+    if (s.swingDuration) element.swingDuration = *s.swingDuration;
+    if (s.swingEase) element.swingEase = *s.swingEase;
+    if (s.intervalRotationAmount) element.intervalRotationAmount = *s.intervalRotationAmount;
+    if (s.intervalDuration) element.intervalDuration = *s.intervalDuration;
+    if (s.intervalDelay) element.intervalDelay = *s.intervalDelay;
+    if (s.intervalEase) element.intervalEase = *s.intervalEase;
+}
+
+void AddContent(eng::GameObject& parent, const BoardContent& content);
+
+void AddGroup(eng::GameObject& parent, const BoardGroup& data) {
+    const bool moving = data.kind == BoardGroup::Kind::Moving;
+    eng::GameObject& object = Child(parent, moving ? "MovingElement" : "RotatingElement", data.position, data.angle);
+    if (moving) Apply(*object.AddComponent<MovingElement>(), data.moving);
+    else Apply(*object.AddComponent<RotatingElement>(), data.rotating);
+    AddContent(object, data.content);
+}
+
+void AddContent(eng::GameObject& parent, const BoardContent& content) {
+    for (const BoardObstacle& obstacle : content.obstacles) AddObstacle(parent, obstacle);
+    for (const BoardPeg& peg : content.pegs) AddPeg(parent, peg);
+    for (const BoardGroup& group : content.groups) AddGroup(parent, group);
+}
+
+}  // namespace
+
+void BuildBoard(eng::GameObject& root, const BoardDefinition& board) {
+    // Everything awakes together once the board is complete, so each piece's
+    // settings are in place for its creation step also outside a template.
+    eng::ConstructionScope construction(root.scene());
+    AddContent(root, board.content);
+}
+
+LayoutTemplate BoardLayoutTemplate(std::shared_ptr<const BoardDefinition> board) {
+    LayoutTemplate layout;
+    layout.name = board->name;
+    layout.build = [board](eng::GameObject& root) { BuildBoard(root, *board); };
+    return layout;
+}
+
+std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    if (error) {
+        eng::Log::Error("Board folder {0} cannot be read: {1}", folder.string(), error.message());
+        return {};
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<LayoutTemplate> templates;
+    for (const std::filesystem::path& file : files) {
+        BoardLoadResult result = LoadBoardFile(file);
+        for (const BoardProblem& warning : result.warnings) eng::Log::Warning("Board file " + warning.ToString());
+        if (!result.board) {
+            eng::Log::Error("Board file " + result.error->ToString());
+            templates.push_back({file.stem().string(), {}});
+            continue;
+        }
+        templates.push_back(BoardLayoutTemplate(std::make_shared<const BoardDefinition>(std::move(*result.board))));
+    }
+    return templates;
+}
+
+std::filesystem::path DefaultBoardFolder() {
+    if (const char* folder = std::getenv("PEGFALL_BOARD_DIR"); folder && *folder) return folder;
+    return std::filesystem::path(PEGFALL_SOURCE_DIR) / "assets" / "boards";
+}
+
+}  // namespace pegfall

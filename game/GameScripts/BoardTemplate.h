@@ -1,0 +1,38 @@
+#pragma once
+// Boards read from files turned into layout templates for LevelLayoutManager.
+//
+//   manager->layoutTemplates = LoadBoardTemplates(DefaultBoardFolder());
+//
+// A template builds the board under its root object: pegs from the peg
+// template, static obstacles (boxes and circles with their colliders and
+// sprites) and groups that carry a MovingElement or a RotatingElement with
+// their own children, each placed relative to what holds it.
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "game/GameScripts/BoardFile.h"
+#include "game/GameScripts/LevelLayoutManager.h"
+
+namespace pegfall {
+
+// The tint of an obstacle whose file gives none.
+inline constexpr eng::Color kObstacleColor = eng::Color::Hex(0x8A9BB5);
+
+// Fills `root` with the board's pieces (root itself is left where it is).
+void BuildBoard(eng::GameObject& root, const BoardDefinition& board);
+// The template of one board; it is named as the board.
+LayoutTemplate BoardLayoutTemplate(std::shared_ptr<const BoardDefinition> board);
+// Every *.json file of the folder, in the order of their file names (the same
+// on every device, since the shared draw picks by index). A refused file
+// leaves an empty entry named by its file, and its problem is logged as an
+// error; accepted oddities are logged as warnings. A missing folder gives no
+// templates, with an error.
+std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& folder);
+// The authored boards: $PEGFALL_BOARD_DIR when set, else assets/boards of
+// the source tree.
+std::filesystem::path DefaultBoardFolder();
+
+}  // namespace pegfall
