@@ -144,6 +144,12 @@ std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& fold
     return templates;
 }
 
+LevelLayoutManager& AddLevelLayout(eng::Scene& scene) {
+    auto* manager = scene.CreateGameObject("LevelLayoutManager")->AddComponent<LevelLayoutManager>();
+    manager->layoutTemplates = LoadBoardTemplates(DefaultBoardFolder());
+    return *manager;
+}
+
 std::filesystem::path DefaultBoardFolder() {
     if (const char* folder = std::getenv("PEGFALL_BOARD_DIR"); folder && *folder) return folder;
     return std::filesystem::path(PEGFALL_SOURCE_DIR) / "assets" / "boards";

@@ -31,6 +31,9 @@ LayoutTemplate BoardLayoutTemplate(std::shared_ptr<const BoardDefinition> board)
 // error; accepted oddities are logged as warnings. A missing folder gives no
 // templates, with an error.
 std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& folder);
+// Adds the board manager to the game scene being built, with the authored
+// boards of DefaultBoardFolder() as its templates.
+LevelLayoutManager& AddLevelLayout(eng::Scene& scene);
 // The authored boards: $PEGFALL_BOARD_DIR when set, else assets/boards of
 // the source tree.
 std::filesystem::path DefaultBoardFolder();

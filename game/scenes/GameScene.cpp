@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/timereffect.h"
+#include "game/GameScripts/BoardTemplate.h"
 #include "game/GameScripts/BucketRow.h"
 #include "game/GameScripts/CannonRig.h"
 #include "game/GameScripts/GameManager.h"
@@ -236,10 +237,11 @@ void BuildGameScene(eng::Scene& scene) {
     eng::ConstructionScope construction(scene);
     GameSceneRefs refs = BuildMatchFrame(scene);
 
-    // The match's other parts, one call each.
+    // The match's other parts, one call each. The board comes first: its
+    // draw from the shared stream precedes the multiplier deal.
+    AddLevelLayout(scene);
     AddBucketsAndHoop(scene, *refs.camera);
     AddPegsAndSounds(scene);
-    AddProvisionalBoard(scene);
     AddCannonAndWalls(scene);
     AddSettingsPanel(scene, {.openButton = true});
     (void)refs;

@@ -1,0 +1,216 @@
+// The board manager in a real scene: the shared draw picks the board, loads
+// replace it, out-of-range and empty entries are reported, stepping wraps,
+// and the peg registry and match object recount only the board in place.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/GameScripts/LevelLayoutManager.h"
+#include "game/GameScripts/Peg.h"
+#include "game/GameScripts/PegManager.h"
+#include "game/GameScripts/PegTemplate.h"
+#include "support/TestScene.h"
+#include "ScriptedDraws.h"
+
+namespace {
+
+using eng::LogLevel;
+using pegfall::LayoutTemplate;
+using pegfall::LevelLayoutManager;
+
+// A board of `pegs` real pegs in a row.
+LayoutTemplate Pegs(std::string name, int pegs) {
+    return {std::move(name), [pegs](eng::GameObject& root) {
+                for (int i = 0; i < pegs; ++i) {
+                    eng::GameObject* peg = root.scene().CreateGameObject("Peg", &root.transform);
+                    peg->transform.SetLocalPosition({0.5f * static_cast<float>(i), 0.0f, 0.0f});
+                    pegfall::PegTemplate()(*peg);
+                }
+            }};
+}
+
+class LevelLayoutTest : public ::testing::Test {
+protected:
+    // Builds a scene with a peg registry and the manager holding `templates`,
+    // and runs its first frame (the scene start).
+    LevelLayoutManager& Start(std::vector<LayoutTemplate> templates, bool loadOnStart = true) {
+        test.Load([&](eng::Scene& scene) {
+            scene.CreateGameObject("PegManager")->AddComponent<pegfall::PegManager>();
+            manager = scene.CreateGameObject("LevelLayoutManager")->AddComponent<LevelLayoutManager>();
+            manager->layoutTemplates = std::move(templates);
+            manager->loadRandomLayoutOnStart = loadOnStart;
+        });
+        test.Frames(1);
+        return *manager;
+    }
+    std::vector<LayoutTemplate> Four() { return {Pegs("A", 1), Pegs("B", 2), Pegs("C", 3), Pegs("D", 4)}; }
+    int PegsInScene() { return static_cast<int>(test.scene().FindObjectsOfType<pegfall::Peg>().size()); }
+
+    eng::ScopedLogCapture log;
+    board_test::ScriptedDraws draws{{0.74f}};
+    testing_support::TestEngine test;
+    LevelLayoutManager* manager = nullptr;
+};
+
+TEST_F(LevelLayoutTest, FourTemplatesAndADrawOf074PlaceLayout2) {
+    LevelLayoutManager& m = Start(Four());
+    EXPECT_EQ(draws.draws, 1);
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 2);
+    ASSERT_TRUE(m.GetCurrentLayout());
+    EXPECT_EQ(m.GetCurrentLayout()->name, "Layout_2_C");
+    // The board hangs under the manager's object at the spawn position.
+    EXPECT_EQ(m.GetCurrentLayout()->transform.parent(), &m.transform());
+    EXPECT_TRUE(log->Contains("Loaded layout: Layout_2_C (Index: 2)", LogLevel::Info));
+    EXPECT_EQ(draws.boards, std::vector<std::string>{"Layout_2_C"});
+    EXPECT_EQ(PegsInScene(), 3);
+    test.Frames(1);
+    EXPECT_EQ(test.scene().FindObjectOfType<pegfall::PegManager>()->GetRemainingPegCount(), 3);
+}
+
+TEST_F(LevelLayoutTest, OneTemplateStillTakesOneDraw) {
+    draws.values = {0.99f};
+    LevelLayoutManager& m = Start({Pegs("Only", 2)});
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 0);
+    EXPECT_EQ(draws.draws, 1);
+    m.ReloadCurrentLayout();
+    // A reload of a placed board draws nothing.
+    EXPECT_EQ(draws.draws, 1);
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 0);
+}
+
+TEST_F(LevelLayoutTest, AnEmptyEntryAtTheDrawnIndexLogsItAndRefreshesNothing) {
+    std::vector<LayoutTemplate> templates = Four();
+    templates[2] = {};
+    LevelLayoutManager& m = Start(templates, false);
+    m.LoadLayout(0);
+    ASSERT_EQ(m.GetCurrentLayoutIndex(), 0);
+    test.Frames(1);
+    log->Clear();
+
+    draws.values = {0.74f};
+    m.LoadRandomLayout();
+    EXPECT_TRUE(log->Contains("Layout forma at index 2 is null!", LogLevel::Error));
+    // The old board went first, and nothing took its place.
+    EXPECT_TRUE(log->Contains("Clearing current layout: Layout_0_A", LogLevel::Info));
+    EXPECT_FALSE(m.GetCurrentLayout());
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
+    EXPECT_EQ(log->Count("Found"), 0);
+    EXPECT_EQ(log->Count("Loaded layout"), 0);
+    test.Frames(1);
+    EXPECT_EQ(PegsInScene(), 0);
+}
+
+TEST_F(LevelLayoutTest, AnOutOfRangeIndexKeepsTheCurrentBoard) {
+    LevelLayoutManager& m = Start(Four());
+    eng::GameObject* placed = m.GetCurrentLayout();
+    log->Clear();
+    for (int index : {4, -1}) {
+        m.LoadLayout(index);
+        EXPECT_TRUE(log->Contains("Layout index " + std::to_string(index) + " is out of range! Available layouts: 0-3",
+                                  LogLevel::Error));
+        EXPECT_EQ(m.GetCurrentLayout(), placed);
+        EXPECT_EQ(m.GetCurrentLayoutIndex(), 2);
+    }
+    EXPECT_EQ(log->Count("Clearing"), 0);
+    test.Frames(1);
+    EXPECT_EQ(PegsInScene(), 3);
+}
+
+TEST_F(LevelLayoutTest, NextAndPreviousWrap) {
+    LevelLayoutManager& m = Start(Four(), false);
+    // With no board placed, next is the first and previous the last.
+    m.LoadNextLayout();
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 0);
+    m.ClearCurrentLayout();
+    m.LoadPreviousLayout();
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 3);
+    m.LoadNextLayout();
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 0);
+    EXPECT_EQ(m.GetCurrentLayout()->name, "Layout_0_A");
+    m.LoadPreviousLayout();
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 3);
+    m.LoadPreviousLayout();
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 2);
+    EXPECT_EQ(draws.draws, 0);
+}
+
+TEST_F(LevelLayoutTest, AReplacementIsRecountedWithoutTheOldBoardsPegs) {
+    LevelLayoutManager& m = Start(Four());
+    log->Clear();
+    m.LoadLayout(3);
+    // The old board waits for the end of the frame to be destroyed, but it
+    // is out of the scene's search already.
+    EXPECT_TRUE(log->Contains("Found 4 pegs in scene", LogLevel::Info));
+    EXPECT_EQ(m.GetCurrentLayout()->name, "Layout_3_D");
+    test.Frames(1);
+    EXPECT_EQ(PegsInScene(), 4);
+}
+
+TEST_F(LevelLayoutTest, NoTemplatesAreReportedForEveryLoad) {
+    LevelLayoutManager& m = Start({});
+    EXPECT_TRUE(log->Contains("No layout formas assigned to LevelLayoutManager!", LogLevel::Error));
+    EXPECT_EQ(draws.draws, 0);
+    log->Clear();
+    m.LoadLayout(0);
+    EXPECT_EQ(log->Count("No layout formas assigned to LevelLayoutManager!"), 1);
+    m.LoadNextLayout();
+    m.LoadPreviousLayout();
+    EXPECT_EQ(log->Count("No layout formas assigned!"), 2);
+    EXPECT_EQ(m.GetTotalLayoutCount(), 0);
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
+}
+
+TEST_F(LevelLayoutTest, ReloadWithNoBoardDrawsAgain) {
+    LevelLayoutManager& m = Start(Four(), false);
+    EXPECT_EQ(draws.draws, 0);
+    draws.values = {0.1f};
+    m.ReloadCurrentLayout();
+    EXPECT_EQ(draws.draws, 1);
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 0);
+}
+
+TEST_F(LevelLayoutTest, TheBoardHangsUnderTheLayoutParentAtItsPosition) {
+    LevelLayoutManager& m = Start(Four(), false);
+    eng::GameObject* parent = test.scene().CreateGameObject("BoardHolder");
+    parent->transform.SetPosition({0.0f, -1.5f, 0.0f});
+    m.layoutParent = parent;
+    m.spawnPosition = {9.0f, 9.0f, 0.0f};
+    m.LoadLayout(1);
+    EXPECT_EQ(m.GetCurrentLayout()->transform.parent(), &parent->transform);
+    EXPECT_EQ(m.GetCurrentLayout()->transform.position(), (eng::Vec3{0.0f, -1.5f, 0.0f}));
+
+    // Without a parent the spawn position is used; a destroyed parent counts as none.
+    test.scene().Destroy(parent);
+    test.Frames(1);
+    m.LoadLayout(0);
+    EXPECT_EQ(m.GetCurrentLayout()->transform.parent(), &m.transform());
+    EXPECT_EQ(m.GetCurrentLayout()->transform.position(), (eng::Vec3{9.0f, 9.0f, 0.0f}));
+}
+
+TEST_F(LevelLayoutTest, ASpecificLayoutIsPlacedWhenTheSettingsChange) {
+    LevelLayoutManager& m = Start(Four(), false);
+    m.OnValidate();
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
+    m.specificLayoutIndex = 3;
+    m.OnValidate();
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 3);
+}
+
+TEST_F(LevelLayoutTest, ABoardDestroyedByOtherMeansLeavesNoneInPlace) {
+    LevelLayoutManager& m = Start(Four());
+    test.scene().Destroy(m.GetCurrentLayout());
+    test.Frames(1);
+    log->Clear();
+    m.ClearCurrentLayout();
+    EXPECT_EQ(log->Count("Clearing"), 0);
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
+    m.LoadNextLayout();
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), 0);
+}
+
+}  // namespace
