@@ -25,7 +25,9 @@ TEST_F(MatchTest, CountsThePegsAtTheEndOfTheFirstFrameAndShowsTheStartingState) 
     Frames(1);
     EXPECT_GE(Match().totalPegsAtStart, 4);
     EXPECT_EQ(Match().pegsHit, 0);
-    EXPECT_EQ(Lines("Level started with " + std::to_string(Match().totalPegsAtStart) + " pegs"), 1);
+    // Once when the board manager places the board at the scene start, once
+    // at the end of the first frame.
+    EXPECT_EQ(Lines("Level started with " + std::to_string(Match().totalPegsAtStart) + " pegs"), 2);
     EXPECT_EQ(Match().scoreText->text, "0");
     EXPECT_EQ(Match().ballCountText->text, "10");
     EXPECT_EQ(Match().progressText->text, "0 / " + std::to_string(Match().totalPegsAtStart));
@@ -181,7 +183,8 @@ TEST_F(MatchTest, ResetGameGivesTenBallsWhateverTheAuthoredCount) {
     EXPECT_EQ(Match().scoreText->text, "0");
     EXPECT_EQ(Match().ballCountText->text, "10");
     EXPECT_EQ(Match().pegsHit, 0);
-    EXPECT_EQ(Lines("Level started with " + std::to_string(Match().totalPegsAtStart) + " pegs"), 2);
+    // The board's placement and the first frame's count, then the reset.
+    EXPECT_EQ(Lines("Level started with " + std::to_string(Match().totalPegsAtStart) + " pegs"), 3);
 }
 
 TEST_F(MatchTest, ASecondMatchObjectRemovesItselfAndTheFirstStays) {
