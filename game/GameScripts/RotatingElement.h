@@ -11,6 +11,12 @@
 
 namespace pegfall {
 
+// Board files store the rotate mode by number, so the engine's order must stay.
+static_assert(static_cast<int>(eng::RotateMode::Fast) == 0 && static_cast<int>(eng::RotateMode::FastBeyond360) == 1 &&
+                  static_cast<int>(eng::RotateMode::WorldAxisAdd) == 2 &&
+                  static_cast<int>(eng::RotateMode::LocalAxisAdd) == 3,
+              "RotateMode must keep the numbers Fast 0, FastBeyond360 1, WorldAxisAdd 2, LocalAxisAdd 3");
+
 class RotatingElement : public eng::Component {
 public:
     // Which endless rotation runs.
