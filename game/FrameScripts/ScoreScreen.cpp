@@ -15,6 +15,7 @@
 #include "engine/storage/StoredSettings.h"
 #include "engine/text/Culture.h"
 #include "engine/tween/TransformTweens.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
 #include "game/scenes/SceneNames.h"
 #include "game/tournament/TournamentService.h"
@@ -121,7 +122,10 @@ void ScoreScreen::HideSummary() {
 }
 
 eng::Vec3 ScoreScreen::LocalPositionOf(const eng::Ref<eng::Text>& label) {
-    return label ? label->transform().localPosition() : eng::Vec3{};
+    if (!label) return {};
+    // A UI label's local position follows its layout: bring it up to date first.
+    if (const eng::RectTransform* rect = label->gameObject().GetComponent<eng::RectTransform>()) rect->Sync();
+    return label->transform().localPosition();
 }
 
 void ScoreScreen::LoadBestScores() {

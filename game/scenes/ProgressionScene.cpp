@@ -2,13 +2,19 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "game/scenes/SceneNames.h"
 
 namespace pegfall {
+
+void RegisterProgressionScene(eng::SceneManager& scenes) {
+    scenes.Register(game::SceneNames::Progression, game::SceneIndices::Progression, BuildProgressionScene);
+}
 
 void BuildProgressionScene(eng::Scene& scene) {
     eng::ConstructionScope construction(scene);

@@ -6,10 +6,13 @@
 
 namespace eng {
 class Scene;
-}
+class SceneManager;
+}  // namespace eng
 
 namespace pegfall {
 
 void BuildProgressionScene(eng::Scene& scene);
+// Registers the progression scene under its name and build index.
+void RegisterProgressionScene(eng::SceneManager& scenes);
 
 }  // namespace pegfall
