@@ -17,6 +17,8 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
+#include "game/FrameScripts/timereffect.h"
+#include "game/GameScripts/GameManager.h"
 #include "game/scenes/SceneNames.h"
 #include "game/tournament/TournamentService.h"
 
@@ -31,6 +33,15 @@ constexpr eng::Vec3 kOne{1.0f, 1.0f, 1.0f};
 // wrapping round to a nonsense score.
 int Saturate(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// 10 points per whole second left: 12.9 s are worth 120. A clock that has
+// counted a frame past zero (or holds no number at all) is worth nothing,
+// never a negative bonus.
+int TimeBonus(float secondsLeft) {
+    if (!(secondsLeft > 0.0f)) return 0;
+    const double whole = std::floor(std::min<double>(secondsLeft, std::numeric_limits<int>::max()));
+    return Saturate(static_cast<int64_t>(whole) * 10);
 }
 
 void SetScale(eng::Transform& transform, eng::Vec3 scale) { transform.SetLocalScale(scale); }
@@ -408,11 +419,26 @@ eng::Routine ScoreScreen::LoadAsyncScene() {
 // The match's clock and score
 
 void ScoreScreen::TakeBreakdown() {
-    // Filled in with the match object and the clock.
+    if (timereffect* clock = timereffect::instance()) {
+        clock->timerIsRunning = false;
+        TimesScore = TimeBonus(clock->timeRemaining);
+    } else {
+        eng::Log::Error("ScoreScreen: there is no match clock; the time bonus is 0");
+        TimesScore = 0;
+    }
+    if (const GameManager* match = GameManager::Instance()) {
+        BaseScore = match->currentScore;
+        RoundsScore = Saturate(int64_t{match->ballsRemaining} * 100);
+    } else {
+        eng::Log::Error("ScoreScreen: there is no match object; the peg score and the balls bonus are 0");
+        BaseScore = 0;
+        RoundsScore = 0;
+    }
 }
 
 void ScoreScreen::MarkMatchDone() {
-    // Filled in with the clock.
+    if (timereffect* clock = timereffect::instance()) clock->isgamedone = true;
+    else eng::Log::Error("ScoreScreen: there is no match clock to mark the match done on");
 }
 
 }  // namespace pegfall

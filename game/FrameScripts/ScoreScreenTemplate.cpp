@@ -10,13 +10,15 @@
 #include "engine/haptics/HapticClip.h"
 #include "engine/haptics/HapticSource.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/ScoreScreen.h"
+#include "game/FrameScripts/timereffect.h"
+#include "game/GameScripts/GameManager.h"
+#include "game/scenes/GameScene.h"
 
 namespace pegfall {
 
@@ -117,23 +119,24 @@ eng::HapticSource& Haptic(eng::GameObject& object, const eng::HapticClipPtr& cli
 
 }  // namespace
 
-ScoreScreen& AddScoreScreen(eng::Scene& scene, eng::AudioSource* bgmusic) {
+ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
     eng::ConstructionScope construction(scene);
-    // The submit button needs an event system; the game scene usually has one.
+    // The submit button needs an event system; the game scene has one.
     if (!scene.FindObjectOfType<eng::EventSystem>())
         scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
 
-    eng::GameObject& root = *scene.CreateGameObject("ScoreSummaryCanvas");
-    eng::EnsureRectTransform(root);
-    root.AddComponent<eng::Canvas>()->sortingOrder = kScoreSummarySortingOrder;
+    // Active from the scene's start, so the best scores load before any match ends.
+    eng::GameObject& root = Covering(scene, *refs.overlays, "ScoreSummary");
     ScoreScreen& summary = *root.AddComponent<ScoreScreen>();
+    if (refs.gameManager) refs.gameManager->ScoreManager = &summary;
+    if (refs.clock) refs.clock->ScoreManager = &summary;
 
     eng::GameObject& backdrop = Covering(scene, root, "SummaryBackdrop");
     Fill(backdrop, kBackdrop);
     summary.FakeBGCanvas = backdrop.AddComponent<eng::CanvasGroup>();
     backdrop.SetActive(false);
 
-    eng::GameObject& screen = Covering(scene, root, "ScoreSummary");
+    eng::GameObject& screen = Covering(scene, root, "ScoreSummaryScreen");
     summary.scorescreencanvas = screen.AddComponent<eng::CanvasGroup>();
 
     eng::GameObject& panel = *scene.CreateGameObject("ScorePanel", &screen.transform);
@@ -150,7 +153,7 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, eng::AudioSource* bgmusic) {
     summary.Bubblesounds = clips.scoreLine;
     summary.countersounds = clips.countTick;
     summary.sayyes = clips.reveal;
-    summary.bgmusic = bgmusic;
+    summary.bgmusic = refs.music;
     summary.ScoreSummuryenablesound = clips.summaryOpen;
 
     Line(scene, panel, "BaseScore", 290.0f, "Pegs", summary.basescoreobject, summary.basescoretext);

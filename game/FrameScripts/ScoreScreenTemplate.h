@@ -1,27 +1,22 @@
 #pragma once
-// The score summary's objects for the game scene: its own canvas over the
-// match, the backdrop, the panel with the three score lines, the final score,
-// the best-score blocks with their badges, the submit button, the summary's
-// sound source and its two haptic sources, all wired into a ScoreScreen.
-//
-//     ScoreScreen& summary = AddScoreScreen(scene, musicSource);
-//     gameManager->ScoreManager = &summary;
+// The score summary's objects for the game scene: the backdrop, the panel
+// with the three score lines, the final score, the best-score blocks with
+// their badges, the submit button, the summary's sound source and its two
+// haptic sources, all wired into a ScoreScreen on the scene's overlays.
 
 namespace eng {
-class AudioSource;
 class Scene;
 }  // namespace eng
 
 namespace pegfall {
 
 class ScoreScreen;
+struct GameSceneRefs;
 
-// Above the match's own canvases, below the platform's results screen.
-constexpr int kScoreSummarySortingOrder = 100;
-
-// Builds the summary in `scene`; `bgmusic` is the match's background music
-// (faded by FadeBGmusic, stopped on the way back to the lobby). The submit
-// button leaves for the platform's lobby once a submission has succeeded.
-ScoreScreen& AddScoreScreen(eng::Scene& scene, eng::AudioSource* bgmusic);
+// Builds the summary over the match's overlays and makes it the summary that
+// the match object and the clock open. The match's music is the one the
+// summary fades and stops; the submit button leaves for the platform's lobby
+// once a submission has succeeded.
+ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs);
 
 }  // namespace pegfall

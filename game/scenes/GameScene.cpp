@@ -21,6 +21,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "game/FrameScripts/ScoreScreenTemplate.h"
 #include "game/FrameScripts/timereffect.h"
 #include "game/GameScripts/BoardTemplate.h"
 #include "game/GameScripts/BucketRow.h"
@@ -244,6 +245,7 @@ void BuildGameScene(eng::Scene& scene) {
     AddPegsAndSounds(scene);
     AddCannonAndWalls(scene);
     AddSettingsPanel(scene, {.openButton = true});
+    AddScoreScreen(scene, refs);
     (void)refs;
 }
 

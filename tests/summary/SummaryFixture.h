@@ -1,7 +1,7 @@
 #pragma once
-// A real game-scene engine for the score summary: the summary's own objects
-// (AddScoreScreen), the local platform over SQLite in a temporary folder,
-// stored settings in the same folder, a fixed culture and a fixed date.
+// The real game scene with its score summary, begun as a match by the local
+// platform (SQLite in a temporary folder), stored settings in the same
+// folder, a fixed culture and a fixed date.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@
 #include "engine/text/Culture.h"
 #include "engine/text/DateTime.h"
 #include "game/FrameScripts/ScoreScreen.h"
-#include "game/FrameScripts/ScoreScreenTemplate.h"
+#include "game/FrameScripts/timereffect.h"
+#include "game/GameScripts/GameManager.h"
+#include "game/scenes/GameScene.h"
 #include "game/scenes/ProgressionScene.h"
 #include "game/scenes/SceneNames.h"
 #include "game/tournament/LocalPlatform.h"
@@ -51,6 +53,7 @@ public:
 class SummaryFixture : public ::testing::Test {
 protected:
     static constexpr eng::DateTime kToday{2026, 12, 23, 10, 15, 0};
+    static constexpr uint64_t kSeed = 0x2A;
 
     void TearDown() override {
         if (sink) eng::Log::RemoveSink(sink);
@@ -64,16 +67,28 @@ protected:
         platform = &pegfall::LocalPlatform::Install(t.engine, def);
         sink = std::make_shared<TimedSink>(t.engine);
         eng::Log::AddSink(sink);
+        pegfall::RegisterGameScene(t.engine.scenes);
         pegfall::RegisterProgressionScene(t.engine.scenes);
-        t.Load(
-            [this](eng::Scene& scene) {
-                eng::GameObject* music = scene.CreateGameObject("Music");
-                bgmusic = music->AddComponent<eng::AudioSource>();
-                bgmusic->playOnAwake = false;
-                summary = &pegfall::AddScoreScreen(scene, bgmusic);
-            },
-            game::SceneNames::Game, game::SceneIndices::Game);
+        // The lobby's side: the platform begins the match and loads the game.
+        t.Load([](eng::Scene&) {}, game::SceneNames::StartMenu, game::SceneIndices::StartMenu);
+        platform->StartMatch(kSeed);
+        ASSERT_TRUE(t.engine.RunUntil([this] { return t.scene().name() == game::SceneNames::Game; }, 10, kFrame));
+        // The scene's start steps.
         t.Frames(1);
+        summary = t.scene().FindObjectOfType<pegfall::ScoreScreen>();
+        ASSERT_NE(summary, nullptr);
+        match = pegfall::GameManager::Instance();
+        clock = pegfall::timereffect::instance();
+        ASSERT_NE(match, nullptr);
+        ASSERT_NE(clock, nullptr);
+        bgmusic = summary->bgmusic.Get();
+    }
+
+    // The state a match ends in.
+    void EndMatchWith(float timeLeft, int pegScore, int balls) {
+        clock->timeRemaining = timeLeft;
+        match->currentScore = pegScore;
+        match->ballsRemaining = balls;
     }
 
     eng::StoredSettings& settings() { return t.settings(); }
@@ -84,6 +99,8 @@ protected:
     testing_support::TestEngine t;
     pegfall::LocalPlatform* platform = nullptr;
     pegfall::ScoreScreen* summary = nullptr;
+    pegfall::GameManager* match = nullptr;
+    pegfall::timereffect* clock = nullptr;
     eng::AudioSource* bgmusic = nullptr;
     std::shared_ptr<TimedSink> sink;
 };
