@@ -131,11 +131,12 @@ TEST_F(ClockTest, TimeOutFiresOnceAndOpensTheSummaryAfterThePopUp) {
     EXPECT_NEAR(popUp, 1.9f, 1.5f * kFrame);
     EXPECT_FALSE(Active("TimeoverImage"));
     EXPECT_EQ(Label(), "0");
+    // Only the two warnings were felt: no pulse at the time-out (the summary
+    // that has just opened pulses for its own lines from 0.4 s on).
+    EXPECT_EQ(Pulses(), "WarningMinute,WarningThirty");
     Seconds(3.0f);
     EXPECT_EQ(Lines("Time has run out!"), 1);
     EXPECT_EQ(Lines("Game Over Animation Complete"), 1);
-    // Only the two warnings were felt: no pulse at the time-out.
-    EXPECT_EQ(Pulses(), "WarningMinute,WarningThirty");
 }
 
 TEST_F(ClockTest, EndGameStopsTheClockAtZeroWithoutATimeOut) {
