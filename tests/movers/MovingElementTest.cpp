@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                      e.startFrom = MovingElement::StartPosition::Max;
                  }),
                  {{2.0f * movers_test::kFrame, -5.0f + 10.0f * EaseValue(Ease::InOutSine, movers_test::kFrame)},
-                  {0.5f, -5.0f + 10.0f * SineQuarter()}, {1, 0}, {1.95f, 5.0f - 10.0f * EaseValue(Ease::InOutSine, 0.025f)},
+                  {0.5f, -5.0f + 10.0f * SineQuarter()}, {1, 0},
+                  {1.95f, 5.0f - 10.0f * EaseValue(Ease::InOutSine, 0.025f)},
                   {2.0f + 2.0f * movers_test::kFrame, -5.0f + 10.0f * EaseValue(Ease::InOutSine, movers_test::kFrame)},
                   {2.5f, -5.0f + 10.0f * SineQuarter()}, {3, 0}, {5, 0}},
                  "Started Loop movement: -5 -> 5 (restart)"},
