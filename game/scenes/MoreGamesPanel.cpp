@@ -97,7 +97,7 @@ MoreGames& AddMoreGamesPanel(eng::Scene& scene, eng::CanvasGroup* mainMenu, cons
     MoreGames* self = &more;
     more.raycatt = root.AddComponent<eng::CanvasGroup>();
     more.MainmenuCanvas = mainMenu;
-    more.delayBetweenItems = 0.04f;
+    more.delayBetweenItems = 0.015f;
     for (const PromotedApp& app : apps) {
         more.moregamesids.push_back(app.link);
         more.moreimages.push_back(app.picture);

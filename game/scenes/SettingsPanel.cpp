@@ -44,9 +44,13 @@ eng::Slider& MakeVolumeSlider(eng::Scene& scene, eng::GameObject& parent, const 
     fill.type = eng::ImageType::Sliced;
     fill.cornerSize = 24.0f;
     fill.raycastTarget = false;
-    eng::RectTransform& handleArea = ui::Element(scene, track.gameObject(), "HandleSlideArea", ui::Fill());
+    // Inset by half a handle, so the handle stays over the track at both ends.
+    ui::Box areaBox = ui::Fill();
+    areaBox.size = {-90.0f, 0.0f};
+    eng::RectTransform& handleArea = ui::Element(scene, track.gameObject(), "HandleSlideArea", areaBox);
+    // The handle spans the area's height plus this much: 90 units in all.
     ui::Box handleBox;
-    handleBox.size = {90.0f, 90.0f};
+    handleBox.size = {90.0f, 42.0f};
     eng::UiImage& handle = ui::Panel(scene, handleArea.gameObject(), "Handle", handleBox, kHandle);
     handle.sprite = eng::art::kCircle;
 

@@ -21,7 +21,7 @@ namespace ui = platform_ui;
 
 namespace {
 
-constexpr eng::Color kBackdrop{0.02f, 0.04f, 0.10f, 0.85f};
+constexpr eng::Color kBackdrop{0.02f, 0.04f, 0.10f, 0.97f};
 constexpr eng::Color kPageTint{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr eng::Color kPeg = eng::Color::Hex(0x4895EF);
 constexpr eng::Color kLitPeg = eng::Color::Hex(0xFF9F1C);
