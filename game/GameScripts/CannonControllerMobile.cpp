@@ -27,7 +27,7 @@ void CannonControllerMobile::Start() {
     currentRotation = 0.0f;
     transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
     if (trajectoryLine) {
-        trajectoryLine->SetPositionCount(trajectoryPoints);
+        trajectoryLine->SetPositionCount(PreviewPointCount());
         trajectoryLine->SetEnabled(false);
     }
     if (!shootingPoint) shootingPoint = &gameObject();
@@ -72,8 +72,13 @@ void CannonControllerMobile::ReadTouch() {
         if (!startedOnUI) UpdateDrag(touch.position);
         break;
     case eng::TouchPhase::Stationary: break;
-    case eng::TouchPhase::Ended:
-    case eng::TouchPhase::Canceled: Release(); break;
+    case eng::TouchPhase::Ended: Release(); break;
+    // The system took the touch away (a gesture or a dialog took over): the
+    // player never lifted the finger, so the press ends without a shot.
+    case eng::TouchPhase::Canceled:
+        CancelDrag();
+        startedOnUI = false;
+        break;
     }
 }
 
@@ -120,6 +125,12 @@ void CannonControllerMobile::CancelDrag() {
     isDragging = false;
     hasDraggedEnough = false;
     if (trajectoryLine) trajectoryLine->SetEnabled(false);
+}
+
+int CannonControllerMobile::PreviewPointCount() const {
+    // A negative authored count draws nothing rather than asking the line
+    // for a negative size every frame.
+    return trajectoryPoints > 0 ? trajectoryPoints : 0;
 }
 
 eng::Transform& CannonControllerMobile::Muzzle() const {
@@ -182,7 +193,7 @@ void CannonControllerMobile::Shoot() {
 
 void CannonControllerMobile::DrawTrajectory() {
     eng::LineRenderer& line = *trajectoryLine;
-    const int n = trajectoryPoints;
+    const int n = PreviewPointCount();
     line.SetPositionCount(n);
     if (n <= 0) return;
     const eng::Vec3 start = Muzzle().position();

@@ -84,6 +84,7 @@ private:
     void SmoothBarrel();
     void UpdatePreviewVisibility();
     void DrawTrajectory();
+    int PreviewPointCount() const;
     eng::Transform& Muzzle() const;
 };
 

@@ -290,3 +290,33 @@ TEST_F(CannonInputTest, AButtonUnderThePressStillTakesItsClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A touch the system takes away (a gesture or a dialog took over) was never
+// lifted by the player: the press ends, the aim stays, and nothing is fired.
+TEST_F(CannonInputTest, ACancelledTouchEndsThePressWithoutAShot) {
+    Load();
+    TouchDrag(kMiddle, 40.0f);
+    ASSERT_TRUE(cannon->trajectoryLine->enabled());
+    Frame({eng::InputEvent::Touch(eng::InputEventType::TouchCancel, 0, {kMiddle.x + 40.0f, kMiddle.y})});
+    EXPECT_FALSE(cannon->isDragging);
+    EXPECT_FALSE(cannon->trajectoryLine->enabled());
+    t.Frames(2);
+    EXPECT_EQ(BallCount(), 0);
+    EXPECT_TRUE(cannon->canShoot);
+    EXPECT_NEAR(cannon->targetRotation, 20.0f, 1e-4f);
+
+    // A press over the button that is cancelled leaves no mark behind.
+    TouchDown(kOverButton);
+    ASSERT_TRUE(cannon->startedOnUI);
+    Frame({eng::InputEvent::Touch(eng::InputEventType::TouchCancel, 0, kOverButton)});
+    EXPECT_FALSE(cannon->startedOnUI);
+    t.Frames(1);
+    TouchDrag(kMiddle, 10.0f);
+    TouchUp({kMiddle.x + 10.0f, kMiddle.y});
+    t.Frames(1);
+    EXPECT_EQ(BallCount(), 1);
+}
+
+}  // namespace

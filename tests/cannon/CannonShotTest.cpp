@@ -212,6 +212,10 @@ TEST_F(CannonShotTest, ShortOrEmptyPreviewLines) {
     cannon->trajectoryPoints = 0;
     t.Frames(1);
     EXPECT_EQ(cannon->trajectoryLine->positionCount(), 0);
+    // A negative count draws nothing too, without asking the line for it.
+    cannon->trajectoryPoints = -5;
+    t.Frames(2);
+    EXPECT_EQ(cannon->trajectoryLine->positionCount(), 0);
     EXPECT_FALSE(log->Contains("refused"));
     for (const eng::LogLine& line : log->lines) EXPECT_NE(line.level, eng::LogLevel::Error) << line.text;
 }
