@@ -12,7 +12,7 @@ namespace pegfall {
 void RegisterScenes(eng::SceneManager& scenes) {
     RegisterStartMenuScene(scenes);
     RegisterGameScene(scenes);
-    scenes.Register(game::SceneNames::Progression, game::SceneIndices::Progression, BuildProgressionScene);
+    RegisterProgressionScene(scenes);
     scenes.Register(game::SceneNames::Lobby, game::SceneIndices::Lobby, BuildLobbyScene);
 }
 
