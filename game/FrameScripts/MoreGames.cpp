@@ -117,6 +117,10 @@ void MoreGames::ShowInfo() {
         Screen->gameObject().SetActive(true);
         eng::DoFade(tweens, *Screen, 1.0f, 0.2f);
     }
+    // An opening during a close replaces the close, whose end would have
+    // switched the hit testing back on.
+    hideFinish.Kill();
+    if (raycatt) raycatt->blocksRaycasts = true;
     if (MainmenuCanvas) {
         tweens.Kill(MainmenuCanvas.Get());
         eng::Ref<eng::CanvasGroup> menu = MainmenuCanvas;
@@ -141,16 +145,25 @@ void MoreGames::HideInfo() {
         eng::DoFade(tweens, *Screen, 0.0f, 0.3f).SetDelay(0.5f);
     }
     eng::Ref<MoreGames> self(this);
+    auto finish = [self] {
+        if (self) self->FinishHide();
+    };
     if (MainmenuCanvas) {
         tweens.Kill(MainmenuCanvas.Get());
         MainmenuCanvas->gameObject().SetActive(true);
-        eng::DoFade(tweens, *MainmenuCanvas, 1.0f, 0.3f).SetDelay(0.5f).OnComplete([self] {
-            if (!self) return;
-            if (self->Screen) self->Screen->gameObject().SetActive(false);
-            if (self->raycatt) self->raycatt->blocksRaycasts = true;
-        });
+        eng::DoFade(tweens, *MainmenuCanvas, 1.0f, 0.3f).SetDelay(0.5f).OnComplete(finish);
+    } else {
+        // Without a menu to wait for, the close still ends when its fade would:
+        // else the panel would stay up with its hit testing off for good.
+        hideFinish.Kill();
+        hideFinish = tweens.DelayedCall(0.8f, finish);
     }
     autoSlideTween.Kill();
+}
+
+void MoreGames::FinishHide() {
+    if (Screen) Screen->gameObject().SetActive(false);
+    if (raycatt) raycatt->blocksRaycasts = true;
 }
 
 void MoreGames::SetRandomSlide() {

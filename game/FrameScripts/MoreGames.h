@@ -73,6 +73,8 @@ public:
     eng::Ref<eng::Button> closebutton;
     // Run-time: the delayed call that unlocks the close control, replaced at each opening.
     eng::TweenHandle closeButtonUnlock;
+    // Run-time: the end of a close when there is no menu fade to end it.
+    eng::TweenHandle hideFinish;
 
     void ShowInfo();
     void HideInfo();
@@ -98,6 +100,8 @@ public:
     void Start() override;
 
 private:
+    // The end of a close: the panel goes inactive and takes pointers again.
+    void FinishHide();
     // Collects `root` and every active object below it, in hierarchy order.
     static std::vector<eng::Ref<eng::GameObject>> Collect(eng::GameObject& root);
     // Scales the members of `set` to `scale`, member i after `delayOf(i)`, `skip` left out.

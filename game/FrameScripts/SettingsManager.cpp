@@ -46,14 +46,11 @@ void SettingsManager::Awake() {
         camhaptic.SetEnabled(isOn);
     }
 
-    if (musicSlider) {
-        musicSlider->SetValue(settings.GetFloat(musicKey, 1.0f));
-        SetMusicVolume(musicSlider->value());
-    }
-    if (sfxSlider) {
-        sfxSlider->SetValue(settings.GetFloat(sfxKey, 1.0f));
-        SetSFXVolume(sfxSlider->value());
-    }
+    // The sliders clamp the stored values to their ranges; the mixer gets what they hold.
+    if (musicSlider) musicSlider->SetValue(settings.GetFloat(musicKey, 1.0f));
+    if (sfxSlider) sfxSlider->SetValue(settings.GetFloat(sfxKey, 1.0f));
+    if (musicSlider) SetMusicVolume(musicSlider->value());
+    if (sfxSlider) SetSFXVolume(sfxSlider->value());
     eng::Ref<SettingsManager> self(this);
     if (musicSlider)
         musicSlider->onValueChanged.AddListener([self](float v) {

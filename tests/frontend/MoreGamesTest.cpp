@@ -102,6 +102,18 @@ TEST(MoreGamesTiles, ThePromotedFileHasAtLeastThreeOpenableRows) {
     }
 }
 
+TEST(MoreGamesTiles, WithoutAMenuCanvasTheCloseStillEnds) {
+    LonePanel lone(3);
+    MoreGames& more = lone.panel();
+    more.ShowInfo();
+    lone.t.Seconds(1.2f);
+    more.HideInfo();
+    EXPECT_FALSE(more.raycatt->blocksRaycasts);
+    lone.t.Seconds(0.85f);
+    EXPECT_TRUE(more.raycatt->blocksRaycasts);
+    EXPECT_FALSE(more.Screen->gameObject().activeSelf());
+}
+
 class MoreGamesTest : public FrontendTest {
 protected:
     MoreGames& more() { return Find<MoreGames>(); }
@@ -217,6 +229,23 @@ TEST_F(MoreGamesTest, OpeningHidesTheMenuAndClosingBringsItBackWithTheHitTesting
     // The menu answers again.
     Click("SettingsButton");
     EXPECT_TRUE(Find<MoreGames>().MainmenuCanvas->gameObject().activeSelf());
+}
+
+TEST_F(MoreGamesTest, OpeningAgainDuringACloseKeepsThePanelUpAndTakingPointers) {
+    Open();
+    Click("CloseMoreGames");
+    Seconds(0.3f);
+    more().ShowInfo();
+    Seconds(1.5f);
+    EXPECT_TRUE(more().Screen->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(more().Screen->alpha, 1.0f);
+    EXPECT_TRUE(more().raycatt->blocksRaycasts);
+    EXPECT_FALSE(more().MainmenuCanvas->gameObject().activeSelf());
+    // And it closes as usual.
+    Click("CloseMoreGames");
+    Seconds(0.85f);
+    EXPECT_FALSE(more().Screen->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(more().MainmenuCanvas->alpha, 1.0f);
 }
 
 }  // namespace
