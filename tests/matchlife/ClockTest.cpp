@@ -7,6 +7,7 @@
 #include "MatchFixture.h"
 #include "engine/render/WorldText.h"
 #include "engine/ui/Text.h"
+#include "game/FrameScripts/ScoreScreen.h"
 
 namespace matchlife_test {
 namespace {
@@ -226,13 +227,18 @@ TEST_F(ClockTest, AClockThatWasNotRunningIsNotStartedByFocusReturning) {
     EXPECT_EQ(Clock().timeRemaining, 100.0f);
 }
 
-TEST_F(ClockTest, OnceTheMatchIsDoneTheClockCountsWithoutFocus) {
+TEST_F(ClockTest, OnceTheSummaryFadesTheMusicTheClockCountsWithoutFocus) {
     BuildClock(100.0f, true);
-    Clock().isgamedone = true;
+    Frames(1);
+    // The summary's music fade is the one control that marks the match done.
+    test->scene().FindObjectOfType<pegfall::ScoreScreen>()->FadeBGmusic();
+    Seconds(0.5f);
+    EXPECT_TRUE(Clock().isgamedone);
+    const float before = Clock().timeRemaining;
     test->engine.SetFocus(false);
     Seconds(1.0f);
     EXPECT_TRUE(Clock().timerIsRunning);
-    EXPECT_LT(Clock().timeRemaining, 99.1f);
+    EXPECT_LT(Clock().timeRemaining, before - 0.9f);
 }
 
 }  // namespace
