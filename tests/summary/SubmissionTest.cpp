@@ -4,6 +4,7 @@
 // becomes usable only once a submission has succeeded.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -77,6 +78,36 @@ TEST_F(SummaryFixture, APlatformThatAlwaysFailsIsRetriedWithoutLimitAndTheButton
     EXPECT_EQ(sink->Starting("Sending Score to Vyrex is : 820", eng::LogLevel::Info).size(), 5u);
     EXPECT_EQ(platform->Results().displays, 5);
     EXPECT_TRUE(sink->Starting("The replay of match", eng::LogLevel::Info).empty());
+}
+
+// Another program holds the records file locked: the platform cannot write
+// the score and says so; the summary keeps trying, and once the file is free
+// the next attempt lands. Nothing is lost.
+TEST_F(SummaryFixture, ALockedRecordsFileIsRetriedUntilTheScoreLands) {
+    Build();
+    EndMatchWith(12.3f, 450, 2);
+    sqlite3* other = nullptr;
+    const std::string file = (t.dataFolder.path / pegfall::MatchStore::defaultFileName).string();
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    summary->ShowScore();
+    t.Seconds(3.0f);
+    const auto failed = sink->Starting("Fail: ", eng::LogLevel::Warning);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_NE(failed[0].text.find("cannot be written"), std::string::npos) << failed[0].text;
+    EXPECT_FALSE(summary->SubmitButton->interactable);
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    t.Seconds(2.0f);
+    EXPECT_EQ(sink->Starting("Success", eng::LogLevel::Info).size(), 1u);
+    EXPECT_TRUE(summary->SubmitButton->interactable);
+    const std::vector<pegfall::MatchRecord> history = platform->History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].seed, kSeed);
+    EXPECT_EQ(history[0].score, "770");
+    EXPECT_EQ(history[0].state, pegfall::SubmissionState::Submitted);
 }
 
 TEST(ScoreText, PlainDigitsBelowTenMillionAndTheFloatsGeneralFormAbove) {
