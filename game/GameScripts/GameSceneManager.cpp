@@ -33,6 +33,8 @@ void GameSceneManager::CreateWalls() {
         eng::ConstructionScope scope(scene());
         eng::GameObject* wall = scene().CreateGameObject(name, &transform());
         wallTemplate(*wall);
+        // The wall takes its name after the template, whatever the template calls it.
+        wall->name = name;
         return wall;
     };
     if (!leftWall) leftWall = create("LeftWall");

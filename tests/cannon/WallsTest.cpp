@@ -181,10 +181,18 @@ TEST_F(WallsTest, PlacementOffAtStartLeavesCreatedWallsWhereTheTemplatePutThem) 
         m.autoCreateWalls = true;
         m.positionWallsOnStart = false;
         m.transform().SetPosition({1.0f, 1.0f, 0.0f});
+        // A template with a placement and a name of its own.
+        m.wallTemplate = [](eng::GameObject& wall) {
+            BuildWall(wall);
+            wall.name = "Wall";
+            wall.transform.SetLocalPosition({0.0f, 2.0f, 0.0f});
+        };
     });
     ASSERT_TRUE(manager.leftWall);
-    // Under the manager at the template's own local placement (its origin).
-    EXPECT_EQ(manager.leftWall->transform.position(), eng::Vec3(1.0f, 1.0f, 0.0f));
+    // Under the manager at the template's own local placement.
+    EXPECT_EQ(manager.leftWall->transform.position(), eng::Vec3(1.0f, 3.0f, 0.0f));
+    EXPECT_EQ(manager.leftWall->name, "LeftWall");
+    EXPECT_EQ(manager.rightWall->name, "RightWall");
     EXPECT_FALSE(log->Contains("Walls positioned at screen edges. Screen half width: 3"));
 }
 
