@@ -1,6 +1,6 @@
 #include "game/GameScripts/PegBoard.h"
 
-#include <string>
+#include <utility>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioMixer.h"
@@ -17,16 +17,6 @@
 namespace pegfall {
 
 namespace {
-
-// The provisional board's rows: the top row's height, the step down between
-// rows and across between pegs; odd rows are shifted by half a step.
-constexpr float kTopRowY = 3.6f;
-constexpr float kRowStep = 1.2f;
-constexpr float kPegStep = 1.1f;
-constexpr int kPegsPerRow = 7;
-// The board sits a little right of centre, so a ball fired straight down
-// glances off the top peg instead of balancing on it.
-constexpr float kBoardShiftX = 0.15f;
 
 // The catch and peg-pop sources' own volumes; the shot plays at full volume.
 constexpr float kCatchVolume = 0.8f;
@@ -65,22 +55,6 @@ PegParts AddPegsAndSounds(eng::Scene& scene) {
     parts.registry->destructionParticleTemplate = PegBurstTemplate();
     parts.audio = &AddSounds(scene);
     return parts;
-}
-
-eng::GameObject& AddProvisionalBoard(eng::Scene& scene, int rows, int specialEvery) {
-    eng::GameObject& board = *scene.CreateGameObject("ProvisionalBoard");
-    int made = 0;
-    for (int row = 0; row < rows; ++row) {
-        const bool shifted = row % 2 == 1;
-        const int count = shifted ? kPegsPerRow - 1 : kPegsPerRow;
-        const float left = kBoardShiftX - 0.5f * kPegStep * static_cast<float>(count - 1);
-        for (int i = 0; i < count; ++i, ++made) {
-            const bool special = specialEvery > 0 && made % specialEvery == specialEvery - 1;
-            const eng::Vec3 at{left + kPegStep * static_cast<float>(i), kTopRowY - kRowStep * static_cast<float>(row), 0.0f};
-            scene.Instantiate(PegTemplate(special), at, {}, &board.transform);
-        }
-    }
-    return board;
 }
 
 }  // namespace pegfall

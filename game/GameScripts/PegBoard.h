@@ -1,8 +1,7 @@
 #pragma once
-// The game scene's peg parts: the peg registry with its removal burst, the
-// match sound manager with its sources and the peg-hit pulse, and a
-// provisional board of staggered peg rows for the time before the authored
-// boards are placed by the board manager.
+// The game scene's peg parts: the peg registry with its removal burst and the
+// match sound manager with its sources and the peg-hit pulse. The pegs
+// themselves come with the board the board manager places.
 
 #include "engine/core/Scene.h"
 
@@ -18,9 +17,5 @@ struct PegParts {
 
 // Adds the registry and the sound manager to the scene being built.
 PegParts AddPegsAndSounds(eng::Scene& scene);
-
-// Rows of pegs across the middle of the play field, every `specialEvery`-th
-// peg a special one (0 for none). Returns the board's root object.
-eng::GameObject& AddProvisionalBoard(eng::Scene& scene, int rows = 6, int specialEvery = 7);
 
 }  // namespace pegfall
