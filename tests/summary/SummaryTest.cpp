@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "SummaryFixture.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/haptics/HapticSource.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/ui/UiTweens.h"
 #include "game/scenes/LobbyScene.h"
 
@@ -115,6 +117,7 @@ TEST_F(SummaryFixture, TheRevealKeepsItsTimeline) {
     for (const Beat& beat : beats) EXPECT_FALSE(beat.begun()) << beat.what;
 
     const double opened = Now();
+    const double openedReal = t.engine.time.unscaledTime;
     summary->ShowScore();
     double shrinkingSince = -1.0;
     float lastFinalScale = 0.0f;
@@ -130,6 +133,30 @@ TEST_F(SummaryFixture, TheRevealKeepsItsTimeline) {
     // Each beat within a frame of its instant.
     for (const Beat& beat : beats) EXPECT_NEAR(beat.seen, beat.at, kFrame * 1.01) << beat.what;
     EXPECT_NEAR(shrinkingSince, 4.0, kFrame * 1.01) << "final value shrinks back";
+
+    // The summary's sounds and pulses, each at its instant.
+    struct Cue {
+        std::string clip;
+        double at;
+    };
+    const auto heard = [&](const std::vector<Cue>& expected, const std::vector<Cue>& played, const char* what) {
+        ASSERT_EQ(played.size(), expected.size()) << what;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(played[i].clip, expected[i].clip) << what << " " << i;
+            EXPECT_NEAR(played[i].at, expected[i].at, kFrame * 1.01) << what << " " << expected[i].clip;
+        }
+    };
+    std::vector<Cue> sounds;
+    for (const eng::AudioPlayRecord& r : t.engine.Service<eng::AudioEngine>().playLog())
+        if (r.source == "ScoreSummaryAudio") sounds.push_back({r.clip, r.time - openedReal});
+    heard({{"SummaryOpen", 0.0}, {"ScoreLine", 0.4}, {"ScoreLine", 0.7}, {"ScoreLine", 1.0}, {"CountTick", 2.2},
+           {"Reveal", 3.6}, {"ScoreLine", 4.5}, {"ScoreLine", 4.5}},
+          sounds, "sound");
+    std::vector<Cue> pulses;
+    for (const eng::HapticPlayRecord& r : t.engine.Service<eng::HapticEngine>().playLog())
+        if (r.source == "ScoreSummaryAudio") pulses.push_back({r.clip, r.time - openedReal});
+    heard({{"ScoreLine", 0.4}, {"ScoreLine", 0.7}, {"ScoreLine", 1.0}, {"CountUp", 2.2}, {"ScoreLine", 4.0}}, pulses,
+          "pulse");
 
     // And where it all ends.
     EXPECT_EQ(s.Finalsscoretext->text, "770");
