@@ -246,7 +246,6 @@ void BuildGameScene(eng::Scene& scene) {
     AddCannonAndWalls(scene);
     AddSettingsPanel(scene, {.openButton = true});
     AddScoreScreen(scene, refs);
-    (void)refs;
 }
 
 void RegisterGameScene(eng::SceneManager& scenes) {
