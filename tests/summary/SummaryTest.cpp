@@ -298,3 +298,30 @@ TEST_F(SummaryFixture, AnAnswerAfterTheSceneIsLeftReachesNoOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A summary built without its objects, in a scene with no match: every gap is
+// named once, and the summary still submits what it has instead of failing.
+TEST(UnwiredSummary, NamesWhatIsMissingAndStillSubmits) {
+    eng::ScopedCulture culture("en-US");
+    testing_support::TestEngine t;
+    pegfall::LocalPlatformDef def;
+    def.dataFolder = t.dataFolder.path;
+    pegfall::LocalPlatform& platform = pegfall::LocalPlatform::Install(t.engine, def);
+    eng::ScopedLogCapture log;
+    pegfall::ScoreScreen* summary = nullptr;
+    t.Load([&](eng::Scene& scene) { summary = scene.CreateGameObject("Bare")->AddComponent<pegfall::ScoreScreen>(); });
+    t.Frames(1);
+    EXPECT_EQ(log->Count("ScoreScreen: the reference scorepanel is not set; the steps that use it are skipped"), 1);
+    EXPECT_EQ(log->Count("ScoreScreen: the reference SubmitButton is not set; the steps that use it are skipped"), 1);
+
+    summary->ShowScore();
+    t.Seconds(6.0f);
+    EXPECT_TRUE(log->Contains("ScoreScreen: there is no match clock; the time bonus is 0", eng::LogLevel::Error));
+    EXPECT_EQ(summary->FinalScore, 0);
+    EXPECT_EQ(platform.SubmissionsMade(), 1);
+    EXPECT_TRUE(log->Contains("Success", eng::LogLevel::Info));
+}
+
+}  // namespace
