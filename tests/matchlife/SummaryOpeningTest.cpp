@@ -80,17 +80,41 @@ TEST_F(SummaryOpeningTest, OutOfBallsCountsTheTimeLeftWhenTheSummaryOpens) {
     EXPECT_EQ(Clock().timeRemaining, left);
 }
 
-TEST_F(SummaryOpeningTest, TheClockRunningOutDuringTheOutOfBallsPopUpOpensTheSummaryOnce) {
-    BuildWithClock(1.0f);
-    Frames(1);
-    UseEveryBall();
-    Match().CheckLevelCompletion();
-    // The out-of-balls pop-up ends first, then the time-over pop-up.
-    EXPECT_NEAR(SecondsUntil([&] { return Opened(); }, 3.0f), kPopUp, kWithinAFrame);
-    Seconds(2.0f);
-    EXPECT_TRUE(Clock().isfinished);
-    EXPECT_EQ(Lines("Game Over Animation Complete"), 2);
-    EXPECT_EQ(Lines(kSecondOpening), 1);
+TEST_F(SummaryOpeningTest, TwoEndsThatOverlapOpenTheSummaryOnce) {
+    struct Case {
+        const char* overlap;
+        // Runs the match into its two ends; returns the seconds from then on
+        // until the first end opens the summary.
+        std::function<float(SummaryOpeningTest&)> play;
+    };
+    const Case cases[] = {
+        {"the clock runs out during the out-of-balls pop-up",
+         [](SummaryOpeningTest& f) {
+             f.UseEveryBall();
+             f.Match().CheckLevelCompletion();
+             return kPopUp;
+         }},
+        {"the shot in flight at the time-out clears the board",
+         [](SummaryOpeningTest& f) {
+             f.SecondsUntil([&] { return f.Clock().isfinished; }, 2.0f);
+             f.Seconds(0.5f);
+             f.HitEveryPeg();
+             f.Match().CheckLevelCompletion();
+             return kPopUp - 0.5f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overlap);
+        log->Clear();
+        BuildWithClock(1.0f);
+        Frames(1);
+        const float first = c.play(*this);
+        EXPECT_NEAR(SecondsUntil([&] { return Opened(); }, 3.0f), first, kWithinAFrame);
+        Seconds(2.5f);
+        EXPECT_TRUE(Clock().isfinished);
+        EXPECT_EQ(Lines("Game Over Animation Complete"), 2);
+        EXPECT_EQ(Lines(kSecondOpening), 1);
+    }
 }
 
 TEST_F(SummaryOpeningTest, ASummaryOpenedWhileFocusWasAwayKeepsTheClockStopped) {
