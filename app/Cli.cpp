@@ -6,6 +6,7 @@
 #include "game/tournament/SubmissionFaults.h"
 
 #include "app/Play.h"
+#include "app/RenderBoard.h"
 
 namespace app {
 
@@ -15,6 +16,7 @@ constexpr const char* kUsage =
     "\n"
     "commands:\n"
     "  play                 open the game in a window (the default)\n"
+    "  render-board FILE... draw boards headless as the game shows them\n"
     "\n"
     "options:\n"
     "  --data-dir DIR       keep settings and match records in DIR\n"
@@ -38,6 +40,7 @@ int Run(const std::vector<std::string>& args) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::fputs(kPlayOptionsUsage, stdout);
+            std::fputs(kRenderBoardUsage, stdout);
             return 0;
         }
         if (a == "--version") {
@@ -51,6 +54,7 @@ int Run(const std::vector<std::string>& args) {
         command = args[0];
         i = 1;
     }
+    if (command == "render-board") return RunRenderBoard({args.begin() + 1, args.end()});
     if (command != "play") return Usage("unknown command '" + command + "'");
     PlayOptions play;
     // Handed to the local platform, to try the game's retry path by hand.

@@ -26,6 +26,7 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/text/Culture.h"
+#include "game/GameScripts/BoardTemplate.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/Scenes.h"
 #include "game/tournament/LocalPlatform.h"
@@ -43,7 +44,9 @@ const char* const kPlayOptionsUsage =
     "  --screenshot-dir DIR write the input script's screenshots into DIR\n"
     "                       (default: the current folder)\n"
     "  --record-input FILE  record the player's input as an input script\n"
-    "  --scene NAME         start in this scene instead of the start menu\n";
+    "  --scene NAME         start in this scene instead of the start menu\n"
+    "  --layout N           show board N in the game scene outside a tournament match\n"
+    "                       (developer option, e.g. --scene Game --layout 3)\n";
 
 namespace {
 
@@ -106,6 +109,15 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
     const std::string& a = args[i];
     if (a == "--headless") {
         options.headless = true;
+        return true;
+    }
+    if (a == "--layout") {
+        const bool given = i + 1 < args.size();
+        const std::string value = given ? args[++i] : "";
+        const char* end = value.data() + value.size();
+        auto [ptr, ec] = std::from_chars(value.data(), end, options.layout);
+        if (!given || ec != std::errc() || ptr != end || options.layout < 0)
+            problem = "--layout needs a board index (0 or more), not '" + value + "'";
         return true;
     }
     if (a != "--quit-after" && a != "--screenshot" && a != "--input-script" && a != "--record-input" &&
@@ -227,6 +239,7 @@ int RunPlay(const PlayOptions& options) {
     pegfall::LocalPlatform::Install(engine, std::move(platform));
 
     pegfall::RegisterScenes(engine.scenes);
+    if (options.layout >= 0) pegfall::ShowLayoutOutsideMatches(engine, options.layout);
     RegisterPlatformCheck(engine.scenes);
     const std::string scene = options.scene.empty() ? game::SceneNames::StartMenu : options.scene;
     if (engine.scenes.HasScene(scene)) {

@@ -27,6 +27,9 @@ struct PlayOptions {
     std::string recordInput;
     // The scene to start in (empty: the start menu).
     std::string scene;
+    // The board the game scene shows outside a tournament match (developer
+    // option: --scene Game --layout N); -1 = the drawn one.
+    int layout = -1;
     // The folder of the stored settings and match records (empty: the
     // environment's PEGFALL_DATA_DIR, else the user's data folder).
     std::string dataDir;

@@ -15,6 +15,7 @@
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegTemplate.h"
 #include "game/GameScripts/RotatingElement.h"
+#include "game/tournament/LocalPlatform.h"
 
 namespace pegfall {
 
@@ -148,6 +149,22 @@ LevelLayoutManager& AddLevelLayout(eng::Scene& scene) {
     auto* manager = scene.CreateGameObject("LevelLayoutManager")->AddComponent<LevelLayoutManager>();
     manager->layoutTemplates = LoadBoardTemplates(DefaultBoardFolder());
     return *manager;
+}
+
+void ShowLayoutOutsideMatches(eng::Engine& engine, int index) {
+    engine.scenes.onSceneLoaded.push_back([&engine, index](eng::Scene& scene) {
+        auto* manager = scene.FindObjectOfType<LevelLayoutManager>();
+        if (!manager) return;
+        const auto* platform = engine.FindService<LocalPlatform>();
+        if (platform && platform->InMatch()) {
+            eng::Log::Warning("The developer's board {0} is not shown in a tournament match: the drawn board stands",
+                              index);
+            return;
+        }
+        manager->loadRandomLayoutOnStart = false;
+        manager->specificLayoutIndex = index;
+        manager->OnValidate();
+    });
 }
 
 std::filesystem::path DefaultBoardFolder() {

@@ -34,6 +34,11 @@ std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& fold
 // Adds the board manager to the game scene being built, with the authored
 // boards of DefaultBoardFolder() as its templates.
 LevelLayoutManager& AddLevelLayout(eng::Scene& scene);
+// The developer's board option: each time the game scene is loaded outside a
+// tournament match, its board manager shows board `index` instead of drawing
+// one (specificLayoutIndex and the settings-changed hook). In a match the
+// draw stands, with a warning, so every player keeps the same board.
+void ShowLayoutOutsideMatches(eng::Engine& engine, int index);
 // The authored boards: $PEGFALL_BOARD_DIR when set, else assets/boards of
 // the source tree.
 std::filesystem::path DefaultBoardFolder();

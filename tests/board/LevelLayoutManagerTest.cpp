@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/GameScripts/GameManager.h"
 #include "game/GameScripts/LevelLayoutManager.h"
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegManager.h"
@@ -41,6 +42,7 @@ protected:
     LevelLayoutManager& Start(std::vector<LayoutTemplate> templates, bool loadOnStart = true) {
         test.Load([&](eng::Scene& scene) {
             scene.CreateGameObject("PegManager")->AddComponent<pegfall::PegManager>();
+            scene.CreateGameObject("GameManager")->AddComponent<pegfall::GameManager>();
             manager = scene.CreateGameObject("LevelLayoutManager")->AddComponent<LevelLayoutManager>();
             manager->layoutTemplates = std::move(templates);
             manager->loadRandomLayoutOnStart = loadOnStart;
@@ -99,8 +101,9 @@ TEST_F(LevelLayoutTest, AnEmptyEntryAtTheDrawnIndexLogsItAndRefreshesNothing) {
     EXPECT_TRUE(log->Contains("Clearing current layout: Layout_0_A", LogLevel::Info));
     EXPECT_FALSE(m.GetCurrentLayout());
     EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
-    EXPECT_EQ(log->Count("Found"), 0);
-    EXPECT_EQ(log->Count("Loaded layout"), 0);
+    EXPECT_EQ(board_test::LinesStarting(*log, "Found"), 0);
+    EXPECT_EQ(board_test::LinesStarting(*log, "Level started"), 0);
+    EXPECT_EQ(board_test::LinesStarting(*log, "Loaded layout"), 0);
     test.Frames(1);
     EXPECT_EQ(PegsInScene(), 0);
 }
@@ -116,7 +119,7 @@ TEST_F(LevelLayoutTest, AnOutOfRangeIndexKeepsTheCurrentBoard) {
         EXPECT_EQ(m.GetCurrentLayout(), placed);
         EXPECT_EQ(m.GetCurrentLayoutIndex(), 2);
     }
-    EXPECT_EQ(log->Count("Clearing"), 0);
+    EXPECT_EQ(board_test::LinesStarting(*log, "Clearing"), 0);
     test.Frames(1);
     EXPECT_EQ(PegsInScene(), 3);
 }
@@ -146,6 +149,8 @@ TEST_F(LevelLayoutTest, AReplacementIsRecountedWithoutTheOldBoardsPegs) {
     // The old board waits for the end of the frame to be destroyed, but it
     // is out of the scene's search already.
     EXPECT_TRUE(log->Contains("Found 4 pegs in scene", LogLevel::Info));
+    EXPECT_TRUE(log->Contains("Level started with 4 pegs", LogLevel::Info));
+    EXPECT_EQ(pegfall::GameManager::Instance()->totalPegsAtStart, 4);
     EXPECT_EQ(m.GetCurrentLayout()->name, "Layout_3_D");
     test.Frames(1);
     EXPECT_EQ(PegsInScene(), 4);
@@ -207,7 +212,7 @@ TEST_F(LevelLayoutTest, ABoardDestroyedByOtherMeansLeavesNoneInPlace) {
     test.Frames(1);
     log->Clear();
     m.ClearCurrentLayout();
-    EXPECT_EQ(log->Count("Clearing"), 0);
+    EXPECT_EQ(board_test::LinesStarting(*log, "Clearing"), 0);
     EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
     m.LoadNextLayout();
     EXPECT_EQ(m.GetCurrentLayoutIndex(), 0);

@@ -44,3 +44,17 @@ public:
 };
 
 }  // namespace board_test
+
+#include "engine/core/Log.h"
+
+namespace board_test {
+
+// How many captured lines begin with `prefix`.
+inline int LinesStarting(const eng::CaptureSink& log, const std::string& prefix) {
+    int count = 0;
+    for (const eng::LogLine& line : log.lines)
+        if (line.text.rfind(prefix, 0) == 0) ++count;
+    return count;
+}
+
+}  // namespace board_test
