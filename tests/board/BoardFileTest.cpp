@@ -259,3 +259,22 @@ TEST(BoardFile, FuzzCorpusAndCrashesKeepTheReadersProperties) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example of docs/boards.md is a board the game reads.
+TEST(BoardFile, TheDocumentedExampleIsABoard) {
+    std::ifstream in(std::string(PEGFALL_SOURCE_DIR) + "/docs/boards.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    const std::size_t start = doc.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = doc.find("```", start + 8);
+    const pegfall::BoardLoadResult result = pegfall::ParseBoard(doc.substr(start + 8, end - start - 8), "boards.md");
+    ASSERT_TRUE(result.board) << result.error->ToString();
+    EXPECT_EQ(result.board->name, "Little Mill");
+    EXPECT_EQ(pegfall::CountPegs(result.board->content), 5);
+}
+
+}  // namespace
