@@ -104,7 +104,9 @@ private:
     void FinishHide();
     // Collects `root` and every active object below it, in hierarchy order.
     static std::vector<eng::Ref<eng::GameObject>> Collect(eng::GameObject& root);
-    // Scales the members of `set` to `scale`, member i after `delayOf(i)`, `skip` left out.
+    // Scales every member of `set` but `skip` to `scale` over animationDuration.
+    // Member i waits delayBetweenItems × i × staggerFactor, counting i from the
+    // first member, or from the last one when `reverse` is set.
     void ScaleSet(const std::vector<eng::Ref<eng::GameObject>>& set, float scale, eng::Ease ease, bool reverse,
                   float staggerFactor, const eng::GameObject* skip);
 };

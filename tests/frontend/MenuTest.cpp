@@ -133,4 +133,24 @@ TEST_F(MenuTest, RateOpensTheStoresRatingPage) {
               "https://store.test/appquery/AppRating.as?appId=org.a%20b%26c%3Dd");
 }
 
+TEST_F(MenuTest, BackFromTheLobbyTheMenuStartsAfreshWithOneSceneManager) {
+    Click("PlayButton");
+    Click("PlayButton");
+    Seconds(0.7f);
+    Frames(3);
+    ASSERT_EQ(ActiveScene(), game::SceneNames::Lobby);
+    platform->LeaveLobby();
+    Frames(2);
+    ASSERT_EQ(ActiveScene(), game::SceneNames::StartMenu);
+    EXPECT_EQ(engine->scenes.persistentScene().FindObjectsOfType<pegfall::PlatformSceneManager>().size(), 1u);
+    // The authored wiring again, and the counter is no longer 0: straight on.
+    Click("PlayButton");
+    EXPECT_EQ(settings().GetInt(MenuManager::launchCountKey), 2);
+    EXPECT_FALSE(tutorial().gameObject().activeSelf());
+    EXPECT_TRUE(menu().CloseButton->gameObject().activeSelf());
+    Seconds(0.7f);
+    Frames(3);
+    EXPECT_EQ(ActiveScene(), game::SceneNames::Lobby);
+}
+
 }  // namespace
