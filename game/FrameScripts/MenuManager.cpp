@@ -76,9 +76,11 @@ void MenuManager::PressPlayButton() {
         TournamentService::LaunchLobby();
         return;
     }
-    eng::TweenRunner& tweens = engine().tweens;
-    tweens.Kill(MainMenuCanvas.Get());
-    eng::DoFade(tweens, *MainMenuCanvas, 0.0f, menuFadeDuration).OnComplete([] { TournamentService::LaunchLobby(); });
+    // A second press restarts the fade rather than opening the lobby twice.
+    menuFade.Kill();
+    menuFade = eng::DoFade(engine().tweens, *MainMenuCanvas, 0.0f, menuFadeDuration).OnComplete([] {
+        TournamentService::LaunchLobby();
+    });
 }
 
 void MenuManager::hidetuto() {

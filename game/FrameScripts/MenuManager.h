@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 
 namespace eng {
 class Button;
@@ -31,6 +32,8 @@ public:
     eng::Ref<eng::Button> CloseButton;
     // The menu's play button; its click event is replaced at first launch.
     eng::Ref<eng::Button> PlayButton;
+    // Run-time: the fade of the menu before the lobby opens.
+    eng::TweenHandle menuFade;
 
     // The stored count of play presses that reached PlayGame.
     static constexpr const char* launchCountKey = "TutolaunchCount";

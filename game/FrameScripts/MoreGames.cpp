@@ -121,10 +121,12 @@ void MoreGames::ShowInfo() {
     // switched the hit testing back on.
     hideFinish.Kill();
     if (raycatt) raycatt->blocksRaycasts = true;
+    // Only this panel's own fade of the menu is replaced; the menu's own
+    // fade into the lobby keeps running.
+    menuFade.Kill();
     if (MainmenuCanvas) {
-        tweens.Kill(MainmenuCanvas.Get());
         eng::Ref<eng::CanvasGroup> menu = MainmenuCanvas;
-        eng::DoFade(tweens, *MainmenuCanvas, 0.0f, 0.2f).OnComplete([menu] {
+        menuFade = eng::DoFade(tweens, *MainmenuCanvas, 0.0f, 0.2f).OnComplete([menu] {
             if (menu) menu->gameObject().SetActive(false);
         });
     }
@@ -148,10 +150,10 @@ void MoreGames::HideInfo() {
     auto finish = [self] {
         if (self) self->FinishHide();
     };
+    menuFade.Kill();
     if (MainmenuCanvas) {
-        tweens.Kill(MainmenuCanvas.Get());
         MainmenuCanvas->gameObject().SetActive(true);
-        eng::DoFade(tweens, *MainmenuCanvas, 1.0f, 0.3f).SetDelay(0.5f).OnComplete(finish);
+        menuFade = eng::DoFade(tweens, *MainmenuCanvas, 1.0f, 0.3f).SetDelay(0.5f).OnComplete(finish);
     } else {
         // Without a menu to wait for, the close still ends when its fade would:
         // else the panel would stay up with its hit testing off for good.

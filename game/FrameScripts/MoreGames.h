@@ -73,7 +73,9 @@ public:
     eng::Ref<eng::Button> closebutton;
     // Run-time: the delayed call that unlocks the close control, replaced at each opening.
     eng::TweenHandle closeButtonUnlock;
-    // Run-time: the end of a close when there is no menu fade to end it.
+    // Run-time: this panel's fade of the main menu, and the end of a close
+    // when there is no menu to fade.
+    eng::TweenHandle menuFade;
     eng::TweenHandle hideFinish;
 
     void ShowInfo();

@@ -153,4 +153,14 @@ TEST_F(MenuTest, BackFromTheLobbyTheMenuStartsAfreshWithOneSceneManager) {
     EXPECT_EQ(ActiveScene(), game::SceneNames::Lobby);
 }
 
+TEST_F(MenuTest, OpeningMoreGamesDuringTheFadeDoesNotStopTheLobby) {
+    settings().SetInt(MenuManager::launchCountKey, 1);
+    Click("PlayButton");
+    Frames(5);
+    Click("MoreGamesButton");
+    Seconds(0.7f);
+    Frames(3);
+    EXPECT_EQ(ActiveScene(), game::SceneNames::Lobby);
+}
+
 }  // namespace
