@@ -1,5 +1,6 @@
 #include "game/FrameScripts/MenuManager.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "engine/core/Engine.h"
@@ -51,7 +52,8 @@ void MenuManager::Start() { engine().time.targetFrameRate = targetFrameRate; }
 void MenuManager::PlayGame() {
     eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
     const int launches = settings.GetInt(launchCountKey, 0);
-    settings.SetInt(launchCountKey, launches + 1);
+    // A count at the top of the range (an edited file) stays there rather than overflowing.
+    settings.SetInt(launchCountKey, launches < INT_MAX ? launches + 1 : launches);
     // Saved before the tutorial shows, so a kill now still counts the launch.
     settings.Save();
     if (launches != 0) {
@@ -72,6 +74,7 @@ void MenuManager::PlayGame() {
 }
 
 void MenuManager::PressPlayButton() {
+    // With no menu to fade there is nothing to wait for.
     if (!MainMenuCanvas) {
         TournamentService::LaunchLobby();
         return;

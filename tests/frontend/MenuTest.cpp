@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "FrontendFixture.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/CanvasGroup.h"
@@ -161,6 +163,14 @@ TEST_F(MenuTest, OpeningMoreGamesDuringTheFadeDoesNotStopTheLobby) {
     Seconds(0.7f);
     Frames(3);
     EXPECT_EQ(ActiveScene(), game::SceneNames::Lobby);
+}
+
+TEST_F(MenuTest, ACountAtTheTopOfTheRangeStaysThereAndGoesToTheLobby) {
+    settings().SetInt(MenuManager::launchCountKey, INT_MAX);
+    Click("PlayButton");
+    EXPECT_EQ(settings().GetInt(MenuManager::launchCountKey), INT_MAX);
+    EXPECT_FALSE(tutorial().gameObject().activeSelf());
+    EXPECT_LT(mainMenu().alpha, 1.0f);
 }
 
 }  // namespace
