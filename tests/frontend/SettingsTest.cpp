@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "FrontendFixture.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioMixer.h"
@@ -91,6 +93,19 @@ TEST_F(SettingsTest, StoredValuesComeBackAtTheNextLaunch) {
     EXPECT_EQ(panel().haptic->sprite, panel().offSprite);
     EXPECT_NEAR(Mixer("MusicVolume"), -20.0f, 1e-4f);
     EXPECT_NEAR(Mixer("SFXVolume"), -40.0f, 1e-4f);
+}
+
+TEST_F(SettingsTest, StoredVolumesOutsideTheSliderRangeAreClampedBeforeTheMixerSeesThem) {
+    settings().SetFloat(SettingsManager::musicKey, std::numeric_limits<float>::quiet_NaN());
+    settings().SetFloat(SettingsManager::sfxKey, 7.0f);
+    settings().Save();
+    Launch();
+    EXPECT_FLOAT_EQ(panel().musicSlider->value(), 0.0f);
+    EXPECT_FLOAT_EQ(Mixer("MusicVolume"), eng::kSilenceDecibels);
+    EXPECT_FLOAT_EQ(settings().GetFloat(SettingsManager::musicKey, -1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(panel().sfxSlider->value(), 1.0f);
+    EXPECT_FLOAT_EQ(Mixer("SFXVolume"), 0.0f);
+    EXPECT_FLOAT_EQ(settings().GetFloat(SettingsManager::sfxKey), 1.0f);
 }
 
 TEST_F(SettingsTest, AStoredHapticOfTwoLeavesTheIconAndTheSwitchAsTheSceneMadeThem) {
