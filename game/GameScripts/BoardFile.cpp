@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "engine/core/Format.h"
@@ -138,7 +139,7 @@ private:
         return static_cast<float>(number);
     }
 
-    // A number that must be above `min` (durations, sizes).
+    // A number above 0 and at most `max` (durations, sizes).
     static float Positive(const Json& value, const std::string& place, double max) {
         const float number = Number(value, place, 0.0, max);
         if (!(number > 0.0f)) Fail(place, eng::Format("{0} is out of range (it must be above 0, at most {1})", number, max));
@@ -162,6 +163,14 @@ private:
         if (!value.is_array() || value.size() != 2)
             Fail(place, std::string("expected an array of 2 numbers [x, y], found ") + Shape(value));
         return {Number(value[0], Child(place, 0), -limit, limit), Number(value[1], Child(place, 1), -limit, limit)};
+    }
+
+    // A width and a height, each above 0.
+    static eng::Vec2 Size(const Json& value, const std::string& place) {
+        if (!value.is_array() || value.size() != 2)
+            Fail(place, std::string("expected an array of 2 numbers [width, height], found ") + Shape(value));
+        return {Positive(value[0], Child(place, 0), BoardLimits::maxSize),
+                Positive(value[1], Child(place, 1), BoardLimits::maxSize)};
     }
 
     static eng::Vec3 Vector3(const Json& value, const std::string& place, double limit) {
@@ -280,10 +289,7 @@ private:
         if (const Json* v = Optional(value, "angle"))
             obstacle.angle = Number(*v, Child(place, "angle"), -BoardLimits::maxAngle, BoardLimits::maxAngle);
         if (box) {
-            const std::string at = Child(place, "size");
-            const eng::Vec2 size = Point(Require(value, place, "size"), at, BoardLimits::maxSize);
-            obstacle.size = {Positive(Json(size.x), Child(at, 0), BoardLimits::maxSize),
-                             Positive(Json(size.y), Child(at, 1), BoardLimits::maxSize)};
+            obstacle.size = Size(Require(value, place, "size"), Child(place, "size"));
         } else {
             obstacle.radius = Positive(Require(value, place, "radius"), Child(place, "radius"), BoardLimits::maxSize);
         }
@@ -405,24 +411,46 @@ std::string SyntaxProblem(const std::string& message) {
 }
 
 // Builds the document like the library's own parser, but keeps the position
-// of a failure: the library reports a number too large for a double without
-// one.
+// of a failure (the library reports a number too large for a double without
+// one) and refuses a field given twice in one object, which the library would
+// let the later one win silently.
 class PositionedParser : public nlohmann::json_sax<Json> {
 public:
     explicit PositionedParser(Json& root) : dom_(root, false) {}
 
-    bool null() override { return dom_.null(); }
-    bool boolean(bool value) override { return dom_.boolean(value); }
-    bool number_integer(number_integer_t value) override { return dom_.number_integer(value); }
-    bool number_unsigned(number_unsigned_t value) override { return dom_.number_unsigned(value); }
-    bool number_float(number_float_t value, const string_t& text) override { return dom_.number_float(value, text); }
-    bool string(string_t& value) override { return dom_.string(value); }
-    bool binary(binary_t& value) override { return dom_.binary(value); }
-    bool start_object(std::size_t count) override { return dom_.start_object(count); }
-    bool key(string_t& value) override { return dom_.key(value); }
-    bool end_object() override { return dom_.end_object(); }
-    bool start_array(std::size_t count) override { return dom_.start_array(count); }
-    bool end_array() override { return dom_.end_array(); }
+    bool null() override { return Value() && dom_.null(); }
+    bool boolean(bool value) override { return Value() && dom_.boolean(value); }
+    bool number_integer(number_integer_t value) override { return Value() && dom_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Value() && dom_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override {
+        return Value() && dom_.number_float(value, text);
+    }
+    bool string(string_t& value) override { return Value() && dom_.string(value); }
+    bool binary(binary_t& value) override { return Value() && dom_.binary(value); }
+    bool start_object(std::size_t count) override {
+        return Open(true) && dom_.start_object(count);
+    }
+    bool key(string_t& value) override {
+        Level& level = open_.back();
+        level.key = value;
+        if (!level.keys.insert(value).second) {
+            structural = "the field \"" + value + "\" is given twice";
+            structuralPlace = Place();
+            return false;
+        }
+        return dom_.key(value);
+    }
+    bool end_object() override {
+        open_.pop_back();
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t count) override {
+        return Open(false) && dom_.start_array(count);
+    }
+    bool end_array() override {
+        open_.pop_back();
+        return dom_.end_array();
+    }
     bool parse_error(std::size_t position, const std::string& /*token*/, const nlohmann::detail::exception& e) override {
         failed = true;
         byte = position;
@@ -434,9 +462,50 @@ public:
     // One past the offending character, as the library counts.
     std::size_t byte = 0;
     std::string message;
+    // A refusal of the structure (a field given twice, too deep a nesting):
+    // what and where (a JSON pointer).
+    std::string structural;
+    std::string structuralPlace;
+
+    static constexpr std::size_t kMaxNesting = 64;
 
 private:
+    struct Level {
+        bool object = false;
+        // Objects: the current key and the keys seen. Arrays: the elements begun.
+        std::string key;
+        std::set<std::string> keys;
+        std::size_t count = 0;
+    };
+
+    // Refuses nesting far deeper than any board needs before it costs memory.
+    bool Open(bool object) {
+        Value();
+        if (open_.size() >= kMaxNesting) {
+            structural = eng::Format("the file nests arrays and objects deeper than {0} levels", kMaxNesting);
+            structuralPlace = Place();
+            return false;
+        }
+        Level level;
+        level.object = object;
+        open_.push_back(std::move(level));
+        return true;
+    }
+
+    // A value begins: in an array it is the next element.
+    bool Value() {
+        if (!open_.empty() && !open_.back().object) ++open_.back().count;
+        return true;
+    }
+    std::string Place() const {
+        std::string place;
+        for (const Level& level : open_)
+            place = level.object ? Child(place, level.key) : Child(place, level.count - 1);
+        return place;
+    }
+
     nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::vector<Level> open_;
 };
 
 BoardLoadResult Refused(const std::string& file, std::string place, std::string problem) {
@@ -462,6 +531,7 @@ BoardLoadResult ParseBoard(std::string_view text, const std::string& fileName) {
     } catch (const Json::exception& e) {
         return Refused(fileName, "", SyntaxProblem(e.what()));
     }
+    if (!parser.structural.empty()) return Refused(fileName, parser.structuralPlace, parser.structural);
     if (!parsed || parser.failed) {
         const std::size_t byte = parser.byte > 0 ? parser.byte - 1 : 0;
         return Refused(fileName, LineAndColumn(text, byte), SyntaxProblem(parser.message));
