@@ -105,6 +105,16 @@ eng::CanvasGroup& SubmitButton(eng::Scene& scene, eng::GameObject& panel, ScoreS
         if (ScoreScreen* screen = target.Get()) screen->ReturnToVyrexUI();
     });
     Label(scene, object, "Caption", {0.0f, 75.0f}, {620.0f, 150.0f}, "Continue", 56.0f, kButtonText).bold = true;
+    // The way on to the progression scene hangs under the submit button, so
+    // the same group keeps it shut until the score has landed: leaving earlier
+    // would stop the retries and lose the score.
+    eng::GameObject& progress = Element(scene, object, "ProgressButton", {0.0f, 205.0f}, {520.0f, 80.0f});
+    Fill(progress, kBlock);
+    eng::Button& onward = *progress.AddComponent<eng::Button>();
+    onward.onClick.AddListener([target] {
+        if (ScoreScreen* screen = target.Get()) screen->LoadSceneProgression();
+    });
+    Label(scene, progress, "Caption", {0.0f, 40.0f}, {520.0f, 80.0f}, "See my progress", 40.0f, kValue);
     // Usable only once a submission has succeeded.
     eng::CanvasGroup& group = *object.AddComponent<eng::CanvasGroup>();
     group.interactable = false;
