@@ -14,6 +14,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
@@ -77,6 +78,8 @@ protected:
     // A finger down and up on the centre of the named control.
     void Tap(const std::string& name) {
         eng::GameObject* object = engine.activeScene()->Find(name);
+        // The platform's own screens live in the persistent scene.
+        if (!object) object = engine.scenes.persistentScene().Find(name);
         ASSERT_NE(object, nullptr) << name;
         const eng::RectF rect = object->GetComponent<eng::RectTransform>()->ScreenRect();
         const eng::Vec2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
@@ -127,8 +130,13 @@ protected:
         EXPECT_EQ(summary->FinalScore, match->currentScore + summary->RoundsScore + summary->TimesScore);
         *finalScore = summary->FinalScore;
 
-        // The submission lands and the reveal ends with the button usable.
+        // The submission lands (after the failures the platform was told to
+        // make, each shown on its results screen) and the reveal ends with the
+        // button usable.
         ASSERT_TRUE(RunUntil([&] { return summary->SubmitButton->interactable; }, 10.0f));
+        EXPECT_EQ(platform->Results().displays, platform->Faults().failFirst);
+        if (platform->Results().visible) Tap("Close");
+        EXPECT_FALSE(platform->Results().visible);
         ASSERT_TRUE(RunUntil([&] { return summary->SubmitButton->alpha >= 1.0f; }, 10.0f));
         EXPECT_FALSE(platform->InMatch());
         Tap("SubmitButton");
@@ -136,6 +144,7 @@ protected:
         Frames(1);
     }
 
+    eng::ScopedLogCapture log;
     // Dates and numbers shown here do not depend on the machine's locale.
     eng::ScopedCulture culture{"en-US"};
     testing_support::TempFolder folder;
@@ -176,6 +185,26 @@ TEST_F(MatchRoundTripTest, TwoMatchesFromTheLobbyEndInTheSummaryAndTheHistorySho
         EXPECT_EQ(row.state->text, "Submitted");
     }
     EXPECT_FALSE(screen->rows[2].root->activeSelf());
+    // Nothing on the way was missing or went wrong.
+    for (const eng::LogLine& line : log->lines) EXPECT_EQ(line.level, eng::LogLevel::Info) << line.text;
+}
+
+TEST_F(MatchRoundTripTest, ScoresThatFailToLandAreRetriedUntilTheHistoryShowsThemSubmitted) {
+    platform->SetFaults({2, 0.0f, 1});
+    pegfall::TournamentService::LaunchLobby();
+    ASSERT_TRUE(RunUntil([&] { return ActiveScene() == game::SceneNames::Lobby; }, 2.0f));
+    uint64_t seed = 0;
+    int score = 0;
+    PlayOneMatch(&seed, &score);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(platform->SubmissionsMade(), 3);
+
+    LobbyScreen* screen = engine.activeScene()->FindObjectOfType<LobbyScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->rows[0].seed->text, pegfall::MatchSeed::Format(seed));
+    EXPECT_EQ(screen->rows[0].score->text, eng::FormatCount(score));
+    EXPECT_EQ(screen->rows[0].state->text, "Submitted");
+    EXPECT_FALSE(screen->rows[1].root->activeSelf());
 }
 
 }  // namespace
