@@ -47,8 +47,9 @@ constexpr eng::Color kBanner = eng::Color::Hex(0x1F3A60);
 // The match's length and its starting balls.
 constexpr float kMatchSeconds = 120.0f;
 constexpr int kStartingBalls = 10;
-// Where the ball count sits in the play field, just under the top edge.
-constexpr eng::Vec3 kBallCountAt{0.0f, kPlayFieldHalfHeight - 0.6f, 0.0f};
+// Where the ball count sits in the play field: beside the cannon, clear of
+// the barrel's swing and of the settings button at the top centre.
+constexpr eng::Vec3 kBallCountAt{kCannonPivot.x + 1.5f, kCannonPivot.y, 0.0f};
 
 // An element of `size` whose pivot sits `offset` from an anchor point of its
 // parent ({0.5, 1} is the top centre; y grows up, as in the canvas).

@@ -7,6 +7,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WorldText.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/ScoreScreen.h"
@@ -138,6 +141,30 @@ TEST(GameScene, HoldsOneOfEachMatchPartWiredToEachOtherAndBuildsWithoutComplaint
 
     for (const eng::LogLine& line : log->lines)
         EXPECT_EQ(line.level, eng::LogLevel::Info) << line.text;
+}
+
+TEST(GameScene, TheBallCountInThePlayFieldIsOnScreenAndNoControlCoversIt) {
+    const eng::Vec2 screens[] = {{1080.0f, 1920.0f}, {720.0f, 1600.0f}, {1200.0f, 1920.0f}};
+    for (const eng::Vec2 screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
+        testing_support::TestEngine test;
+        test.engine.Service<eng::Renderer>().SetBackend(std::make_unique<eng::NullRenderBackend>(screen));
+        pegfall::LocalPlatformDef platform;
+        platform.dataFolder = test.dataFolder.path;
+        pegfall::LocalPlatform::Install(test.engine, platform);
+        pegfall::RegisterGameScene(test.engine.scenes);
+        test.engine.scenes.LoadSceneNow(game::SceneNames::Game);
+        test.Frames(2);
+
+        const eng::WorldText* balls = GameManager::Instance()->ballCountText.Get();
+        ASSERT_NE(balls, nullptr);
+        const eng::Vec3 at = eng::Camera::Main(test.engine)->WorldToScreenPoint(balls->transform().position());
+        EXPECT_GT(at.x, 0.0f);
+        EXPECT_LT(at.x, screen.x);
+        EXPECT_GT(at.y, 0.0f);
+        EXPECT_LT(at.y, screen.y);
+        EXPECT_FALSE(eng::EventSystem::current(test.engine)->IsPointerOverUI({at.x, at.y}));
+    }
 }
 
 }  // namespace
