@@ -26,6 +26,9 @@ void BuildPeg(eng::GameObject& object, bool special) {
     sprite->sortingOrder = kPegSortingOrder;
     auto* peg = object.AddComponent<Peg>();
     peg->isSpecialPeg = special;
+    // A special peg rests in its hitColor; the ordinary green would make it
+    // look lit from the start.
+    if (special) peg->hitColor = kSpecialPegColor;
 }
 
 void BuildBurst(eng::GameObject& object) {

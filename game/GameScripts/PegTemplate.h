@@ -3,12 +3,17 @@
 // bounces off, the peg's sprite and the Peg component; and the particle burst
 // the peg registry spawns at each removed peg.
 
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 
 namespace pegfall {
 
 // Radius of a peg's collider and half its sprite's size at scale 1, world units.
 inline constexpr float kPegRadius = 0.2f;
+
+// The rest tint of a special peg (its hitColor): a violet that no lit peg
+// shows, so a special peg is never mistaken for one the ball has lit.
+inline constexpr eng::Color kSpecialPegColor = eng::Color::Hex(0xC04DFF);
 
 // A peg; `special` marks it as a special peg before its creation step runs.
 eng::Template PegTemplate(bool special = false);

@@ -21,7 +21,7 @@ void ExpectColor(const eng::Color& actual, const eng::Color& expected) {
     EXPECT_NEAR(actual.a, expected.a, kTolerance);
 }
 
-TEST_F(PegTest, OrdinaryPegsGoBlueToGreenAndSpecialOnesGreenToYellowOnTheFirstBallOnly) {
+TEST_F(PegTest, OrdinaryPegsGoBlueToGreenAndSpecialOnesVioletToYellowOnTheFirstBallOnly) {
     Peg* ordinary = nullptr;
     Peg* special = nullptr;
     Build([&](eng::Scene&) {
@@ -29,7 +29,9 @@ TEST_F(PegTest, OrdinaryPegsGoBlueToGreenAndSpecialOnesGreenToYellowOnTheFirstBa
         special = AddPeg({2.0f, 0.0f}, true);
     });
     ExpectColor(ordinary->spriteVisual->color, {0, 0, 1, 1});
-    ExpectColor(special->spriteVisual->color, {0, 1, 0, 1});
+    // A special peg rests in its own hitColor, never in the lit ordinary green.
+    ExpectColor(special->spriteVisual->color, kSpecialPegColor);
+    EXPECT_NE(special->spriteVisual->color, ordinary->hitColor);
     EXPECT_EQ(ordinary->originalScale, (eng::Vec3{1, 1, 1}));
 
     Ball* ball = AddBall({-2.0f, 3.0f});
