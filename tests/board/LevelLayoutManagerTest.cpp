@@ -219,3 +219,47 @@ TEST_F(LevelLayoutTest, ABoardDestroyedByOtherMeansLeavesNoneInPlace) {
 }
 
 }  // namespace
+
+#include <fstream>
+
+#include "game/GameScripts/BoardTemplate.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// A folder of board files, one of them broken: the broken one keeps its
+// place as an empty entry, so a draw that lands on it takes the null path.
+TEST_F(LevelLayoutTest, ABrokenBoardFileLeavesAnEmptyEntryAtItsPlace) {
+    testing_support::TempFolder folder;
+    std::ofstream(folder.path / "a-good.json") << R"({"format": 1, "name": "Good", "pegs": [{"position": [0, 0]}]})";
+    std::ofstream(folder.path / "b-broken.json") << R"({"format": 1, "name": "Broken", "pegs": [{"position": [0, 0]}],)";
+    std::ofstream(folder.path / "c-good.json") << R"({"format": 1, "name": "Also good", "pegs": [{"position": [1, 0]}]})";
+    std::ofstream(folder.path / "notes.txt") << "not a board";
+
+    std::vector<LayoutTemplate> templates = pegfall::LoadBoardTemplates(folder.path);
+    ASSERT_EQ(templates.size(), 3u);
+    EXPECT_EQ(templates[0].name, "Good");
+    EXPECT_TRUE(templates[1].empty());
+    EXPECT_EQ(templates[1].name, "b-broken");
+    EXPECT_EQ(templates[2].name, "Also good");
+    EXPECT_TRUE(log->Contains("Board file b-broken.json, at line 1, column 64: not valid JSON: syntax error while "
+                              "parsing object key - unexpected end of input; expected string literal",
+                              LogLevel::Error));
+
+    draws.values = {0.5f};
+    LevelLayoutManager& m = Start(templates);
+    EXPECT_TRUE(log->Contains("Layout forma at index 1 is null!", LogLevel::Error));
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
+    m.LoadNextLayout();
+    EXPECT_EQ(m.GetCurrentLayout()->name, "Layout_0_Good");
+    m.LoadPreviousLayout();
+    EXPECT_EQ(m.GetCurrentLayout()->name, "Layout_2_Also good");
+}
+
+TEST_F(LevelLayoutTest, AMissingBoardFolderGivesNoTemplates) {
+    testing_support::TempFolder folder;
+    EXPECT_TRUE(pegfall::LoadBoardTemplates(folder.path / "missing").empty());
+    EXPECT_EQ(board_test::LinesStarting(*log, "Board folder "), 1);
+}
+
+}  // namespace
