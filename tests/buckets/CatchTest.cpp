@@ -1,10 +1,12 @@
 // A catch in the game scene: the score it adds, the collect punch, and the
 // animated reshuffle that may follow it.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "BucketsFixture.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/WorldText.h"
 #include "game/GameScripts/Ball.h"
@@ -174,6 +176,59 @@ TEST_F(GameSceneFixture, ASecondTriggerEntryAfterACatchIsIgnored) {
     EXPECT_NE(left.collectParticles->isPlaying(), right.collectParticles->isPlaying());
     EXPECT_FALSE(log->Contains("Ball missed bucket."));
 }
+
+// A bucket authored as nothing but its box, in a scene without a match
+// object: the box becomes a trigger area, the missing label, sprite and
+// particles are passed over, and a catch still punches and (only with a
+// manager that asks for it) reshuffles.
+struct BareCase {
+    const char* name;
+    bool withManager;
+    bool reshuffle;
+    int multiplierAfter;
+};
+void PrintTo(const BareCase& c, std::ostream* os) { *os << c.name; }
+
+class BareBucketTest : public BucketsFixture, public ::testing::WithParamInterface<BareCase> {};
+
+TEST_P(BareBucketTest, ScoresNothingWithoutAMatchAndStillAnimates) {
+    const BareCase& c = GetParam();
+    build = [c](eng::Scene& scene) {
+        if (c.withManager) {
+            auto& manager = *scene.CreateGameObject("Buckets")->AddComponent<pegfall::BucketManager>();
+            manager.randomizeOnStart = false;
+            manager.randomizeAfterEachBall = c.reshuffle;
+            manager.availableMultipliers = {6};
+        }
+        eng::GameObject& box = *scene.CreateGameObject("Bucket");
+        box.transform.SetPosition({0.0f, -4.0f, 0.0f});
+        box.AddComponent<eng::BoxCollider2D>();
+        box.AddComponent<pegfall::Bucket>();
+    };
+    StartMatch(kSeed);
+    ASSERT_EQ(pegfall::GameManager::Instance(), nullptr);
+    pegfall::Bucket& bucket = *scene().FindObjectOfType<pegfall::Bucket>();
+    ASSERT_TRUE(bucket.bucketCollider);
+    EXPECT_TRUE(bucket.bucketCollider->isTrigger());
+    EXPECT_FALSE(bucket.bucketRenderer || bucket.multiplierText || bucket.collectParticles);
+
+    eng::ScopedLogCapture log;
+    bucket.OnBallCollected(3, 10);
+    t.Frames(1);
+    // Punching up, or already shrinking for its change.
+    EXPECT_NE(bucket.transform().localScale().x, bucket.originalScale.x);
+    t.Seconds(1.0f);
+    EXPECT_EQ(bucket.GetMultiplier(), c.multiplierAfter);
+    EXPECT_EQ(log->Contains("Multipliers randomized with animation!"), c.reshuffle && c.withManager);
+    EXPECT_NEAR(bucket.transform().localScale().x, bucket.originalScale.x, 1e-5f);
+    EXPECT_FALSE(log->Contains("", eng::LogLevel::Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, BareBucketTest,
+                         ::testing::Values(BareCase{"NoManager", false, false, 1},
+                                           BareCase{"ManagerThatKeepsItsDeal", true, false, 1},
+                                           BareCase{"ManagerThatReshuffles", true, true, 6}),
+                         [](const ::testing::TestParamInfo<BareCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace buckets_test
