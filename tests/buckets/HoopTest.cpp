@@ -188,6 +188,42 @@ TEST_F(HoopTest, ADestroyedHoopLeavesNothingRunning) {
     EXPECT_EQ(t.engine.tweens.ActiveCount(), 0);
 }
 
+// A hoop authored as a bare trigger circle, without a sprite, in a scene
+// without a match object: only a body tagged "Ball" counts, and the pass is
+// logged, punched and ends its dead time without any tint to change.
+TEST_F(BucketsFixture, ABareHoopTakesOnlyBallsAndWorksWithoutASpriteOrAMatch) {
+    build = [](eng::Scene& scene) {
+        eng::GameObject& ring = *scene.CreateGameObject("Hoop");
+        ring.transform.SetPosition({0.0f, kHoopY, 0.0f});
+        eng::CircleCollider2D& area = *ring.AddComponent<eng::CircleCollider2D>();
+        area.SetRadius(0.4f);
+        area.SetTrigger(true);
+        ring.AddComponent<pegfall::Hoop>();
+    };
+    StartMatch(kSeed);
+    ASSERT_EQ(pegfall::GameManager::Instance(), nullptr);
+    pegfall::Hoop& hoop = *scene().FindObjectOfType<pegfall::Hoop>();
+    EXPECT_FALSE(hoop.spriteVisual);
+    hoop.StopMoving();
+    const eng::Vec3 at = hoop.transform().position();
+    eng::ScopedLogCapture log;
+
+    eng::GameObject& stone = MakeBall(scene(), at);
+    stone.tag = "Untagged";
+    t.Frames(3);
+    EXPECT_EQ(log->Count(kPassLine), 0);
+    EXPECT_FALSE(hoop.isCollecting);
+
+    MakeBall(scene(), {at.x + 0.1f, at.y, 0.0f});
+    t.Frames(3);
+    EXPECT_EQ(log->Count(kPassLine), 1);
+    EXPECT_TRUE(hoop.isCollecting);
+    t.Seconds(0.5f);
+    EXPECT_FALSE(hoop.isCollecting);
+    EXPECT_NEAR(hoop.transform().localScale().x, hoop.originalScale.x, 1e-5f);
+    EXPECT_FALSE(log->Contains("", eng::LogLevel::Error));
+}
+
 TEST_F(GameSceneFixture, APassThroughTheGameScenesHoopAddsABallToTheMatch) {
     StartMatch(kSeed);
     pegfall::GameManager& match = *pegfall::GameManager::Instance();
