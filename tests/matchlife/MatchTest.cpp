@@ -198,5 +198,41 @@ TEST_F(MatchTest, ASecondMatchObjectRemovesItselfAndTheFirstStays) {
     EXPECT_EQ(test->scene().FindObjectsOfType<GameManager>().size(), 1u);
 }
 
+TEST(BareMatch, WithoutARegistryOrElementsTheMatchKeepsItsValuesAndTheFirstShotEndsItAsCleared) {
+    eng::ScopedLogCapture log;
+    testing_support::TestEngine test;
+    test.Load([](eng::Scene& scene) {
+        eng::ConstructionScope construction(scene);
+        scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
+        scene.CreateGameObject("Timer")->AddComponent<timereffect>()->timerIsRunning = true;
+    });
+    test.Frames(2);
+    GameManager& match = *GameManager::Instance();
+    EXPECT_EQ(log->Count("PegManager not found in scene!"), 1);
+    EXPECT_TRUE(log->Contains("PegManager not found in scene!", eng::LogLevel::Error));
+    EXPECT_EQ(log->Count("Level started with 0 pegs"), 0);
+    EXPECT_EQ(match.totalPegsAtStart, 0);
+
+    // Without labels, slider or pop-up elements the values are still kept.
+    match.AddScore(40);
+    match.OnPegHit();
+    match.UseBall();
+    match.AddExtraBalls(2);
+    EXPECT_EQ(match.currentScore, 40);
+    EXPECT_EQ(match.pegsHit, 1);
+    EXPECT_EQ(match.ballsRemaining, 11);
+
+    // 1 hit >= 0 pegs counted: the board counts as cleared, the clock stops,
+    // and the end still completes after the pop-up's length.
+    match.CheckLevelCompletion();
+    EXPECT_EQ(log->Count("Level Completed - All pegs destroyed!"), 1);
+    EXPECT_FALSE(timereffect::instance()->timerIsRunning);
+    test.Seconds(1.8f);
+    EXPECT_EQ(log->Count("Game Over Animation Complete"), 0);
+    test.Seconds(0.2f);
+    EXPECT_EQ(log->Count("Game Over Animation Complete"), 1);
+    EXPECT_EQ(log->Count("PegManager not found in scene!"), 1);
+}
+
 }  // namespace
 }  // namespace matchlife_test
