@@ -26,12 +26,11 @@ void LevelLayoutManager::LoadRandomLayout() {
         eng::Log::Error("No layout formas assigned to LevelLayoutManager!");
         return;
     }
-    const float value = TournamentService::RandomValue();
-    // Truncation towards zero; the clamp only guards a binding that breaks
-    // its promise of a value below 1.
-    int index = static_cast<int>(value * static_cast<float>(count));
-    if (index >= count) index = count - 1;
-    if (index < 0) index = 0;
+    const float product = TournamentService::RandomValue() * static_cast<float>(count);
+    // Truncation towards zero. The bounds only guard a binding that breaks
+    // its promise of a value in [0, 1): a value of 1 or more takes the last
+    // board, a negative or NaN one the first.
+    const int index = product >= 0.0f ? (product < static_cast<float>(count) ? static_cast<int>(product) : count - 1) : 0;
     LoadLayout(index);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,22 @@ TEST_F(LevelLayoutTest, NoTemplatesAreReportedForEveryLoad) {
     EXPECT_EQ(log->Count("No layout formas assigned!"), 2);
     EXPECT_EQ(m.GetTotalLayoutCount(), 0);
     EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
+}
+
+// Draws at the edges of [0, 1) and beyond it, from a binding that breaks its
+// promise, still place a board that exists.
+TEST_F(LevelLayoutTest, EveryDrawPlacesAnExistingBoard) {
+    struct Case {
+        float value;
+        int index;
+    };
+    LevelLayoutManager& m = Start(Four(), false);
+    for (const Case c : {Case{0.0f, 0}, Case{0.2499999f, 0}, Case{0.25f, 1}, Case{0.99999994f, 3}, Case{1.0f, 3},
+                         Case{7.5f, 3}, Case{-0.5f, 0}, Case{NAN, 0}}) {
+        draws.values = {c.value};
+        m.LoadRandomLayout();
+        EXPECT_EQ(m.GetCurrentLayoutIndex(), c.index) << c.value;
+    }
 }
 
 TEST_F(LevelLayoutTest, ReloadWithNoBoardDrawsAgain) {
