@@ -12,6 +12,8 @@ namespace eng {
 float Canvas::ComputeScale(Vec2 screen) const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+    if (scaleMode == CanvasScaleMode::FitReference)
+        return std::fmin(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
     const float match = Clamp01(matchWidthOrHeight);
     const float logWidth = std::log2(screen.x / referenceResolution.x);
     const float logHeight = std::log2(screen.y / referenceResolution.y);

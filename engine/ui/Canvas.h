@@ -6,7 +6,10 @@
 //     ScaleWithScreenSize: 2 ^ lerp(log2(screen.x / ref.x), log2(screen.y / ref.y), matchWidthOrHeight),
 //                          so 0 matches the width, 1 the height, and values
 //                          between blend the two in log space;
-//     ConstantPixelSize:   scaleFactor.
+//     ConstantPixelSize:   scaleFactor;
+//     FitReference:        min(screen.x / ref.x, screen.y / ref.y), so the
+//                          whole reference rectangle is on every screen and
+//                          the canvas grows past it along the longer side.
 //
 // The canvas drives its own object: the Transform sits at the screen's centre
 // in pixels with a local scale of `scale`, and the RectTransform is
@@ -26,13 +29,14 @@ namespace eng {
 
 class RectTransform;
 
-enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize, FitReference };
 
 class Canvas : public Component {
 public:
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080.0f, 1920.0f};
-    // 0 scales by the width, 1 by the height (a portrait game keeps its height).
+    // 0 scales by the width, 1 by the height (a portrait game keeps its height);
+    // used by ScaleWithScreenSize only.
     float matchWidthOrHeight = 1.0f;
     // Pixels per unit under ConstantPixelSize.
     float scaleFactor = 1.0f;

@@ -69,6 +69,10 @@ TEST_F(LayoutTest, MatchWidthOrHeightBlendsTheTwoScalesInLogSpace) {
         {{540, 1920}, 0.5f, CanvasScaleMode::ScaleWithScreenSize, std::sqrt(0.5f)},
         {{2160, 960}, 0.5f, CanvasScaleMode::ScaleWithScreenSize, 1.0f},
         {{540, 960}, 0.3f, CanvasScaleMode::ConstantPixelSize, 2.0f},
+        // The whole reference rectangle on a narrow screen (by the width) and a wide one (by the height).
+        {{432, 960}, 1.0f, CanvasScaleMode::FitReference, 0.4f},
+        {{1080, 1440}, 0.0f, CanvasScaleMode::FitReference, 0.75f},
+        {{540, 960}, 0.5f, CanvasScaleMode::FitReference, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " match " << c.match);
