@@ -30,8 +30,10 @@ void TutorialManager::Hidetutorial(eng::CanvasGroup* tutorial) {
     if (!tutorial) return;
     tweens.Kill(tutorial);
     eng::Ref<eng::CanvasGroup> target(tutorial);
-    eng::DoFade(tweens, *tutorial, 0.0f, fadeDuration).OnComplete([this, target] {
-        if (FakeBGtutorial) FakeBGtutorial->gameObject().SetActive(false);
+    // The fade may outlive this component (the tutorial canvas can sit in another object).
+    eng::Ref<TutorialManager> self(this);
+    eng::DoFade(tweens, *tutorial, 0.0f, fadeDuration).OnComplete([self, target] {
+        if (self && self->FakeBGtutorial) self->FakeBGtutorial->gameObject().SetActive(false);
         if (target) target->gameObject().SetActive(false);
     });
 }
