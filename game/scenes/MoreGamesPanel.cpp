@@ -54,16 +54,17 @@ void AddSlide(eng::Scene& scene, eng::RectTransform& strip, int index, const Pro
     const std::string link = app.link;
     slide.gameObject().AddComponent<eng::Button>()->onClick.AddListener([panel, link] { panel->OpenAppStore(link); });
     ui::Box picture;
-    picture.size = {340.0f, 340.0f};
+    // Picture and texts keep clear of the previous and next buttons (±385 units).
+    picture.size = {300.0f, 300.0f};
     picture.position = {-220.0f, 20.0f};
     eng::UiImage& art = ui::Panel(scene, slide.gameObject(), "Picture", picture, eng::Color::White());
     art.sprite = app.picture;
     art.raycastTarget = false;
     ui::Box name;
-    name.size = {440.0f, 120.0f};
-    name.position = {200.0f, 60.0f};
+    name.size = {420.0f, 120.0f};
+    name.position = {170.0f, 60.0f};
     ui::Label(scene, slide.gameObject(), "Name", name, app.name, 52.0f, eng::HorizontalAlign::Left).bold = true;
-    name.position = {200.0f, -50.0f};
+    name.position = {170.0f, -50.0f};
     ui::Label(scene, slide.gameObject(), "Get", name, "Tap to see it in the store", 32.0f,
               eng::HorizontalAlign::Left)
         .color = ui::Palette::dim;
@@ -92,6 +93,8 @@ MoreGames& AddMoreGamesPanel(eng::Scene& scene, eng::CanvasGroup* mainMenu, cons
     RegisterPromotedArt(scene.engine().Service<eng::Renderer>().art(), apps);
 
     eng::Canvas& canvas = ui::MakeCanvas(scene, "MoreGamesCanvas", sortingOrder);
+    // The slides are 1080 units wide: on a narrower screen than 9:16 the whole width stays in view.
+    canvas.scaleMode = eng::CanvasScaleMode::FitReference;
     eng::GameObject& root = canvas.gameObject();
     MoreGames& more = *root.AddComponent<MoreGames>();
     MoreGames* self = &more;
@@ -107,8 +110,10 @@ MoreGames& AddMoreGamesPanel(eng::Scene& scene, eng::CanvasGroup* mainMenu, cons
     eng::GameObject& screen = ui::Element(scene, root, "MoreGamesScreen", ui::Fill()).gameObject();
     more.Screen = screen.AddComponent<eng::CanvasGroup>();
     ui::Panel(scene, screen, "Backdrop", ui::Fill(), kBackdrop);
-    eng::GameObject& window =
-        Rounded(scene, screen, "Window", ui::FromTop({0, 960}, {1000, 1600}), kWindow, 60.0f).gameObject();
+    // Window and content are laid out for 1080 × 1920 and centred on a taller screen.
+    ui::Box windowBox;
+    windowBox.size = {1000.0f, 1600.0f};
+    eng::GameObject& window = Rounded(scene, screen, "Window", windowBox, kWindow, 60.0f).gameObject();
     ui::Label(scene, window, "Title", ui::FromTop({0, 110}, {900, 110}), "More games", 72.0f).bold = true;
     ui::Box closeBox;
     closeBox.anchorMin = closeBox.anchorMax = {0.5f, 0.0f};
@@ -117,7 +122,9 @@ MoreGames& AddMoreGamesPanel(eng::Scene& scene, eng::CanvasGroup* mainMenu, cons
     more.closebutton = &ui::MakeButton(scene, window, "CloseMoreGames", closeBox, "Close", [self] { self->HideInfo(); });
 
     // The content: tiles and slideshow, popping in after the frame.
-    eng::GameObject& content = ui::Element(scene, root, "MoreGamesContent", ui::Fill()).gameObject();
+    ui::Box contentBox;
+    contentBox.size = {1080.0f, 1920.0f};
+    eng::GameObject& content = ui::Element(scene, root, "MoreGamesContent", contentBox).gameObject();
     more.ContainerTransfort = &content;
     more.more1 = &Tile(scene, content, "Tile1", -330.0f, [self] { self->OpenMore1(); });
     more.more2 = &Tile(scene, content, "Tile2", 0.0f, [self] { self->OpenMore2(); });

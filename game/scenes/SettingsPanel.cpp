@@ -68,6 +68,8 @@ SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def
     eng::ConstructionScope construction(scene);
     if (!scene.FindObjectOfType<eng::EventSystem>()) scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
     eng::Canvas& canvas = ui::MakeCanvas(scene, "SettingsCanvas", def.sortingOrder);
+    // The body is 900 units wide: on a narrower screen than 9:16 the whole width stays in view.
+    canvas.scaleMode = eng::CanvasScaleMode::FitReference;
     eng::GameObject& root = canvas.gameObject();
     // The manager sits on the canvas, which stays active while the panel is closed.
     SettingsManager& settings = *root.AddComponent<SettingsManager>();
@@ -76,7 +78,11 @@ SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def
     eng::GameObject& panel = ui::Panel(scene, root, "SettingsPanel", ui::Fill(), kDimmer).gameObject();
     settings.canvasgroup = panel.AddComponent<eng::CanvasGroup>();
 
-    eng::UiImage& body = ui::Panel(scene, panel, "SettingsBody", ui::FromTop({0, 900}, {900, 900}), kBody);
+    // Just above the middle of the screen, whatever its height.
+    ui::Box bodyBox;
+    bodyBox.size = {900.0f, 900.0f};
+    bodyBox.position = {0.0f, 60.0f};
+    eng::UiImage& body = ui::Panel(scene, panel, "SettingsBody", bodyBox, kBody);
     body.sprite = eng::art::kRoundedRect;
     body.type = eng::ImageType::Sliced;
     body.cornerSize = 48.0f;

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/MenuManager.h"
@@ -73,24 +74,30 @@ void BuildStartMenuScene(eng::Scene& scene) {
     if (audio.mixer()) music->outputAudioMixerGroup = audio.mixer()->FindGroup("Music");
 
     eng::Canvas& canvas = ui::MakeCanvas(scene, "MenuCanvas", 0);
+    // Laid out for 1080 × 1920: on a narrower screen the whole width stays in view.
+    canvas.scaleMode = eng::CanvasScaleMode::FitReference;
     eng::GameObject& mainMenu = ui::Panel(scene, canvas.gameObject(), "MainMenu", ui::Fill(), kBackground).gameObject();
     menu.MainMenuCanvas = mainMenu.AddComponent<eng::CanvasGroup>();
 
-    Decoration(scene, mainMenu);
-    ui::Label(scene, mainMenu, "Title", ui::FromTop({0, 420}, {1000, 200}), "Pegfall", 150.0f).bold = true;
-    ui::Label(scene, mainMenu, "Subtitle", ui::FromTop({0, 800}, {1000, 80}), "Aim. Bounce. Light them all.", 44.0f)
+    // Laid out for 1080 × 1920 and centred on a taller screen.
+    ui::Box frameBox;
+    frameBox.size = {1080.0f, 1920.0f};
+    eng::GameObject& frame = ui::Element(scene, mainMenu, "MenuFrame", frameBox).gameObject();
+    Decoration(scene, frame);
+    ui::Label(scene, frame, "Title", ui::FromTop({0, 420}, {1000, 200}), "Pegfall", 150.0f).bold = true;
+    ui::Label(scene, frame, "Subtitle", ui::FromTop({0, 800}, {1000, 80}), "Aim. Bounce. Light them all.", 44.0f)
         .color = ui::Palette::dim;
 
     // The panels, each on its own canvas above the menu.
     SettingsManager* settings = &AddSettingsPanel(scene);
     MoreGames* more = &AddMoreGamesPanel(scene, menu.MainMenuCanvas.Get());
 
-    MenuButton(scene, mainMenu, "TutorialButton", 1000, "How to play", [self] {
+    MenuButton(scene, frame, "TutorialButton", 1000, "How to play", [self] {
         if (self->tutoo) self->tutoo->showtuto();
     });
-    MenuButton(scene, mainMenu, "SettingsButton", 1140, "Settings", [settings] { settings->ShowSettings(); });
-    MenuButton(scene, mainMenu, "MoreGamesButton", 1280, "More games", [more] { more->ShowInfo(); });
-    MenuButton(scene, mainMenu, "RateButton", 1420, "Rate the game", [self] { self->RateApp(); });
+    MenuButton(scene, frame, "SettingsButton", 1140, "Settings", [settings] { settings->ShowSettings(); });
+    MenuButton(scene, frame, "MoreGamesButton", 1280, "More games", [more] { more->ShowInfo(); });
+    MenuButton(scene, frame, "RateButton", 1420, "Rate the game", [self] { self->RateApp(); });
 
     // Over the menu's buttons, so its backdrop takes the pointer from them.
     TutorialParts tutorial = AddTutorial(scene, mainMenu, managers);
@@ -98,7 +105,8 @@ void BuildStartMenuScene(eng::Scene& scene) {
     menu.CloseButton = tutorial.closeButton;
 
     // Drawn after the tutorial, so it stays in reach while the tutorial shows.
-    eng::Button& play = ui::MakeButton(scene, mainMenu, "PlayButton", ui::FromTop({0, 1760}, {720, 170}), "Play",
+    eng::GameObject& playFrame = ui::Element(scene, mainMenu, "PlayFrame", frameBox).gameObject();
+    eng::Button& play = ui::MakeButton(scene, playFrame, "PlayButton", ui::FromTop({0, 1760}, {720, 170}), "Play",
                                        [self] { self->PlayGame(); }, kPlay);
     if (eng::Text* caption = ui::Caption(play)) caption->fontSize = 72.0f;
     menu.PlayButton = &play;

@@ -21,7 +21,8 @@ namespace ui = platform_ui;
 
 namespace {
 
-constexpr eng::Color kBackdrop{0.02f, 0.04f, 0.10f, 0.97f};
+// Opaque, so the menu does not show through the pages' texts.
+constexpr eng::Color kBackdrop{0.02f, 0.04f, 0.10f, 1.0f};
 constexpr eng::Color kPageTint{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr eng::Color kPeg = eng::Color::Hex(0x4895EF);
 constexpr eng::Color kLitPeg = eng::Color::Hex(0xFF9F1C);
@@ -38,6 +39,13 @@ constexpr eng::Color kDotOff{1.0f, 1.0f, 1.0f, 0.3f};
 // centre from the area's centre, y up.
 constexpr float kPictureWidth = 900.0f;
 constexpr float kPictureHeight = 760.0f;
+
+// The 1080 × 1920 layout, centred in its parent.
+ui::Box ReferenceFrame() {
+    ui::Box box;
+    box.size = {1080.0f, 1920.0f};
+    return box;
+}
 
 ui::Box At(eng::Vec2 centre, eng::Vec2 size) {
     ui::Box box;
@@ -61,7 +69,7 @@ eng::UiImage& Shape(eng::Scene& scene, eng::GameObject& picture, const char* nam
 
 eng::Text& Caption(eng::Scene& scene, eng::GameObject& picture, const char* name, eng::Vec2 centre,
                    const std::string& text, float size, eng::Color color) {
-    eng::Text& label = ui::Label(scene, picture, name, At(centre, {420.0f, 90.0f}), text, size);
+    eng::Text& label = ui::Label(scene, picture, name, At(centre, {600.0f, 90.0f}), text, size);
     label.color = color;
     label.bold = true;
     return label;
@@ -102,14 +110,14 @@ void AimingPicture(eng::Scene& scene, eng::GameObject& picture) {
     }
     // The finger dragging sideways.
     Shape(scene, picture, "Finger", eng::art::kSoftDot, {-260.0f, -300.0f}, {110.0f, 110.0f}, kLitPeg);
-    Caption(scene, picture, "DragArrow", {-120.0f, -300.0f}, "<  drag  >", 40.0f, kClock);
+    Caption(scene, picture, "DragArrow", {-60.0f, -300.0f}, "<  drag  >", 40.0f, kClock);
 }
 
 // Page 1: the ball's trail through pegs that lit up.
 void PegsPicture(eng::Scene& scene, eng::GameObject& picture) {
     Pegs(scene, picture, 300.0f, 6, [](int row, int col) { return (row == 1 && col == 3) || (row == 2 && col == 3) ||
                                                              (row == 3 && col == 2) || (row == 4 && col == 2); });
-    Shape(scene, picture, "Ball", eng::art::kBall, {-90.0f, -230.0f}, {54.0f, 54.0f}, kBall);
+    Shape(scene, picture, "Ball", eng::art::kBall, {-90.0f, -290.0f}, {54.0f, 54.0f}, kBall);
     Caption(scene, picture, "Cleared", {230.0f, -320.0f}, "lit pegs clear", 36.0f, kLitPeg);
 }
 
@@ -178,7 +186,8 @@ eng::GameObject& Page(eng::Scene& scene, eng::GameObject& panel, int index, cons
     // Clear, but it catches the pointer, so a drag anywhere on the page turns it.
     // The TutorialScreen lays the pages side by side when it starts.
     eng::UiImage& page = ui::Panel(scene, panel, "Page" + std::to_string(index), ui::Fill(), kPageTint);
-    eng::GameObject& content = page.gameObject();
+    // Laid out for 1080 × 1920 and centred on a taller screen.
+    eng::GameObject& content = ui::Element(scene, page.gameObject(), "Frame", ReferenceFrame()).gameObject();
     ui::Label(scene, content, "Title", ui::FromTop({0, 230}, {1000, 110}), def.title, 70.0f).bold = true;
     eng::GameObject& picture =
         ui::Element(scene, content, "Picture", ui::FromTop({0, 330 + kPictureHeight * 0.5f}, {kPictureWidth, kPictureHeight}))
@@ -186,7 +195,7 @@ eng::GameObject& Page(eng::Scene& scene, eng::GameObject& panel, int index, cons
     def.picture(scene, picture);
     eng::Text& text = ui::Label(scene, content, "Text", ui::FromTop({0, 1240}, {940, 300}), def.text, 40.0f);
     text.wrap = true;
-    return content;
+    return page.gameObject();
 }
 
 }  // namespace
@@ -224,7 +233,8 @@ TutorialParts AddTutorial(eng::Scene& scene, eng::GameObject& parent, eng::GameO
     for (int i = 0; i < count; ++i)
         screen.images.emplace_back(Page(scene, panel, i, kPages[i]).GetComponent<eng::RectTransform>());
 
-    eng::GameObject& dots = ui::Element(scene, canvas, "Dots", ui::FromTop({0, 1440}, {600, 40})).gameObject();
+    eng::GameObject& controls = ui::Element(scene, canvas, "Controls", ReferenceFrame()).gameObject();
+    eng::GameObject& dots = ui::Element(scene, controls, "Dots", ui::FromTop({0, 1440}, {600, 40})).gameObject();
     for (int i = 0; i < count; ++i) {
         const float x = (static_cast<float>(i) - (count - 1) * 0.5f) * 60.0f;
         eng::UiImage& dot = ui::Panel(scene, dots, "Dot" + std::to_string(i), At({x, 0.0f}, {28.0f, 28.0f}),
@@ -234,11 +244,11 @@ TutorialParts AddTutorial(eng::Scene& scene, eng::GameObject& parent, eng::GameO
         screen.paginationDots.emplace_back(&dot);
     }
 
-    ui::MakeButton(scene, canvas, "PreviousPage", ui::FromTop({-380, 1560}, {240, 100}), "Back",
+    ui::MakeButton(scene, controls, "PreviousPage", ui::FromTop({-380, 1560}, {240, 100}), "Back",
                    [pages] { pages->PreviousPage(); }, ui::Palette::quietButton);
-    ui::MakeButton(scene, canvas, "FirstPage", ui::FromTop({0, 1560}, {300, 100}), "From the top",
+    ui::MakeButton(scene, controls, "FirstPage", ui::FromTop({0, 1560}, {420, 100}), "From the top",
                    [pages] { pages->GoToPage1(); }, ui::Palette::quietButton);
-    ui::MakeButton(scene, canvas, "NextPage", ui::FromTop({380, 1560}, {240, 100}), "Next",
+    ui::MakeButton(scene, controls, "NextPage", ui::FromTop({380, 1560}, {240, 100}), "Next",
                    [pages] { pages->NextPage(); }, ui::Palette::quietButton);
     ui::Box closeBox;
     closeBox.anchorMin = closeBox.anchorMax = {1.0f, 1.0f};
