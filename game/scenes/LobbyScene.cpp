@@ -50,6 +50,8 @@ void BuildLobbyScene(eng::Scene& scene) {
     eng::ConstructionScope construction(scene);
     scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
     eng::Canvas& canvas = ui::MakeCanvas(scene, "LobbyCanvas", 0);
+    // The whole 1080 x 1920 layout stays on screen on narrow phones too.
+    canvas.scaleMode = eng::CanvasScaleMode::FitReference;
     eng::GameObject& root = canvas.gameObject();
     LobbyScreen& screen = *root.AddComponent<LobbyScreen>();
     LobbyScreen* self = &screen;
@@ -60,6 +62,8 @@ void BuildLobbyScene(eng::Scene& scene) {
     screen.clicks = audio.AddComponent<eng::AudioSource>();
     screen.clicks->playOnAwake = false;
 
+    // The colour reaches past the layout's frame into the screen's margins.
+    ui::Panel(scene, root, "Backdrop", ui::Bleed(), ui::Palette::background).raycastTarget = false;
     eng::GameObject& page = ui::Panel(scene, root, "Background", ui::Fill(), ui::Palette::background).gameObject();
     ui::Label(scene, page, "Title", ui::FromTop({0, 110}, {1000, 100}), "Tournament lobby", 68.0f).bold = true;
 

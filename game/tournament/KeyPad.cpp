@@ -50,7 +50,7 @@ KeyPad& KeyPad::Build(eng::Scene& scene, eng::GameObject& parent) {
     KeyPad& pad = *root.gameObject().AddComponent<KeyPad>();
 
     // A dimmer over the whole screen that takes every pointer the pad does not.
-    eng::UiImage& dimmer = ui::Panel(scene, root.gameObject(), "Dimmer", ui::Fill(), eng::Color(0, 0, 0, 0.6f));
+    eng::UiImage& dimmer = ui::Panel(scene, root.gameObject(), "Dimmer", ui::Bleed(), eng::Color(0, 0, 0, 0.6f));
     pad.panel = &dimmer.gameObject();
     eng::GameObject& box = ui::Panel(scene, dimmer.gameObject(), "Box", ui::FromTop({0, 960}, {1020, 1500}),
                                      ui::Palette::panel).gameObject();

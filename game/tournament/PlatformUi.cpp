@@ -20,6 +20,12 @@ Box FromTop(eng::Vec2 position, eng::Vec2 size) {
     return box;
 }
 
+Box Bleed() {
+    Box box = Fill();
+    box.size = {4000.0f, 4000.0f};
+    return box;
+}
+
 Box Fill() {
     Box box;
     box.anchorMin = {0.0f, 0.0f};

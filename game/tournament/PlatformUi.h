@@ -36,6 +36,9 @@ struct Box {
 Box FromTop(eng::Vec2 position, eng::Vec2 size);
 // The whole of the parent.
 Box Fill();
+// The whole of the parent and far beyond: a dimmer under a canvas that fits
+// its 1080 x 1920 frame into the screen still covers the margins around it.
+Box Bleed();
 
 // The platform's colours.
 struct Palette {

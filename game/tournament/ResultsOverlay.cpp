@@ -26,10 +26,12 @@ ResultsOverlay& ResultsOverlay::Ensure(eng::Engine& engine) {
     eng::Scene& scene = engine.scenes.persistentScene();
     eng::ConstructionScope construction(scene);
     eng::Canvas& canvas = ui::MakeCanvas(scene, objectName, sortingOrder);
+    // The whole results box stays on screen on narrow phones too.
+    canvas.scaleMode = eng::CanvasScaleMode::FitReference;
     eng::GameObject& root = canvas.gameObject();
     auto* overlay = root.AddComponent<ResultsOverlay>();
 
-    eng::UiImage& dimmer = ui::Panel(scene, root, "Dimmer", ui::Fill(), eng::Color(0, 0, 0, 0.7f));
+    eng::UiImage& dimmer = ui::Panel(scene, root, "Dimmer", ui::Bleed(), eng::Color(0, 0, 0, 0.7f));
     overlay->panel = &dimmer.gameObject();
     eng::GameObject& box =
         ui::Panel(scene, dimmer.gameObject(), "Box", ui::FromTop({0, 900}, {940, 900}), ui::Palette::panel).gameObject();
