@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -17,8 +18,12 @@
 #include "game/GameScripts/LevelLayoutManager.h"
 #include "game/GameScripts/Peg.h"
 #include "game/scenes/GameScene.h"
+#include "game/scenes/SceneNames.h"
 #include "game/tournament/LocalPlatform.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/TestScene.h"
+#include "ScriptedDraws.h"
 
 namespace {
 
@@ -73,6 +78,34 @@ TEST(GameSceneBoard, TheMatchSeedChoosesTheBoard) {
         EXPECT_EQ(again.board, first.board);
         EXPECT_EQ(again.pegs, first.pegs);
     }
+}
+
+// A board folder with a broken file: the game scene still starts, the
+// file's problem is logged, and a draw that lands on it plays no board.
+TEST(GameSceneBoard, ABrokenBoardFileIsReportedAndTheMatchRunsOn) {
+    testing_support::TempFolder boards;
+    std::ofstream(boards.path / "1-broken.json") << R"({"format": 1, "name": "Broken", "pegs": [{"position": [0, 1e9]}]})";
+    std::ofstream(boards.path / "2-good.json") << R"({"format": 1, "name": "Good", "pegs": [{"position": [0, 0]}]})";
+    testing_support::ScopedEnvironment environment;
+    environment.Set("PEGFALL_BOARD_DIR", boards.path.string());
+
+    eng::ScopedLogCapture log;
+    board_test::ScriptedDraws draws{{0.1f}};
+    testing_support::TestEngine test;
+    test.Load(pegfall::BuildGameScene, game::SceneNames::Game, game::SceneIndices::Game);
+    test.Frames(60);
+    EXPECT_TRUE(log->Contains("Board file 1-broken.json, at /pegs/0/position/1: 1000000000 is out of range (allowed: "
+                              "-20 to 20)",
+                              eng::LogLevel::Error));
+    EXPECT_TRUE(log->Contains("Layout forma at index 0 is null!", eng::LogLevel::Error));
+    auto* manager = test.scene().FindObjectOfType<pegfall::LevelLayoutManager>();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->GetTotalLayoutCount(), 2);
+    EXPECT_EQ(manager->GetCurrentLayoutIndex(), -1);
+    EXPECT_EQ(test.scene().FindObjectsOfType<pegfall::Peg>().size(), 0u);
+    // The good board is still there; with no board placed, previous is the last.
+    manager->LoadPreviousLayout();
+    EXPECT_EQ(manager->GetCurrentLayout()->name, "Layout_1_Good");
 }
 
 }  // namespace
