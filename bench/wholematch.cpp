@@ -1,0 +1,405 @@
+// Whole matches of the real game scene, headless at 60 frames a second, begun
+// by the local platform with a seed (records in SQLite and settings in a
+// temporary folder) and played through the real input path: a small input
+// source presses on the play field, drags sideways to the angle it has drawn
+// for the shot (0.5 degrees per pixel, the cannon's drag mapping), holds while
+// the barrel turns and lifts the finger, whenever the cannon is armed. A match
+// runs from the platform's start to the submission of its score.
+//
+// Figures:
+//   match_real_time_factor     game seconds per wall second over whole matches;
+//   match_frame                wall time of one frame, on average;
+//   match_engine_over_box2d    the engine's frame against bare Box2D stepping
+//                              the same bodies in the same run: a bare world
+//                              mirrors the game scene's bodies (pegs, walls,
+//                              buckets, the ball, the moving and turning
+//                              elements, moved the same way each frame) and
+//                              steps as often as the engine did.
+
+#include <benchmark/benchmark.h>
+
+#include <box2d/box2d.h>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Report.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/StoredSettings.h"
+#include "game/GameScripts/CannonControllerMobile.h"
+#include "game/scenes/SceneNames.h"
+#include "game/scenes/Scenes.h"
+#include "game/tournament/LocalPlatform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr eng::Vec2 kScreen{540.0f, 960.0f};
+// Where the finger goes down: the middle of the play field, off the HUD.
+constexpr eng::Vec2 kPress{270.0f, 480.0f};
+// Frames the finger is held after the drag, so the smoothed barrel reaches
+// the aim before the release fires.
+constexpr int kHoldFrames = 40;
+// A match longer than this (game time) is a fault of the run, not a figure.
+constexpr int kMatchFrameLimit = 60 * 60 * 10;
+constexpr uint64_t kFirstSeed = 0x2A;
+constexpr int kMatches = 8;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// A folder of its own under the system's temporary folder, removed at the end.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pegfall-bench-XXXXXX").string();
+        path = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (path != std::filesystem::temp_directory_path()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// Fires a shot whenever the cannon is armed: press, drag to the drawn angle,
+// hold, lift. It reads the cannon only to know when it is armed and where the
+// barrel's aim stands (the aim is relative to the last press).
+class ShotSource : public eng::InputSource {
+public:
+    explicit ShotSource(uint64_t seed) : aim(seed) {}
+
+    void Poll(eng::Engine& engine, eng::Input& input) override {
+        pegfall::CannonControllerMobile* cannon = Cannon(engine);
+        switch (phase) {
+        case Phase::Idle:
+            if (!cannon || !cannon->CanShoot() || !cannon->CanControlCannon()) return;
+            input.Feed(eng::InputEvent::Touch(eng::InputEventType::TouchDown, 0, kPress));
+            dragTo = kPress + eng::Vec2{DragFor(*cannon), 0.0f};
+            phase = Phase::Pressed;
+            break;
+        case Phase::Pressed:
+            input.Feed(eng::InputEvent::Touch(eng::InputEventType::TouchMove, 0, dragTo));
+            holdLeft = kHoldFrames;
+            phase = Phase::Holding;
+            break;
+        case Phase::Holding:
+            if (--holdLeft > 0) return;
+            input.Feed(eng::InputEvent::Touch(eng::InputEventType::TouchUp, 0, dragTo));
+            ++releases;
+            phase = Phase::Idle;
+            break;
+        }
+    }
+
+    int releases = 0;
+
+private:
+    enum class Phase { Idle, Pressed, Holding };
+
+    // Pixels to drag from the barrel's current aim to an angle in [-55, 55].
+    float DragFor(const pegfall::CannonControllerMobile& cannon) {
+        const float angle = -55.0f + 110.0f * aim.NextFloat();
+        return (angle - cannon.targetRotation) / cannon.dragSensitivity;
+    }
+
+    // The active scene's cannon, looked up again only once it is gone.
+    pegfall::CannonControllerMobile* Cannon(eng::Engine& engine) {
+        if (!cannon && engine.activeScene())
+            cannon = engine.activeScene()->FindObjectOfType<pegfall::CannonControllerMobile>();
+        return cannon.Get();
+    }
+
+    eng::Pcg32 aim;
+    Phase phase = Phase::Idle;
+    eng::Vec2 dragTo{};
+    int holdLeft = 0;
+    eng::Ref<pegfall::CannonControllerMobile> cannon;
+};
+
+// The program as the headless command sets it up, with the shooter as input.
+struct Game {
+    TempFolder folder;
+    eng::Engine engine;
+    pegfall::LocalPlatform* platform = nullptr;
+    ShotSource* shooter = nullptr;
+
+    explicit Game(uint64_t seed) {
+        eng::Log::SetStderrEnabled(false);
+        eng::StoredSettings::Install(engine, folder.path);
+        auto source = std::make_unique<ShotSource>(seed);
+        shooter = source.get();
+        engine.Service<eng::Input>().SetSource(std::move(source));
+        engine.Service<eng::Renderer>().SetBackend(std::make_unique<eng::NullRenderBackend>(kScreen));
+        pegfall::LocalPlatformDef def;
+        def.dataFolder = folder.path;
+        platform = &pegfall::LocalPlatform::Install(engine, def);
+        pegfall::RegisterScenes(engine.scenes);
+        engine.scenes.LoadSceneNow(game::SceneNames::StartMenu);
+        platform->StartMatch(seed);
+    }
+
+    bool Submitted() const { return platform->SubmissionsMade() > 0 && platform->PendingSubmissions() == 0; }
+};
+
+// How many fixed steps the frame loop runs for a frame of `delta` seconds,
+// given the accumulator before it (the loop's own arithmetic).
+int FixedStepsFor(const eng::Time& time, float accumulator, float delta) {
+    accumulator += std::min(delta, time.maximumPhysicsPerFrame);
+    int steps = 0;
+    while (accumulator >= time.fixedDeltaTime) {
+        accumulator -= time.fixedDeltaTime;
+        ++steps;
+    }
+    return steps;
+}
+
+// ---------------------------------------------------------------- bare mirror
+
+struct CountingListener : b2ContactListener {
+    long contacts = 0;
+    void BeginContact(b2Contact*) override { ++contacts; }
+    void EndContact(b2Contact*) override { ++contacts; }
+};
+
+// A bare Box2D world holding a copy of every body of the engine's world.
+// Bodies are copied when they appear and removed when they go; fixed and
+// kinematic bodies take the engine's pose each frame (the movers), applied
+// inside the timed part as a game without the engine would apply it; dynamic
+// bodies (the ball) fly on their own from the state they were copied in.
+// Layers become Box2D's category and mask bits.
+class BareMirror {
+public:
+    explicit BareMirror(eng::PhysicsWorld& source) : source(source) {
+        const eng::PhysicsSettings& s = source.settings();
+        world.SetGravity(b2Vec2(s.gravity.x, s.gravity.y));
+        world.SetContactListener(&listener);
+    }
+
+    // Untimed: brings the copy's set of bodies up to date and notes the poses
+    // the movers are to take.
+    void Sync() {
+        for (auto& [key, copy] : copies) copy.seen = false;
+        moves.clear();
+        for (b2Body* body = source.box2d().GetBodyList(); body; body = body->GetNext()) {
+            auto found = copies.find(body);
+            if (found != copies.end() && found->second.firstFixture != body->GetFixtureList()) {
+                world.DestroyBody(found->second.body);
+                copies.erase(found);
+                found = copies.end();
+            }
+            if (found == copies.end()) found = copies.emplace(body, Copy(*body)).first;
+            found->second.seen = true;
+            b2Body* mine = found->second.body;
+            if (body->GetType() != b2_dynamicBody && (mine->GetPosition() != body->GetPosition() ||
+                                                      mine->GetAngle() != body->GetAngle()))
+                moves.push_back({mine, body->GetPosition(), body->GetAngle()});
+        }
+        for (auto it = copies.begin(); it != copies.end();) {
+            if (it->second.seen) {
+                ++it;
+                continue;
+            }
+            world.DestroyBody(it->second.body);
+            it = copies.erase(it);
+        }
+    }
+
+    // Timed: the movers' poses, then `steps` steps.
+    void Step(int steps, float dt) {
+        for (const Move& m : moves) m.body->SetTransform(m.position, m.angle);
+        const eng::PhysicsSettings& s = source.settings();
+        for (int i = 0; i < steps; ++i) world.Step(dt, s.velocityIterations, s.positionIterations);
+    }
+
+    int bodyCount() const { return world.GetBodyCount(); }
+    long contacts() const { return listener.contacts; }
+
+private:
+    struct Mirrored {
+        b2Body* body = nullptr;
+        // Tells a new body at a freed body's address from the old one.
+        const b2Fixture* firstFixture = nullptr;
+        bool seen = false;
+    };
+    struct Move {
+        b2Body* body = nullptr;
+        b2Vec2 position{};
+        float angle = 0.0f;
+    };
+
+    Mirrored Copy(b2Body& body) {
+        b2BodyDef def;
+        def.type = body.GetType();
+        def.position = body.GetPosition();
+        def.angle = body.GetAngle();
+        def.linearVelocity = body.GetLinearVelocity();
+        def.angularVelocity = body.GetAngularVelocity();
+        def.linearDamping = body.GetLinearDamping();
+        def.angularDamping = body.GetAngularDamping();
+        def.allowSleep = body.IsSleepingAllowed();
+        def.awake = body.IsAwake();
+        def.fixedRotation = body.IsFixedRotation();
+        def.bullet = body.IsBullet();
+        def.enabled = body.IsEnabled();
+        def.gravityScale = body.GetGravityScale();
+        b2Body* mine = world.CreateBody(&def);
+        for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fixture;
+            fixture.shape = f->GetShape();
+            fixture.friction = f->GetFriction();
+            fixture.restitution = f->GetRestitution();
+            fixture.restitutionThreshold = f->GetRestitutionThreshold();
+            fixture.density = f->GetDensity();
+            fixture.isSensor = f->IsSensor();
+            fixture.filter = FilterOf(*f);
+            mine->CreateFixture(&fixture);
+        }
+        if (def.type == b2_dynamicBody) {
+            b2MassData mass;
+            body.GetMassData(&mass);
+            mine->SetMassData(&mass);
+        }
+        return {mine, body.GetFixtureList(), true};
+    }
+
+    // The fixture's layer as a category bit, the layers it meets as the mask.
+    b2Filter FilterOf(b2Fixture& fixture) {
+        b2Filter filter;
+        const auto* collider = reinterpret_cast<const eng::Collider2D*>(fixture.GetUserData().pointer);
+        if (!collider) return filter;
+        const int layer = collider->gameObject().layer;
+        filter.categoryBits = BitOf(layer);
+        filter.maskBits = 0;
+        for (int other = 0; other < eng::kLayerCount; ++other)
+            if (source.LayersCollide(layer, other)) filter.maskBits |= BitOf(other);
+        return filter;
+    }
+
+    // Layers are given Box2D's 16 bits in the order they are first met;
+    // layers past the 16th share the last bit.
+    uint16_t BitOf(int layer) {
+        auto found = layerBits.find(layer);
+        if (found != layerBits.end()) return found->second;
+        const int index = std::min(static_cast<int>(layerBits.size()), 15);
+        return layerBits[layer] = static_cast<uint16_t>(1u << index);
+    }
+
+    eng::PhysicsWorld& source;
+    b2World world{b2Vec2(0.0f, -9.81f)};
+    CountingListener listener;
+    std::unordered_map<const b2Body*, Mirrored> copies;
+    std::unordered_map<int, uint16_t> layerBits;
+    std::vector<Move> moves;
+};
+
+// ---------------------------------------------------------------- benchmarks
+
+struct MatchTotals {
+    double gameSeconds = 0.0;
+    double wallSeconds = 0.0;
+    long frames = 0;
+    long shots = 0;
+    int matches = 0;
+};
+
+// Plays one match from the platform's start to its submission; false when it
+// did not end within the frame limit.
+bool PlayMatch(uint64_t seed, MatchTotals& totals) {
+    Game game(seed);
+    const double gameStart = game.engine.time.time;
+    const long frameStart = game.engine.time.frameCount;
+    const Clock::time_point start = Clock::now();
+    const bool ended = game.engine.RunUntil([&game] { return game.Submitted(); }, kMatchFrameLimit, kFrame);
+    totals.wallSeconds += Seconds(start, Clock::now());
+    totals.gameSeconds += game.engine.time.time - gameStart;
+    totals.frames += game.engine.time.frameCount - frameStart;
+    totals.shots += game.shooter->releases;
+    ++totals.matches;
+    return ended;
+}
+
+void BM_WholeMatch(benchmark::State& state) {
+    MatchTotals totals;
+    uint64_t seed = kFirstSeed;
+    for (auto _ : state) {
+        for (int i = 0; i < kMatches; ++i) {
+            if (!PlayMatch(seed++, totals)) {
+                state.SkipWithError("a match did not end");
+                return;
+            }
+        }
+    }
+    bench::Report::Figure("match_real_time_factor", totals.gameSeconds / totals.wallSeconds, "x");
+    bench::Report::Figure("match_frame", totals.wallSeconds * 1e6 / static_cast<double>(totals.frames), "us");
+    bench::Report::Figure("match_game_seconds", totals.gameSeconds / totals.matches, "s/match");
+    bench::Report::Figure("match_shots", static_cast<double>(totals.shots) / totals.matches, "shots/match");
+    state.counters["real_time_factor"] = totals.gameSeconds / totals.wallSeconds;
+}
+BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same matches, each frame of the game scene followed by the bare
+// mirror's steps; both are timed apart, the copying in between is not.
+void BM_EngineBesideBareBox2D(benchmark::State& state) {
+    double engineSeconds = 0.0;
+    double bareSeconds = 0.0;
+    long frames = 0;
+    long steps = 0;
+    long bodies = 0;
+    uint64_t seed = kFirstSeed;
+    for (auto _ : state) {
+        for (int i = 0; i < kMatches; ++i) {
+            Game game(seed++);
+            std::unique_ptr<BareMirror> mirror;
+            eng::Scene* mirrored = nullptr;
+            for (int f = 0; f < kMatchFrameLimit && !game.Submitted(); ++f) {
+                eng::Time& time = game.engine.time;
+                const int fixedSteps = FixedStepsFor(time, time.physicsAccumulator, kFrame);
+                const Clock::time_point t0 = Clock::now();
+                game.engine.Frame(kFrame);
+                const Clock::time_point t1 = Clock::now();
+                eng::Scene* scene = game.engine.activeScene();
+                if (!scene || scene->name() != game::SceneNames::Game) continue;
+                if (scene != mirrored) {
+                    mirror = std::make_unique<BareMirror>(scene->System<eng::PhysicsWorld>());
+                    mirrored = scene;
+                }
+                mirror->Sync();
+                const Clock::time_point t2 = Clock::now();
+                mirror->Step(fixedSteps, time.fixedDeltaTime);
+                const Clock::time_point t3 = Clock::now();
+                engineSeconds += Seconds(t0, t1);
+                bareSeconds += Seconds(t2, t3);
+                ++frames;
+                steps += fixedSteps;
+                bodies += mirror->bodyCount();
+            }
+        }
+    }
+    const double engineFrame = engineSeconds * 1e6 / static_cast<double>(frames);
+    const double bareFrame = bareSeconds * 1e6 / static_cast<double>(frames);
+    bench::Report::Figure("match_engine_frame", engineFrame, "us");
+    bench::Report::Figure("match_bare_box2d_frame", bareFrame, "us");
+    bench::Report::Figure("match_engine_over_box2d", engineFrame / bareFrame, "x");
+    bench::Report::Figure("match_bare_steps_per_frame", static_cast<double>(steps) / frames, "steps");
+    bench::Report::Figure("match_bare_bodies", static_cast<double>(bodies) / frames, "bodies");
+    state.counters["engine_over_box2d"] = engineFrame / bareFrame;
+}
+BENCHMARK(BM_EngineBesideBareBox2D)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
