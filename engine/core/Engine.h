@@ -19,7 +19,7 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -42,9 +42,18 @@ public:
     virtual void EndFrame(Engine& /*engine*/) {}
 };
 
+// One address per service type. Lookups compare these rather than
+// std::type_index, whose comparison may compare the type names' text and
+// so costs a string compare for every service passed over.
+template <typename S>
+const void* ServiceKey() {
+    static constexpr char key = 0;
+    return &key;
+}
+
 class Engine {
     struct ServiceEntry {
-        std::type_index type;
+        const void* key = nullptr;
         std::unique_ptr<EngineService> service;
     };
     // Declared first so it is destroyed last: scenes and routines may still
@@ -84,13 +93,13 @@ public:
         if constexpr (std::is_constructible_v<S, Engine&>) service = std::make_unique<S>(*this);
         else service = std::make_unique<S>();
         S& ref = *service;
-        services_.push_back({std::type_index(typeid(S)), std::move(service)});
+        services_.push_back({ServiceKey<S>(), std::move(service)});
         return ref;
     }
     template <typename S>
     S* FindService() const {
         for (auto& entry : services_)
-            if (entry.type == std::type_index(typeid(S))) return static_cast<S*>(entry.service.get());
+            if (entry.key == ServiceKey<S>()) return static_cast<S*>(entry.service.get());
         return nullptr;
     }
     // Installs a ready-made service (a subclass standing in for S).
@@ -98,8 +107,8 @@ public:
     S& SetService(std::unique_ptr<S> service) {
         S& ref = *service;
         for (auto& entry : services_)
-            if (entry.type == std::type_index(typeid(S))) { entry.service = std::move(service); return ref; }
-        services_.push_back({std::type_index(typeid(S)), std::move(service)});
+            if (entry.key == ServiceKey<S>()) { entry.service = std::move(service); return ref; }
+        services_.push_back({ServiceKey<S>(), std::move(service)});
         return ref;
     }
 
