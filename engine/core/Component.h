@@ -48,7 +48,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // The base Update does nothing and says so: the frame loop then stops
+    // calling it, so a component with no Update of its own costs no frame
+    // time. (An Update of a subclass must therefore not call this one.)
+    virtual void Update() { hasUpdate_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -72,6 +75,9 @@ private:
     bool started_ = false;
     // Whether OnEnable has run without a matching OnDisable.
     bool live_ = false;
+    // Cleared by the base Update: the scene then drops the component from
+    // the list its frame loop passes over.
+    bool hasUpdate_ = true;
     // Position in the scene's creation order; Start runs in this order.
     unsigned long long creationIndex_ = 0;
 };

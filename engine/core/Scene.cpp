@@ -52,6 +52,7 @@ void Scene::EndConstruction() {
 void Scene::Register(Component* component) {
     component->creationIndex_ = nextCreationIndex_++;
     components_.push_back(component);
+    updaters_.push_back(component);
 }
 
 void Scene::RequestAwake(Component* component) {
@@ -145,10 +146,17 @@ void Scene::RunStarts() {
 
 void Scene::RunUpdates() {
     // Components added during this pass start next frame.
-    const size_t count = components_.size();
+    const size_t count = updaters_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+        Component* c = updaters_[i];
+        if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
+        c->Update();
+        // The base Update ran: this component never needs the call again.
+        // (Destruction waits for the end of the frame, so c is still alive.)
+        if (!c->hasUpdate_ && updaters_[i] == c) {
+            updaters_[i] = nullptr;
+            needsCompact_ = true;
+        }
     }
 }
 
@@ -189,19 +197,36 @@ void Scene::DestroyNow(GameObject* object) {
         }
     }
     object->transform.SetParent(nullptr, false);
-    for (GameObject* o : tree) {
-        for (auto& c : o->components_) {
-            std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
-            std::replace(pendingAwake_.begin(), pendingAwake_.end(), c.get(), static_cast<Component*>(nullptr));
-        }
-        std::replace(objectOrder_.begin(), objectOrder_.end(), o, static_cast<GameObject*>(nullptr));
-    }
+    // The scene's lists are each passed over once, whatever the size of the
+    // tree, with the tree's objects and components sorted for look-up: a
+    // scene torn down root by root stays linear in its size per root.
+    std::vector<const Component*> goneComponents;
+    for (GameObject* o : tree)
+        for (auto& c : o->components_) goneComponents.push_back(c.get());
+    std::sort(goneComponents.begin(), goneComponents.end());
+    auto componentGone = [&goneComponents](const Component* c) {
+        return c && std::binary_search(goneComponents.begin(), goneComponents.end(), c);
+    };
+    std::replace_if(components_.begin(), components_.end(), componentGone, nullptr);
+    std::replace_if(updaters_.begin(), updaters_.end(), componentGone, nullptr);
+    std::replace_if(pendingStart_.begin(), pendingStart_.end(), componentGone, nullptr);
+    std::replace_if(pendingAwake_.begin(), pendingAwake_.end(), componentGone, nullptr);
+    // Each object with its place in the tree, sorted by address.
+    std::vector<std::pair<const GameObject*, size_t>> goneObjects;
+    for (size_t i = 0; i < tree.size(); ++i) goneObjects.emplace_back(tree[i], i);
+    std::sort(goneObjects.begin(), goneObjects.end());
+    auto placeInTree = [&goneObjects](const GameObject* o) -> const std::pair<const GameObject*, size_t>* {
+        auto it = std::lower_bound(goneObjects.begin(), goneObjects.end(), std::make_pair(o, size_t{0}));
+        return it != goneObjects.end() && it->first == o ? &*it : nullptr;
+    };
+    std::replace_if(objectOrder_.begin(), objectOrder_.end(), [&](const GameObject* o) { return o && placeInTree(o); },
+                    nullptr);
     // Deleting resets every life token: Refs to these objects now read empty.
-    for (GameObject* o : tree) {
-        auto it = std::find_if(owned_.begin(), owned_.end(), [o](const auto& p) { return p.get() == o; });
-        if (it != owned_.end()) it->reset();
-    }
+    // They are deleted in the tree's order, parents before their children.
+    std::vector<std::unique_ptr<GameObject>> doomed(tree.size());
+    for (auto& owned : owned_)
+        if (const auto* place = owned ? placeInTree(owned.get()) : nullptr) doomed[place->second] = std::move(owned);
+    for (auto& o : doomed) o.reset();
     needsCompact_ = true;
 }
 
@@ -212,6 +237,7 @@ void Scene::DestroyComponentNow(Component* c) {
     engine_->routines.StopAllOf(c);
     for (auto& entry : systems_) entry.system->OnComponentDestroyed(*c);
     std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+    std::replace(updaters_.begin(), updaters_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingAwake_.begin(), pendingAwake_.end(), c, static_cast<Component*>(nullptr));
     auto& list = owner.components_;
@@ -243,6 +269,7 @@ void Scene::ProcessDestroys() {
 void Scene::Compact() {
     auto dropNull = [](auto& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
     dropNull(components_);
+    dropNull(updaters_);
     dropNull(pendingStart_);
     dropNull(pendingAwake_);
     dropNull(objectOrder_);
@@ -284,6 +311,10 @@ void Scene::TransferTo(GameObject* root, Scene& other) {
             Component* raw = c.get();
             other.components_.push_back(raw);
             std::replace(components_.begin(), components_.end(), raw, static_cast<Component*>(nullptr));
+            if (std::find(updaters_.begin(), updaters_.end(), raw) != updaters_.end()) {
+                other.updaters_.push_back(raw);
+                std::replace(updaters_.begin(), updaters_.end(), raw, static_cast<Component*>(nullptr));
+            }
             if (std::find(pendingStart_.begin(), pendingStart_.end(), raw) != pendingStart_.end()) {
                 other.pendingStart_.push_back(raw);
                 std::replace(pendingStart_.begin(), pendingStart_.end(), raw, static_cast<Component*>(nullptr));

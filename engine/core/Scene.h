@@ -147,6 +147,10 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objectOrder_;
     std::vector<Component*> components_;
+    // The components whose Update may still need calling, in the same order:
+    // the frame loop passes over these only, and drops those whose class
+    // turned out to have no Update of its own.
+    std::vector<Component*> updaters_;
     std::vector<Component*> pendingAwake_;
     std::vector<Component*> pendingStart_;
     unsigned long long nextCreationIndex_ = 0;

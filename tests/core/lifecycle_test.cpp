@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,56 @@ TEST_F(LifecycleTest, ComponentCreatedDuringAFrameStartsOnTheNext) {
     t.Frames(1);
     EXPECT_EQ(journal.back(), "late.Start");
     EXPECT_EQ(spawner->spawned->updates, 1);
+}
+
+// The update pass skips components that have no Update of their own; the
+// others keep their creation order through destruction, disabling, additions
+// and moves to the persistent scene made by Updates earlier in the same pass.
+TEST_F(LifecycleTest, UpdatesKeepCreationOrderAmongComponentsWithoutUpdate) {
+    struct Quiet : Component {};
+    struct Step : Component {
+        std::string label = "?";
+        std::function<void(Step&)> act;
+        void Update() override {
+            journal.push_back(label);
+            if (act) act(*this);
+        }
+    };
+    std::vector<Step*> steps;
+    int frame = 0;
+    t.Load([&](Scene& s) {
+        for (const char* label : {"a", "b", "c", "d", "e"}) {
+            GameObject* o = s.CreateGameObject(label);
+            o->AddComponent<Quiet>();
+            steps.push_back(o->AddComponent<Step>());
+            steps.back()->label = label;
+            o->AddComponent<Quiet>();
+        }
+    });
+    // In the second frame a destroys d (which still updates in that frame),
+    // b disables c (which then does not), e adds f (which starts next frame)
+    // and moves itself to the persistent scene.
+    steps[0]->act = [&](Step& self) { if (frame == 2) self.scene().Destroy(&steps[3]->gameObject()); };
+    steps[1]->act = [&](Step&) { if (frame == 2) steps[2]->SetEnabled(false); };
+    steps[4]->act = [&](Step& self) {
+        if (frame != 2) return;
+        self.gameObject().AddComponent<Step>()->label = "f";
+        self.engine().scenes.DontDestroyOnLoad(&self.gameObject());
+    };
+    auto runFrame = [&] {
+        ++frame;
+        journal.clear();
+        t.Frames(1);
+        std::string order;
+        for (const std::string& entry : journal) order += entry;
+        return order;
+    };
+    EXPECT_EQ(runFrame(), "abcde");
+    EXPECT_EQ(runFrame(), "abde");
+    // The persistent scene goes first.
+    EXPECT_EQ(runFrame(), "efab");
+    steps[2]->SetEnabled(true);
+    EXPECT_EQ(runFrame(), "efabc");
 }
 
 TEST_F(LifecycleTest, InstantiateAwakesAfterTheTemplateAndPlacesTheRoot) {
