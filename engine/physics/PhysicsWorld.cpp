@@ -103,14 +103,21 @@ Vec2 Abs(Vec2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }
 
 }  // namespace
 
+namespace {
+constexpr uint64_t kChainSeed = 0xcbf29ce484222325ull;
+
+// One link of a chain key: a transform's identity and version folded over
+// the key of the chain above it.
+uint64_t ChainStep(uint64_t above, const Transform* t) {
+    uint64_t h = (above ^ reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ t->version()) * 0xff51afd7ed558ccdull;
+    return h ^ (h >> 29);
+}
+}  // namespace
+
 uint64_t TransformChainKey(const Transform* t, const Transform* stopAt) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (; t && t != stopAt; t = t->parent()) {
-        h = (h ^ reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull;
-        h = (h ^ t->version()) * 0xff51afd7ed558ccdull;
-        h ^= h >> 29;
-    }
-    return h;
+    if (!t || t == stopAt) return kChainSeed;
+    return ChainStep(TransformChainKey(t->parent(), stopAt), t);
 }
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
@@ -457,9 +464,18 @@ void PhysicsWorld::PullTransforms() {
     const Transform* memoParent = nullptr;
     Pose2D memoPose;
     bool memoPlanar = false;
+    // Likewise the key of their parent's chain, which every sibling's key
+    // is folded over.
+    const Transform* keyParent = nullptr;
+    uint64_t parentKey = kChainSeed;
     for (size_t i = 0; i < tracked_.size(); ++i) {
         Tracked& tracked = tracked_[i];
-        const uint64_t key = TransformChainKey(tracked.transform);
+        const Transform* above = tracked.transform->parent();
+        if (above && above != keyParent) {
+            keyParent = above;
+            parentKey = TransformChainKey(above);
+        }
+        const uint64_t key = ChainStep(above ? parentKey : kChainSeed, tracked.transform);
         if (key == tracked.key) continue;
         BodyLink& link = *links_[i];
         // A disabled body keeps its old key and is brought up to date when
