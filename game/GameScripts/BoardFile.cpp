@@ -558,13 +558,17 @@ BoardLoadResult LoadBoardFile(const std::filesystem::path& path) {
     const std::string file = path.filename().string();
     std::ifstream in(path, std::ios::binary);
     if (!in) return Refused(file, "", "the file cannot be opened");
+    // Reads in chunks and stops one chunk past the limit, so an oversized
+    // file is noticed without reading it all, and a small one costs no
+    // buffer of the limit's size.
     std::string text;
-    // Reads one byte past the limit, so an oversized file is noticed without
-    // reading it all.
-    text.resize(BoardLimits::maxFileBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    char chunk[16384];
+    while (text.size() <= BoardLimits::maxFileBytes) {
+        in.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
     if (in.bad()) return Refused(file, "", "the file cannot be read");
-    text.resize(static_cast<std::size_t>(in.gcount()));
     return ParseBoard(text, file);
 }
 
