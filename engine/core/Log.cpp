@@ -12,6 +12,8 @@ struct LogState {
     bool stderrEnabled = true;
     std::unique_ptr<std::ofstream> file;
     std::function<std::string()> prefix;
+    // Open ScopedLogMute objects.
+    int muted = 0;
 };
 
 LogState& State() {
@@ -44,6 +46,7 @@ int CaptureSink::Count(std::string_view text) const {
 
 void Log::Write(LogLevel level, std::string text) {
     LogState& state = State();
+    if (state.muted > 0) return;
     const LogLine line{level, std::move(text)};
     const std::string prefix = state.prefix ? state.prefix() : std::string();
     if (state.stderrEnabled) {
@@ -81,5 +84,12 @@ void Log::SetPrefix(std::function<std::string()> prefix) { State().prefix = std:
 
 ScopedLogCapture::ScopedLogCapture() : sink(std::make_shared<CaptureSink>()) { Log::AddSink(sink); }
 ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(sink); }
+
+}  // namespace eng
+
+namespace eng {
+
+ScopedLogMute::ScopedLogMute() { ++State().muted; }
+ScopedLogMute::~ScopedLogMute() { --State().muted; }
 
 }  // namespace eng

@@ -77,4 +77,15 @@ public:
     std::shared_ptr<CaptureSink> sink;
 };
 
+// Drops every line, on every sink, for the lifetime of the object: a trial
+// run inside a simulation (a bot trying a shot) must not write into the log
+// of the match it serves.
+class ScopedLogMute {
+public:
+    ScopedLogMute();
+    ~ScopedLogMute();
+    ScopedLogMute(const ScopedLogMute&) = delete;
+    ScopedLogMute& operator=(const ScopedLogMute&) = delete;
+};
+
 }  // namespace eng

@@ -70,6 +70,8 @@ public:
     void StartRecording();
     InputScript StopRecording();
     bool recording() const { return recording_; }
+    // What has been recorded so far (empty when not recording).
+    const InputScript& recorded() const { return recorded_; }
 
     void BeginFrame(Engine& engine) override;
 
