@@ -166,7 +166,11 @@ void LocalPlatform::StartMatch(uint64_t seed) {
     PlatformSceneManager::Ensure(engine).LoadGame();
 }
 
-void LocalPlatform::EndMatch() { current.reset(); }
+void LocalPlatform::EndMatch() {
+    // A match left before its submission keeps no replay.
+    recorder.Abandon(engine);
+    current.reset();
+}
 
 void LocalPlatform::ReportBoard(const std::string& boardName) {
     if (!current) return;
@@ -191,9 +195,36 @@ void LocalPlatform::EnterProgressionRoom() {
 }
 
 void LocalPlatform::OnSceneLoaded(eng::Scene& scene) {
+    if (!current) return;
     // Any scene but the game's ends the match: its stream must not leak into
     // the lobby or the menus.
-    if (current && scene.name() != game::SceneNames::Game) EndMatch();
+    if (scene.name() != game::SceneNames::Game) {
+        EndMatch();
+        return;
+    }
+    BeginReplay();
+}
+
+// ---- replays ------------------------------------------------------------------
+
+void LocalPlatform::BeginReplay() {
+    const uint64_t cosmetic = def.newCosmeticSeed ? def.newCosmeticSeed() : MatchSeed::Fresh();
+    recorder.Begin(engine, current->seed.value_or(0), cosmetic, def.restoreClock);
+}
+
+void LocalPlatform::EndFrame(eng::Engine& /*engine*/) {
+    if (!recorder.Recording()) return;
+    std::optional<MatchReplay> finished = recorder.EndFrame(engine, current ? current->board : std::string());
+    if (!finished) return;
+    lastReplay = std::move(finished);
+    replayMatch = current;
+    StoreReplay();
+    if (def.onReplay) def.onReplay(*lastReplay);
+}
+
+void LocalPlatform::StoreReplay() {
+    if (!replayMatch || !lastReplay || replayMatch->id == 0) return;
+    if (store.SetReplay(replayMatch->id, lastReplay->ToText())) replayMatch.reset();
 }
 
 std::vector<MatchRecord> LocalPlatform::History(int limit) { return store.RecentMatches(limit); }
@@ -231,6 +262,8 @@ void LocalPlatform::SubmitScore(const std::string& scoreText, SuccessCallback on
     submission.onSuccess = std::move(onSuccess);
     submission.onFailure = std::move(onFailure);
     submission.match = current;
+    // The match's replay ends with the frame of its first submission.
+    if (current) recorder.MarkEnd();
     if (!submission.match) {
         // A score from a game scene the lobby did not start (a developer run):
         // kept as a record of its own, with no seed.
@@ -277,6 +310,8 @@ void LocalPlatform::Deliver(Submission& submission) {
     if (refusal) record.reason = *refusal;
     MatchRecord& match = *submission.match;
     const bool written = store.RecordSubmission(match, record);
+    // A replay finished before its match's record could be written lands now.
+    if (written && submission.match == replayMatch) StoreReplay();
     if (!written && !refusal) refusal = "the match records cannot be written (" + store.LastError() + ")";
 
     results.lastSubmissionSucceeded = !refusal;

@@ -22,6 +22,10 @@
 // record is written, so the game's retry writes it, with its seed and start
 // time, once the file is writable again.
 //
+// Every match records its replay (ReplayRecorder) from the game scene's first
+// frame to the end of the frame of its first submission; the replay is kept
+// with the match's record once that record is written.
+//
 // It is an engine service: it lives as long as the engine, binds itself to
 // TournamentService when created and unbinds when destroyed.
 
@@ -38,6 +42,8 @@
 #include "game/tournament/MatchStore.h"
 #include "game/tournament/SubmissionFaults.h"
 #include "game/tournament/TournamentBinding.h"
+#include "game/replay/MatchReplay.h"
+#include "game/replay/ReplayRecorder.h"
 
 namespace pegfall {
 
@@ -53,6 +59,13 @@ struct LocalPlatformDef {
     // Seeds for new matches; empty uses MatchSeed::Fresh.
     std::function<uint64_t()> newSeed;
     std::string defaultPlayerName = "Player";
+    // Seeds of the engine's ordinary random source for each match's game
+    // scene (recorded in its replay); empty uses MatchSeed::Fresh.
+    std::function<uint64_t()> newCosmeticSeed;
+    // A re-simulation: the clocks to restore when the game scene loads.
+    std::optional<ReplayClock> restoreClock;
+    // Called with each match's replay once it is finished.
+    std::function<void(const MatchReplay&)> onReplay;
 };
 
 // What the platform's results screen shows.
@@ -110,6 +123,8 @@ public:
 
     // Frame step 1: carries out the submissions made before this frame.
     void BeginFrame(eng::Engine& engine) override;
+    // Frame step 8: finishes the replay of a match submitted in this frame.
+    void EndFrame(eng::Engine& engine) override;
 
     bool InMatch() const { return current != nullptr; }
     // The current match, or nullptr outside a match.
@@ -124,6 +139,9 @@ public:
     const SubmissionFaults& Faults() const { return faults; }
     void SetFaults(const SubmissionFaults& value);
     MatchStore& Store() { return store; }
+    // The replay of the last match that was submitted, once finished.
+    const std::optional<MatchReplay>& LastReplay() const { return lastReplay; }
+    const ReplayRecorder& Recorder() const { return recorder; }
 
 private:
     struct Submission {
@@ -143,6 +161,9 @@ private:
     void SavePlayer();
     bool SetVolume(float& field, float volume, const char* which);
     std::string Now() const;
+    void BeginReplay();
+    // Writes the finished replay to its match's record once that has an id.
+    void StoreReplay();
 
     eng::Engine& engine;
     LocalPlatformDef def;
@@ -159,6 +180,10 @@ private:
     ResultsState results;
     int volumeRevision = 0;
     int resultsRevision = 0;
+    ReplayRecorder recorder;
+    std::optional<MatchReplay> lastReplay;
+    // The match the finished replay belongs to, until it is written.
+    std::shared_ptr<MatchRecord> replayMatch;
     // Expires with the platform, so the scene hook never calls into a dead one.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

@@ -45,6 +45,8 @@ constexpr Migration kMigrations[] = {
      "CREATE INDEX submissions_by_match ON submissions(match_id);"
      "ALTER TABLE player ADD COLUMN music_volume REAL NOT NULL DEFAULT 1;"
      "ALTER TABLE player ADD COLUMN sfx_volume REAL NOT NULL DEFAULT 1;"},
+    // The match's replay, read on its own so the history stays light.
+    {3, "ALTER TABLE matches ADD COLUMN replay TEXT NOT NULL DEFAULT '';"},
 };
 
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == MatchStore::schemaVersion,
@@ -339,6 +341,22 @@ bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submissi
     submission.matchId = written.id;
     match = written;
     return true;
+}
+
+bool MatchStore::SetReplay(int64_t matchId, const std::string& replay) {
+    if (!Open()) return false;
+    Statement s(db, "UPDATE matches SET replay = ?1 WHERE id = ?2");
+    s.Bind(1, replay).Bind(2, matchId);
+    return s.Run() ? true : Fail("cannot write the replay", s.result());
+}
+
+std::optional<std::string> MatchStore::Replay(int64_t matchId) {
+    if (!Open()) return std::nullopt;
+    Statement s(db, "SELECT replay FROM matches WHERE id = ?1");
+    s.Bind(1, matchId);
+    if (s.Step()) return s.Text(0);
+    if (s.result() != SQLITE_DONE) Fail("cannot read the replay", s.result());
+    return std::nullopt;
 }
 
 std::optional<MatchRecord> MatchStore::FindMatch(int64_t matchId) {

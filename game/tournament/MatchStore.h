@@ -1,7 +1,7 @@
 #pragma once
 // The local platform's records in one SQLite file in the data folder: the
 // player, every match (seed, board, start and finish in local time, score,
-// submission state) and every submission attempt with its outcome.
+// submission state, replay) and every submission attempt with its outcome.
 //
 // The schema is versioned with SQLite's user_version. Opening a file runs the
 // migrations it lacks, in order, inside one transaction, so a file is always at
@@ -78,7 +78,7 @@ class MatchStore {
 public:
     static constexpr const char* defaultFileName = "matches.sqlite";
     // The version this build writes; see the migrations in MatchStore.cpp.
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     static constexpr int busyTimeoutMs = 50;
 
     explicit MatchStore(std::filesystem::path file);
@@ -105,6 +105,12 @@ public:
     // a failure sets "failed" unless the match was already submitted. A match
     // whose record was never written (id 0) is written first and its id set.
     bool RecordSubmission(MatchRecord& match, SubmissionRecord& submission);
+
+    // Keeps the match's replay (an input script's text, see MatchReplay.h).
+    bool SetReplay(int64_t matchId, const std::string& replay);
+    // The match's replay: empty when none was recorded, nothing when there
+    // is no such match or the records cannot be read.
+    std::optional<std::string> Replay(int64_t matchId);
 
     std::optional<MatchRecord> FindMatch(int64_t matchId);
     // The newest matches first, at most `limit`.

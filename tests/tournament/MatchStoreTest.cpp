@@ -64,8 +64,9 @@ TEST_F(MatchStoreTest, AVersionOneFileIsMigratedAndKeepsItsMatches) {
     eng::ScopedLogCapture log;
     MatchStore store(File());
     ASSERT_TRUE(store.Open()) << store.LastError();
-    EXPECT_EQ(store.FileSchemaVersion(), 2);
+    EXPECT_EQ(store.FileSchemaVersion(), MatchStore::schemaVersion);
     EXPECT_TRUE(log->Contains("Match records " + File().string() + " moved to schema version 2", eng::LogLevel::Info));
+    EXPECT_TRUE(log->Contains("Match records " + File().string() + " moved to schema version 3", eng::LogLevel::Info));
 
     // The old match reads back, its seed's 64 bits intact.
     std::vector<MatchRecord> matches = store.RecentMatches(10);
@@ -74,6 +75,8 @@ TEST_F(MatchStoreTest, AVersionOneFileIsMigratedAndKeepsItsMatches) {
     EXPECT_EQ(matches[0].board, "Layout3");
     EXPECT_EQ(matches[0].score, "905");
     EXPECT_EQ(matches[0].state, SubmissionState::Submitted);
+    // A match of an older file has no replay.
+    EXPECT_EQ(store.Replay(matches[0].id), std::optional<std::string>(""));
 
     // The new columns have their defaults, and the new table takes attempts.
     std::optional<StoredPlayer> player = store.LoadPlayer();
