@@ -7,6 +7,7 @@
 
 #include "app/Play.h"
 #include "app/RenderBoard.h"
+#include "app/ReplayCommands.h"
 
 namespace app {
 
@@ -17,6 +18,7 @@ constexpr const char* kUsage =
     "commands:\n"
     "  play                 open the game in a window (the default)\n"
     "  render-board FILE... draw boards headless as the game shows them\n"
+    "  verify, replay, export-replay, simulate: see the replay commands below\n"
     "\n"
     "options:\n"
     "  --data-dir DIR       keep settings and match records in DIR\n"
@@ -41,6 +43,7 @@ int Run(const std::vector<std::string>& args) {
             std::fputs(kUsage, stdout);
             std::fputs(kPlayOptionsUsage, stdout);
             std::fputs(kRenderBoardUsage, stdout);
+            std::fputs(kReplayCommandsUsage, stdout);
             return 0;
         }
         if (a == "--version") {
@@ -55,6 +58,24 @@ int Run(const std::vector<std::string>& args) {
         i = 1;
     }
     if (command == "render-board") return RunRenderBoard({args.begin() + 1, args.end()});
+    const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (command == "verify") return RunVerify(rest);
+    if (command == "replay") return RunReplayWindow(rest);
+    if (command == "simulate") return RunSimulate(rest);
+    if (command == "export-replay") {
+        // The records live in the data folder, given like play's.
+        std::vector<std::string> own;
+        std::string dataDir;
+        for (size_t k = 0; k < rest.size(); ++k) {
+            if (rest[k] == "--data-dir") {
+                if (k + 1 >= rest.size() || rest[k + 1].empty()) return Usage("option --data-dir needs a value");
+                dataDir = rest[++k];
+            } else {
+                own.push_back(rest[k]);
+            }
+        }
+        return RunExportReplay(own, dataDir);
+    }
     if (command != "play") return Usage("unknown command '" + command + "'");
     PlayOptions play;
     // Handed to the local platform, to try the game's retry path by hand.

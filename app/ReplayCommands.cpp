@@ -1,0 +1,230 @@
+#include "app/ReplayCommands.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/StateHash.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptInputSource.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/SdlInputSource.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderBackend.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/audio/AudioEngine.h"
+#include "game/replay/MatchReplay.h"
+#include "game/replay/ScratchFolder.h"
+#include "game/replay/VerifyReplay.h"
+#include "game/scenes/Scenes.h"
+#include "game/tournament/LocalPlatform.h"
+#include "game/tournament/MatchStore.h"
+
+namespace app {
+
+const char* const kReplayCommandsUsage =
+    "replay commands:\n"
+    "  verify FILE          re-simulate a replay headless; exit 0 only when its final\n"
+    "                       score and end-state hash match the record\n"
+    "  replay FILE          play a replay back in a window\n"
+    "  export-replay [MATCH] --out FILE\n"
+    "                       write the replay of a recorded match (its id; default\n"
+    "                       the latest match with a replay) from the data folder\n"
+    "  simulate --seed N [--matches M] [--bot random|aim] [--dt SECONDS]\n"
+    "           [--candidates K] [--log FILE] [--replay-out FILE] [--check]\n"
+    "                       play whole matches headless; one JSON line per match\n";
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "pegfall: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "pegfall: %s\n\n%s", problem.c_str(), kReplayCommandsUsage);
+    return 2;
+}
+
+// Reads the replay file, or says why it cannot be one.
+std::optional<pegfall::MatchReplay> Load(const std::string& path, bool* inputsEdited) {
+    pegfall::ReplayReadResult read = pegfall::LoadReplay(path);
+    if (!read.replay) {
+        Fail("replay " + path + " cannot be used: " + read.error);
+        return std::nullopt;
+    }
+    if (inputsEdited) *inputsEdited = read.inputsEdited;
+    return std::move(read.replay);
+}
+
+// The single FILE argument of verify and replay.
+bool OneFile(const std::vector<std::string>& args, const char* command, std::string& file, int& code) {
+    if (args.size() != 1 || args[0].empty() || args[0].rfind("--", 0) == 0) {
+        code = Usage(std::string(command) + " needs one replay FILE");
+        return false;
+    }
+    file = args[0];
+    return true;
+}
+
+}  // namespace
+
+int RunVerify(const std::vector<std::string>& args) {
+    std::string file;
+    int code = 0;
+    if (!OneFile(args, "verify", file, code)) return code;
+    bool inputsEdited = false;
+    const std::optional<pegfall::MatchReplay> replay = Load(file, &inputsEdited);
+    if (!replay) return 1;
+    eng::Log::SetStderrEnabled(false);
+    const pegfall::VerifyResult result = pegfall::VerifyReplay(*replay, inputsEdited);
+    eng::Log::SetStderrEnabled(true);
+    for (const std::string& note : result.notes) std::fprintf(stderr, "pegfall: note: %s\n", note.c_str());
+    if (!result.ok) {
+        std::fprintf(stderr, "pegfall: replay %s does not verify:\n", file.c_str());
+        for (const std::string& d : result.differences) std::fprintf(stderr, "  - %s\n", d.c_str());
+        return 1;
+    }
+    std::printf("verified: %s, final score %d, end-state hash %s, %zu frames\n", replay->end.c_str(),
+                replay->finalScore, eng::StateHash::ToHex(replay->hash).c_str(), replay->frames.size());
+    return 0;
+}
+
+int RunExportReplay(const std::vector<std::string>& args, const std::string& dataDir) {
+    std::string out;
+    std::optional<int64_t> matchId;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage("option --out needs a value");
+            out = args[++i];
+            continue;
+        }
+        int64_t id = 0;
+        const char* first = args[i].data();
+        const char* last = first + args[i].size();
+        const auto [end, error] = std::from_chars(first, last, id);
+        if (matchId || args[i].empty() || error != std::errc() || end != last || id <= 0)
+            return Usage("export-replay takes one match id (a whole number above 0), not '" + args[i] + "'");
+        matchId = id;
+    }
+    if (out.empty()) return Usage("export-replay needs --out FILE");
+    const std::optional<std::filesystem::path> folder = eng::DataFolder::Resolve(dataDir);
+    if (!folder) return Fail("cannot use the data folder " + (dataDir.empty() ? std::string("(default)") : dataDir));
+    pegfall::MatchStore store(*folder / pegfall::MatchStore::defaultFileName);
+    if (!store.Open()) return Fail("cannot read the match records: " + store.LastError());
+    std::optional<std::string> text;
+    if (matchId) {
+        text = store.Replay(*matchId);
+        if (!text) return Fail("there is no match " + std::to_string(*matchId) + " in the match records");
+        if (text->empty()) return Fail("match " + std::to_string(*matchId) + " has no replay");
+    } else {
+        for (const pegfall::MatchRecord& match : store.RecentMatches(1000)) {
+            text = store.Replay(match.id);
+            if (text && !text->empty()) {
+                matchId = match.id;
+                break;
+            }
+        }
+        if (!matchId) return Fail("no match in the records has a replay yet");
+    }
+    const pegfall::ReplayReadResult read = pegfall::ParseReplay(*text);
+    if (!read.replay) return Fail("the stored replay of match " + std::to_string(*matchId) + " is broken: " + read.error);
+    std::string error;
+    if (!eng::SaveInputScript(out, read.replay->ToScript(), &error)) return Fail("cannot write " + out + ": " + error);
+    std::printf("exported the replay of match %lld (%s, final score %d) to %s\n", static_cast<long long>(*matchId),
+                read.replay->end.c_str(), read.replay->finalScore, out.c_str());
+    return 0;
+}
+
+namespace {
+
+// In the window, SDL still reports resizes and quit requests; the replay
+// plays the input.
+class ReplayInWindowSource : public eng::InputSource {
+public:
+    ReplayInWindowSource(std::unique_ptr<eng::SdlInputSource> window, eng::InputScript script)
+        : window(std::move(window)), script(std::move(script)) {
+        this->window->deliverInput = false;
+    }
+    void Poll(eng::Engine& engine, eng::Input& input) override {
+        window->Poll(engine, input);
+        script.Poll(engine, input);
+    }
+
+    std::unique_ptr<eng::SdlInputSource> window;
+    eng::ScriptInputSource script;
+};
+
+}  // namespace
+
+int RunReplayWindow(const std::vector<std::string>& args) {
+    std::string file;
+    int code = 0;
+    if (!OneFile(args, "replay", file, code)) return code;
+    const std::optional<pegfall::MatchReplay> replay = Load(file, nullptr);
+    if (!replay) return 1;
+
+    eng::WindowDef windowDef;
+    windowDef.width = static_cast<int>(replay->screen.x);
+    windowDef.height = static_cast<int>(replay->screen.y);
+    windowDef.resizable = false;
+    std::string error;
+    std::unique_ptr<eng::Window> window = eng::Window::Open(windowDef, &error);
+    if (!window)
+        return Fail("cannot open the game window: " + error + ".\n  'pegfall verify FILE' re-simulates a replay "
+                    "without one.");
+    if (window->pixels() != replay->screen)
+        eng::Log::Warning("The window has {0} x {1} pixels, the replay was recorded on {2} x {3}; the match may "
+                          "play differently",
+                          window->pixels().x, window->pixels().y, replay->screen.x, replay->screen.y);
+
+    pegfall::ScratchFolder folder;
+    eng::Engine engine;
+    if (!folder.path().empty()) eng::StoredSettings::Install(engine, folder.path());
+    eng::Input& input = engine.Service<eng::Input>();
+    eng::Renderer& renderer = engine.Service<eng::Renderer>();
+    std::unique_ptr<eng::SdlRenderBackend> backend = eng::SdlRenderBackend::ForWindow(window->sdlWindow(), true);
+    if (!backend) return Fail("cannot draw into the game window (see the error above)");
+    renderer.SetBackend(std::move(backend));
+    engine.Service<eng::Application>().UseSystemHandler(true);
+    engine.Service<eng::AudioEngine>().OpenDevice();
+
+    pegfall::LocalPlatformDef platformDef;
+    platformDef.dataFolder = folder.path();
+    platformDef.newCosmeticSeed = [seed = replay->cosmeticSeed] { return seed; };
+    platformDef.restoreClock = replay->clock;
+    pegfall::LocalPlatform& platform = pegfall::LocalPlatform::Install(engine, std::move(platformDef));
+    pegfall::RegisterScenes(engine.scenes);
+    platform.StartMatch(replay->seed);
+    engine.Frame(0.0f);
+
+    eng::InputScript script;
+    script.frames = replay->frames;
+    auto sdl = std::make_unique<eng::SdlInputSource>(window->sdlWindow(), window->points(), window->pixels());
+    auto both = std::make_unique<ReplayInWindowSource>(std::move(sdl), std::move(script));
+    eng::ScriptInputSource& source = both->script;
+    input.SetSource(std::move(both));
+
+    eng::FramePacer pacer;
+    while (!engine.quitRequested() && !source.finished()) {
+        // Paced to the recorded frame times, so the match plays at its own speed.
+        pacer.NextFrame(source.nextFrameTime());
+        engine.Frame(source.nextFrameTime());
+    }
+    const std::optional<pegfall::MatchReplay>& again = platform.LastReplay();
+    std::printf("replayed %zu frames: %s\n", source.framesPlayed(),
+                again && again->hash == replay->hash ? "the match ended as recorded"
+                                                     : "the match did not end as recorded");
+    engine.Quit();
+    return 0;
+}
+
+}  // namespace app

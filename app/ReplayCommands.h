@@ -1,0 +1,28 @@
+#pragma once
+// The replay commands of `pegfall`:
+//
+//   verify FILE                  re-simulate a replay headless; exit 0 only
+//                                when the final score and the end-state hash
+//                                match the record
+//   replay FILE                  play a replay back in a window
+//   export-replay [MATCH] --out FILE
+//                                write a recorded match's replay (MATCH: its
+//                                id in the match records, default the latest
+//                                match that has one)
+//   simulate --seed N ...        whole matches headless, played by a bot
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Each takes the arguments after the command and the data folder given with
+// --data-dir (empty: the default); returns the exit code.
+int RunVerify(const std::vector<std::string>& args);
+int RunReplayWindow(const std::vector<std::string>& args);
+int RunExportReplay(const std::vector<std::string>& args, const std::string& dataDir);
+int RunSimulate(const std::vector<std::string>& args);
+
+extern const char* const kReplayCommandsUsage;
+
+}  // namespace app
