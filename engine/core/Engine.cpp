@@ -37,7 +37,9 @@ void Engine::Frame(float delta) {
     time.Advance(delta);
     routines.SetClock(time.time, time.unscaledTime, time.frameCount);
 
-    for (auto& entry : services_) entry.service->BeginFrame(*this);
+    // By index: a service's step may create another service (the first use
+    // of one), which grows the list; the new one takes its turn this frame.
+    for (size_t i = 0; i < services_.size(); ++i) services_[i].service->BeginFrame(*this);
     DeliverFocus();
 
     scenes.ForEachScene([](Scene& s) { s.RunStarts(); });
@@ -56,7 +58,7 @@ void Engine::Frame(float delta) {
     });
     scenes.ApplyPendingLoad();
 
-    for (auto& entry : services_) entry.service->EndFrame(*this);
+    for (size_t i = 0; i < services_.size(); ++i) services_[i].service->EndFrame(*this);
 }
 
 void Engine::RunFrames(int count, float delta) {

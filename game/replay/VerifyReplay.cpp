@@ -22,7 +22,14 @@ Resimulation Resimulate(const MatchReplay& recorded) {
     auto owned = std::make_unique<eng::ScriptInputSource>(std::move(script));
     eng::ScriptInputSource& source = *owned;
     session.Start(std::move(owned));
-    while (!session.Ended() && !source.finished()) session.Frame(source.nextFrameTime());
+    float lastFrame = 0.0f;
+    while (!session.Ended() && !source.finished()) {
+        lastFrame = source.nextFrameTime();
+        session.Frame(lastFrame);
+    }
+    // One more frame carries out the submission, so the platform closes
+    // with nothing left undone.
+    if (session.Ended()) session.Frame(lastFrame);
     Resimulation result;
     result.replay = session.replay();
     if (const MatchRecord* match = session.platform().CurrentMatch(); match && !match->board.empty())

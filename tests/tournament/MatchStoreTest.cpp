@@ -104,10 +104,10 @@ TEST_F(MatchStoreTest, AFileFromANewerBuildIsLeftUntouched) {
     eng::ScopedLogCapture log;
     MatchStore store(File());
     EXPECT_FALSE(store.Open());
-    EXPECT_EQ(store.LastError(), "the file has schema version 9, newer than this build knows (2)");
+    EXPECT_EQ(store.LastError(), "the file has schema version 9, newer than this build knows (3)");
     EXPECT_TRUE(log->Contains("Match records " + File().string() +
                                   " were written by a newer build (the file has schema version 9, newer than this "
-                                  "build knows (2)); they are left untouched",
+                                  "build knows (3)); they are left untouched",
                               eng::LogLevel::Error));
     EXPECT_EQ(ReadText(File()), before);
     // Every later use fails the same way, logged once.

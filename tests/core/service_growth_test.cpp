@@ -1,0 +1,51 @@
+// A service whose frame step is the first use of other services: the list
+// of services grows while the frame walks it, and nothing is lost or
+// stepped from freed memory (the local platform's first results screen does
+// this when a submission fails).
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+
+namespace {
+
+template <int N>
+struct Counted : eng::EngineService {
+    int begins = 0;
+    int ends = 0;
+    void BeginFrame(eng::Engine&) override { ++begins; }
+    void EndFrame(eng::Engine&) override { ++ends; }
+};
+
+struct Creator : eng::EngineService {
+    void BeginFrame(eng::Engine& engine) override {
+        engine.Service<Counted<1>>();
+        engine.Service<Counted<2>>();
+        engine.Service<Counted<3>>();
+        engine.Service<Counted<4>>();
+        engine.Service<Counted<5>>();
+    }
+    void EndFrame(eng::Engine& engine) override {
+        engine.Service<Counted<6>>();
+        engine.Service<Counted<7>>();
+        engine.Service<Counted<8>>();
+        engine.Service<Counted<9>>();
+    }
+};
+
+TEST(EngineServices, ServicesCreatedByAnotherServicesStepAreSteppedAndNothingIsLost) {
+    eng::Engine engine;
+    engine.Service<Creator>();
+    engine.Frame(1.0f / 60.0f);
+    // Created in step 1, they take their turn in the same frame's steps.
+    EXPECT_EQ(engine.Service<Counted<1>>().begins, 1);
+    EXPECT_EQ(engine.Service<Counted<5>>().ends, 1);
+    // Created in step 8, after step 8's turn of those before them.
+    EXPECT_EQ(engine.Service<Counted<9>>().ends, 1);
+    EXPECT_EQ(engine.Service<Counted<9>>().begins, 0);
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(engine.Service<Counted<9>>().begins, 1);
+    EXPECT_EQ(engine.Service<Counted<1>>().begins, 2);
+}
+
+}  // namespace

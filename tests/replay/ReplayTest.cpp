@@ -1,0 +1,235 @@
+// Replays of real matches: recorded by the local platform with the match's
+// record, verified by re-simulation, caught when edited, the same to the bit
+// when played twice, and pinned by a golden hash.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/StateHash.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptInputSource.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/StoredSettings.h"
+#include "game/replay/MatchReplay.h"
+#include "game/replay/MatchSession.h"
+#include "game/replay/Simulation.h"
+#include "game/replay/VerifyReplay.h"
+#include "game/scenes/SceneNames.h"
+#include "game/scenes/Scenes.h"
+#include "game/tournament/LocalPlatform.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using pegfall::MatchReplay;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Two aimed shots, then nothing until the clock runs out and the summary
+// submits: the golden match.
+const char* const kGoldenScript =
+    "pegfall-input 1\n"
+    "frames 10 0.016666668\n"
+    "frame 0.016666668\n"
+    "touch down 0 270 480\n"
+    "frame 0.016666668\n"
+    "touch move 0 310 476\n"
+    "frames 60 0.016666668\n"
+    "frame 0.016666668\n"
+    "touch up 0 310 476\n"
+    "frames 400 0.016666668\n"
+    "frame 0.016666668\n"
+    "touch down 0 270 480\n"
+    "frame 0.016666668\n"
+    "touch move 0 180 476\n"
+    "frames 60 0.016666668\n"
+    "frame 0.016666668\n"
+    "touch up 0 180 476\n"
+    "frames 8000 0.016666668\n";
+constexpr uint64_t kGoldenSeed = 0x2A;
+
+// Plays a script in a fresh headless match; the replay it recorded.
+std::optional<MatchReplay> Play(uint64_t seed, const char* text) {
+    eng::InputScriptReadResult read = eng::ParseInputScript(text);
+    EXPECT_TRUE(read.ok) << read.error.ToString();
+    pegfall::MatchSessionDef def;
+    def.seed = seed;
+    def.cosmeticSeed = 7;
+    pegfall::MatchSession session(def);
+    auto owned = std::make_unique<eng::ScriptInputSource>(std::move(read.script));
+    eng::ScriptInputSource& source = *owned;
+    session.Start(std::move(owned));
+    while (!session.Ended() && !source.finished()) session.Frame(source.nextFrameTime());
+    return session.replay();
+}
+
+bool Says(const pegfall::VerifyResult& result, const std::string& text) {
+    for (const std::string& d : result.differences)
+        if (d.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(Replay, TheGoldenMatchEndsInItsPinnedHashAndPlaysTheSameTwiceInOneProcess) {
+    eng::ScopedLogCapture log;
+    const std::optional<MatchReplay> first = Play(kGoldenSeed, kGoldenScript);
+    ASSERT_TRUE(first.has_value()) << "the golden match did not reach its submission";
+    EXPECT_EQ(first->end, "time-out");
+    // A change of the game scene's authored values or of the board files
+    // changes these numbers: update them when that change was meant.
+    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "82285608adfb4ffd") << "final score " << first->finalScore;
+    EXPECT_EQ(first->finalScore, 1530);
+
+    // The recorded replay, played again twice, ends the same to the bit.
+    const pegfall::Resimulation again = pegfall::Resimulate(*first);
+    const pegfall::Resimulation third = pegfall::Resimulate(*first);
+    ASSERT_TRUE(again.replay && third.replay);
+    EXPECT_EQ(again.replay->hash, first->hash);
+    EXPECT_EQ(third.replay->hash, first->hash);
+    EXPECT_EQ(again.replay->frames, first->frames);
+    EXPECT_EQ(again.replay->ToText(), first->ToText());
+}
+
+// A match begun from the lobby after frames of its own, as a player starts
+// one: the replay is kept with the match's record and verifies.
+TEST(Replay, AMatchBegunFromTheLobbyKeepsAReplayThatVerifies) {
+    testing_support::TempFolder folder;
+    std::optional<MatchReplay> live;
+    std::optional<std::string> stored;
+    {
+        eng::Engine engine;
+        eng::StoredSettings::Install(engine, folder.path);
+        engine.Service<eng::Input>();
+        engine.Service<eng::Renderer>();
+        pegfall::LocalPlatformDef def;
+        def.dataFolder = folder.path;
+        def.newCosmeticSeed = [] { return uint64_t{99}; };
+        pegfall::LocalPlatform& platform = pegfall::LocalPlatform::Install(engine, std::move(def));
+        pegfall::RegisterScenes(engine.scenes);
+        engine.scenes.LoadSceneNow(game::SceneNames::Lobby);
+        // Uneven frames before the match, so its clocks start somewhere odd.
+        for (int i = 0; i < 37; ++i) engine.Frame(0.011f + 0.0007f * static_cast<float>(i % 5));
+        platform.StartMatch(0x51);
+        engine.Service<eng::Input>().SetSource(pegfall::MakeRandomBot(0x51));
+        const bool ended = engine.RunUntil([&] { return platform.LastReplay().has_value(); },
+                                           static_cast<int>(pegfall::kMaxMatchSeconds / kFrame), kFrame);
+        ASSERT_TRUE(ended) << "the match never submitted";
+        // The submission is carried out, and the record written, in the next frame.
+        engine.Frame(kFrame);
+        live = platform.LastReplay();
+        const std::vector<pegfall::MatchRecord> history = platform.History(1);
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].state, pegfall::SubmissionState::Submitted);
+        EXPECT_EQ(history[0].score, std::to_string(live->finalScore));
+        stored = platform.Store().Replay(history[0].id);
+    }
+    ASSERT_TRUE(live && stored);
+    EXPECT_EQ(*stored, live->ToText());
+    EXPECT_GT(live->clock.frame, 37u);
+    EXPECT_GT(live->clock.time, 0.4);
+    EXPECT_EQ(live->cosmeticSeed, 99u);
+    EXPECT_EQ(live->seed, 0x51u);
+    EXPECT_NE(live->board, "none");
+
+    const pegfall::ReplayReadResult read = pegfall::ParseReplay(*stored);
+    ASSERT_TRUE(read.replay) << read.error;
+    EXPECT_FALSE(read.inputsEdited);
+    const pegfall::VerifyResult result = pegfall::VerifyReplay(*read.replay, read.inputsEdited);
+    EXPECT_TRUE(result.ok) << (result.differences.empty() ? "" : result.differences.front());
+}
+
+// One replay, edited in each of the ways a cheat or a damaged file would:
+// each is caught, and the message says what differs.
+TEST(Replay, AnEditedReplayIsCaughtAndTheMessageSaysWhatDiffers) {
+    eng::ScopedLogCapture log;
+    const pegfall::SimulationResult played = pegfall::Simulate({.seed = 3});
+    ASSERT_TRUE(played.ended);
+    const std::string text = played.replay.ToText();
+    const std::string score = std::to_string(played.replay.finalScore);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string says;
+    };
+    // The first touch's press, moved: another aim for the first shot.
+    const size_t press = text.find("touch move 0 ");
+    ASSERT_NE(press, std::string::npos);
+    std::string movedTouch = text;
+    movedTouch.replace(press, 13, "touch move 0 1");
+    std::string retimed = Replace(text, "frame 0.016666668\ntouch down", "frame 0.02\ntouch down");
+    const Case cases[] = {
+        {"score", Replace(text, "meta final-score " + score, "meta final-score " + score + "0"),
+         "the final score differs: the replay says " + score + "0"},
+        {"seed", Replace(text, "meta seed 0000000000000003", "meta seed 0000000000000004"), "the board differs"},
+        {"input", movedTouch, "were edited after the recording"},
+        {"frame time", retimed, "were edited after the recording"},
+        {"hash", Replace(text, "meta hash " + eng::StateHash::ToHex(played.hash), "meta hash 0123456789abcdef"),
+         "the end-state hash differs: the replay says 0123456789abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pegfall::ReplayReadResult read = pegfall::ParseReplay(c.text);
+        ASSERT_TRUE(read.replay) << read.error;
+        const pegfall::VerifyResult result = pegfall::VerifyReplay(*read.replay, read.inputsEdited);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(Says(result, c.says)) << (result.differences.empty() ? "no difference" : result.differences[0]);
+    }
+    // The frame time edit is caught by the re-simulation too, hash or no hash.
+    const pegfall::ReplayReadResult read = pegfall::ParseReplay(retimed);
+    ASSERT_TRUE(read.replay);
+    EXPECT_FALSE(pegfall::VerifyReplay(*read.replay, false).ok);
+}
+
+TEST(Replay, ATruncatedOrMalformedReplayIsRefusedWithAClearError) {
+    const pegfall::SimulationResult played = pegfall::Simulate({.seed = 5});
+    ASSERT_TRUE(played.ended);
+    const std::string text = played.replay.ToText();
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {text.substr(0, text.size() * 2 / 3), ""},
+        {text.substr(0, text.find("meta hash")), "the replay has no 'meta hash' line"},
+        {"", "not an input script"},
+        {"garbage\n", ""},
+        {Replace(text, "meta screen 540x960", "meta screen 0x960"), "'meta screen 0x960' is not a screen size"},
+        {Replace(text, "meta start-time 0", "meta start-time -1"), "the start clocks must be finite"},
+        {Replace(text, "meta end ", "meta end nowhere-"), "is not board-cleared, balls-gone or time-out"},
+        {Replace(text, "meta frames ", "meta frames 1"), "it is truncated or was edited"},
+        {Replace(text, "meta cosmetic-seed 5", "meta cosmetic-seed five"), "'meta cosmetic-seed five' is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        const pegfall::ReplayReadResult read = pegfall::ParseReplay(c.text);
+        EXPECT_FALSE(read.replay.has_value()) << c.text.substr(0, 80);
+        EXPECT_FALSE(read.error.empty());
+        EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
+    }
+}
+
+TEST(Replay, BothBotsPlayWholeMatchesThatPassTheSoakChecksAndVerify) {
+    for (pegfall::BotKind bot : {pegfall::BotKind::Random, pegfall::BotKind::Aim}) {
+        SCOPED_TRACE(pegfall::BotKindName(bot));
+        const pegfall::SimulationResult r = pegfall::Simulate({.seed = 11, .bot = bot, .candidates = 3});
+        ASSERT_TRUE(r.ended);
+        EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+        EXPECT_GT(r.shots, 0);
+        EXPECT_EQ(r.replay.hash, r.hash);
+        EXPECT_TRUE(pegfall::VerifyReplay(r.replay).ok);
+        // A second run of the same seed is the same match.
+        const pegfall::SimulationResult again = pegfall::Simulate({.seed = 11, .bot = bot, .candidates = 3});
+        EXPECT_EQ(again.ToJson(), r.ToJson());
+    }
+}
+
+}  // namespace
