@@ -92,7 +92,10 @@ void BM_EngineFrameOverBox2D(benchmark::State& state) {
     double engineSeconds = 0.0;
     double bareSeconds = 0.0;
     for (auto _ : state) {
-        pegfall::MatchSession session({.seed = 1, .cosmeticSeed = 1});
+        pegfall::MatchSessionDef def;
+        def.seed = 1;
+        def.cosmeticSeed = 1;
+        pegfall::MatchSession session(def);
         session.Start(pegfall::MakeRandomBot(1));
         // On to the first shot in flight.
         for (int i = 0; i < 600 && !session.Ended(); ++i) {

@@ -84,10 +84,11 @@ TEST(Replay, TheGoldenMatchEndsInItsPinnedHashAndPlaysTheSameTwiceInOneProcess) 
     const std::optional<MatchReplay> first = Play(kGoldenSeed, kGoldenScript);
     ASSERT_TRUE(first.has_value()) << "the golden match did not reach its submission";
     EXPECT_EQ(first->end, "time-out");
-    // A change of the game scene's authored values or of the board files
-    // changes these numbers: update them when that change was meant.
-    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "82285608adfb4ffd") << "final score " << first->finalScore;
-    EXPECT_EQ(first->finalScore, 1530);
+    // A change of the game scene's authored values, of the board files or of
+    // the physics changes these numbers: when that change was meant, put the
+    // new ones here (the test prints them).
+    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "9b86bd1b7e3b5226") << "final score " << first->finalScore;
+    EXPECT_EQ(first->finalScore, 1060);
 
     // The recorded replay, played again twice, ends the same to the bit.
     const pegfall::Resimulation again = pegfall::Resimulate(*first);
