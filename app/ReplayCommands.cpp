@@ -34,7 +34,9 @@ const char* const kReplayCommandsUsage =
     "replay commands:\n"
     "  verify FILE          re-simulate a replay headless; exit 0 only when its final\n"
     "                       score and end-state hash match the record\n"
-    "  replay FILE          play a replay back in a window\n"
+    "  replay FILE [--speed S]\n"
+    "                       play a replay back in a window, S times its own speed\n"
+    "                       (default 1; 0 plays it as fast as it runs)\n"
     "  export-replay [MATCH] --out FILE\n"
     "                       write the replay of a recorded match (its id; default\n"
     "                       the latest match with a replay) from the data folder\n"
@@ -166,9 +168,23 @@ public:
 }  // namespace
 
 int RunReplayWindow(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    double speed = 1.0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--speed") {
+            files.push_back(args[i]);
+            continue;
+        }
+        const std::string value = i + 1 < args.size() ? args[++i] : std::string();
+        const char* first = value.data();
+        const auto [end, error] = std::from_chars(first, first + value.size(), speed);
+        if (value.empty() || error != std::errc() || end != first + value.size() || !std::isfinite(speed) ||
+            speed < 0.0)
+            return Usage("--speed needs a number, 0 or more, not '" + value + "'");
+    }
     std::string file;
     int code = 0;
-    if (!OneFile(args, "replay", file, code)) return code;
+    if (!OneFile(files, "replay", file, code)) return code;
     const std::optional<pegfall::MatchReplay> replay = Load(file, nullptr);
     if (!replay) return 1;
 
@@ -191,7 +207,9 @@ int RunReplayWindow(const std::vector<std::string>& args) {
     if (!folder.path().empty()) eng::StoredSettings::Install(engine, folder.path());
     eng::Input& input = engine.Service<eng::Input>();
     eng::Renderer& renderer = engine.Service<eng::Renderer>();
-    std::unique_ptr<eng::SdlRenderBackend> backend = eng::SdlRenderBackend::ForWindow(window->sdlWindow(), true);
+    // Without pacing, presents do not wait for the display either.
+    std::unique_ptr<eng::SdlRenderBackend> backend =
+        eng::SdlRenderBackend::ForWindow(window->sdlWindow(), speed > 0.0);
     if (!backend) return Fail("cannot draw into the game window (see the error above)");
     renderer.SetBackend(std::move(backend));
     engine.Service<eng::Application>().UseSystemHandler(true);
@@ -216,7 +234,7 @@ int RunReplayWindow(const std::vector<std::string>& args) {
     eng::FramePacer pacer;
     while (!engine.quitRequested() && !source.finished()) {
         // Paced to the recorded frame times, so the match plays at its own speed.
-        pacer.NextFrame(source.nextFrameTime());
+        if (speed > 0.0) pacer.NextFrame(source.nextFrameTime() / speed);
         engine.Frame(source.nextFrameTime());
     }
     const std::optional<pegfall::MatchReplay>& again = platform.LastReplay();

@@ -1,5 +1,6 @@
 #include "game/replay/MatchReplay.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,41 @@ bool ReadScreen(std::string_view text, eng::Vec2& out) {
     return true;
 }
 
+// A meta value is one word of printable characters: a board's name may hold
+// spaces (and any UTF-8), so it is written with %XX for every byte outside
+// '!'..'~' and for '%' itself.
+std::string EncodeWord(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c > 0x20 && c < 0x7F && c != '%') {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    return out;
+}
+
+std::optional<std::string> DecodeWord(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        unsigned value = 0;
+        if (i + 2 >= text.size()) return std::nullopt;
+        const auto [end, error] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+        if (error != std::errc() || end != text.data() + i + 3) return std::nullopt;
+        out += static_cast<char>(value);
+        i += 2;
+    }
+    return out;
+}
+
 bool IsEnd(std::string_view text) { return text == "board-cleared" || text == "balls-gone" || text == "time-out"; }
 
 // Reads the meta lines one by one, keeping the first fault.
@@ -80,6 +116,13 @@ public:
 
 }  // namespace
 
+std::string BoardWord(const std::string& board) {
+    const std::string word = EncodeWord(board.empty() ? "none" : board);
+    // A name too long for a meta line is kept as its hash.
+    if (word.size() > 200) return "board-" + eng::StateHash().Add(board).Hex();
+    return word;
+}
+
 std::string BuildIdentity() { return std::string(PEGFALL_VERSION) + "+" + PEGFALL_BUILD_ID; }
 
 uint64_t HashFrames(const std::vector<eng::ScriptFrame>& frames) {
@@ -94,10 +137,13 @@ uint64_t HashFrames(const std::vector<eng::ScriptFrame>& frames) {
 
 eng::InputScript MatchReplay::ToScript() const {
     eng::InputScript script;
-    const auto set = [&](const char* key, std::string value) { script.SetMeta(key, std::move(value)); };
-    set("build", build);
+    const auto set = [&](const char* key, std::string value) {
+        [[maybe_unused]] const bool kept = script.SetMeta(key, std::move(value));
+        assert(kept && "every replay meta value is one word of at most 200 printable characters");
+    };
+    set("build", build.empty() ? "unknown" : EncodeWord(build));
     set("seed", MatchSeed::Format(seed));
-    set("board", board.empty() ? "none" : board);
+    set("board", BoardWord(board));
     set("cosmetic-seed", std::to_string(cosmeticSeed));
     set("screen", eng::Format("{0}x{1}", static_cast<int>(screen.x), static_cast<int>(screen.y)));
     set("start-time", ExactText(clock.time));
@@ -126,7 +172,10 @@ ReplayReadResult ReadReplay(const eng::InputScript& script) {
         if (seed && MatchSeed::Format(*seed) == *v) replay.seed = *seed;
         else meta.Bad("seed", *v, "a match seed of 16 upper-case hexadecimal digits");
     }
-    if (const std::string* v = meta.Get("board")) replay.board = *v;
+    if (const std::string* v = meta.Get("board")) {
+        if (std::optional<std::string> board = DecodeWord(*v)) replay.board = *board;
+        else meta.Bad("board", *v, "a board name (with %XX for other characters)");
+    }
     meta.Number("cosmetic-seed", replay.cosmeticSeed, "a whole number");
     if (const std::string* v = meta.Get("screen"); v && !ReadScreen(*v, replay.screen))
         meta.Bad("screen", *v, "a screen size such as 540x960");

@@ -7,7 +7,8 @@
 //
 //   build          the build that recorded it: version + source commit
 //   seed           the match seed, 16 hexadecimal digits
-//   board          the board the seed drew ("none" when no board was reported)
+//   board          the board the seed drew ("none" when no board was reported),
+//                  with %XX for spaces and other bytes (see BoardWord)
 //   cosmetic-seed  the seed the engine's ordinary random source was given when
 //                  the game scene loaded
 //   screen         the screen in pixels, "540x960" (the walls stand at its edges)
@@ -62,6 +63,11 @@ struct MatchReplay {
     eng::InputScript ToScript() const;
     std::string ToText() const;
 };
+
+// The board's name as its meta line holds it: %XX for every byte outside
+// '!'..'~' and for '%', or "board-<hash>" for a name that would not fit.
+// Boards are compared by this form.
+std::string BoardWord(const std::string& board);
 
 // This build's identity: "0.1.0+<commit>".
 std::string BuildIdentity();

@@ -51,7 +51,7 @@ VerifyResult VerifyReplay(const MatchReplay& recorded, bool inputsEdited) {
     const Resimulation resimulation = Resimulate(recorded);
     const std::optional<MatchReplay>& again = resimulation.replay;
     result.ended = again.has_value();
-    if (resimulation.board != recorded.board)
+    if (BoardWord(resimulation.board) != BoardWord(recorded.board))
         diff.push_back(eng::Format("the board differs: the replay says {0}, seed {1} draws {2}", recorded.board,
                                    MatchSeed::Format(recorded.seed), resimulation.board));
     if (!again) {

@@ -218,6 +218,21 @@ TEST(Replay, ATruncatedOrMalformedReplayIsRefusedWithAClearError) {
     }
 }
 
+TEST(Replay, ABoardNameWithSpacesAndOtherLettersReadsBack) {
+    const std::string names[] = {"Layout_0_Open Field", "100% Pegs", "Fl\xc3\xbcgel\tzwei", std::string(300, 'x')};
+    for (const std::string& name : names) {
+        MatchReplay replay;
+        replay.board = name;
+        replay.end = "time-out";
+        const pegfall::ReplayReadResult read = pegfall::ParseReplay(replay.ToText());
+        ASSERT_TRUE(read.replay) << read.error;
+        EXPECT_EQ(pegfall::BoardWord(read.replay->board), pegfall::BoardWord(name));
+        if (name.size() < 100) {
+            EXPECT_EQ(read.replay->board, name);
+        }
+    }
+}
+
 TEST(Replay, BothBotsPlayWholeMatchesThatPassTheSoakChecksAndVerify) {
     for (pegfall::BotKind bot : {pegfall::BotKind::Random, pegfall::BotKind::Aim}) {
         SCOPED_TRACE(pegfall::BotKindName(bot));

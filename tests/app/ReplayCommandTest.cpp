@@ -1,0 +1,178 @@
+// The replay commands as a player or a server runs them: simulate prints one
+// JSON line per match and writes replays that verify; an edited or broken
+// replay makes verify fail with a clear message; a replay recorded with a
+// match's record is exported and verifies; a replay plays back in a real
+// window under Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/replay/Simulation.h"
+#include "game/tournament/MatchStore.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+const std::string kPegfall = std::string(PEGFALL_BINARY_DIR) + "/app/pegfall";
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+Outcome Pegfall(const std::string& args, bool withStderr = true) {
+    Outcome out;
+    const std::string command = "'" + kPegfall + "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
+    const int status = pclose(pipe);
+    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+bool Has(const Outcome& o, const std::string& text) { return o.output.find(text) != std::string::npos; }
+
+TEST(ReplayCommand, SimulatePrintsOneJsonLinePerMatchAndItsReplaysVerify) {
+    testing_support::TempFolder dir;
+    const std::string log = (dir.path / "sim.log").string();
+    const std::string replays = (dir.path / "match.input").string();
+    const Outcome o = Pegfall("simulate --seed 40 --matches 2 --log '" + log + "' --replay-out '" + replays + "' --check",
+                          false);
+    ASSERT_EQ(o.code, 0) << o.output;
+    std::istringstream lines(o.output);
+    std::string line;
+    uint64_t seed = 40;
+    while (std::getline(lines, line)) {
+        const nlohmann::json j = nlohmann::json::parse(line);
+        EXPECT_EQ(j["seed"], seed);
+        for (const char* field : {"board", "end", "finalScore", "baseScore", "roundsScore", "timesScore",
+                                  "ballsRemaining", "timeRemaining", "shots", "pegsHit", "pegsAtStart", "submissions",
+                                  "hash"})
+            EXPECT_TRUE(j.contains(field)) << field;
+        EXPECT_EQ(j["submissions"], 1);
+        const std::string file = (dir.path / ("match-" + std::to_string(seed) + ".input")).string();
+        const Outcome verified = Pegfall("verify '" + file + "'");
+        EXPECT_EQ(verified.code, 0) << verified.output;
+        EXPECT_TRUE(Has(verified, "end-state hash " + j["hash"].get<std::string>())) << verified.output;
+        ++seed;
+    }
+    EXPECT_EQ(seed, 42u);
+    // Every line of the log carries the game time of its frame.
+    const std::string logged = ReadFile(log);
+    EXPECT_NE(logged.find("t=0.0000 [info] Match 0000000000000028 begins"), std::string::npos) << logged.substr(0, 400);
+    EXPECT_NE(logged.find("[info] The local platform recorded the score"), std::string::npos);
+}
+
+TEST(ReplayCommand, VerifyFailsOnAnEditedOrBrokenReplayAndSaysWhy) {
+    testing_support::TempFolder dir;
+    const pegfall::SimulationResult played = pegfall::Simulate({.seed = 9});
+    ASSERT_TRUE(played.ended);
+    const std::string text = played.replay.ToText();
+    const std::string score = "meta final-score " + std::to_string(played.replay.finalScore);
+    std::string edited = text;
+    edited.replace(edited.find(score), score.size(), score + "5");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"edited.input", edited, "does not verify:\n  - the final score differs"},
+        {"cut.input", text.substr(0, text.size() / 2), "cannot be used: "},
+        {"empty.input", "", "cannot be used: "},
+        {"binary.input", std::string("pegfall-input 1\n\x01\x02", 18), "cannot be used: line 2"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = dir.path / c.name;
+        WriteFile(file, c.text);
+        const Outcome o = Pegfall("verify '" + file.string() + "'");
+        EXPECT_EQ(o.code, 1) << c.name << "\n" << o.output;
+        EXPECT_TRUE(Has(o, c.says)) << c.name << "\n" << o.output;
+    }
+    const Outcome missing = Pegfall("verify '" + (dir.path / "absent.input").string() + "'");
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(Has(missing, "cannot open input script")) << missing.output;
+    EXPECT_EQ(Pegfall("verify").code, 2);
+    EXPECT_EQ(Pegfall("simulate --matches 2").code, 2);
+    EXPECT_TRUE(Has(Pegfall("simulate --seed 1 --bot clever"), "--bot is random or aim, not 'clever'"));
+    EXPECT_TRUE(Has(Pegfall("simulate --seed 1 --dt 0"), "--dt needs a frame time"));
+}
+
+TEST(ReplayCommand, AReplayKeptWithItsMatchRecordIsExportedAndVerifies) {
+    testing_support::TempFolder data;
+    const pegfall::SimulationResult played = pegfall::Simulate({.seed = 12});
+    ASSERT_TRUE(played.ended);
+    int64_t id = 0;
+    {
+        pegfall::MatchStore store(data.path / pegfall::MatchStore::defaultFileName);
+        pegfall::MatchRecord match;
+        match.seed = 12;
+        match.started = "2026-12-23 10:00:00";
+        match.player = "Ada";
+        ASSERT_TRUE(store.InsertMatch(match));
+        pegfall::MatchRecord later = match;
+        later.id = 0;
+        ASSERT_TRUE(store.InsertMatch(later));
+        ASSERT_TRUE(store.SetReplay(match.id, played.replay.ToText()));
+        id = match.id;
+    }
+    const std::string out = (data.path / "exported.input").string();
+    const std::string dataDir = "--data-dir '" + data.path.string() + "'";
+    const Outcome exported = Pegfall("export-replay " + dataDir + " --out '" + out + "'");
+    ASSERT_EQ(exported.code, 0) << exported.output;
+    EXPECT_TRUE(Has(exported, "exported the replay of match " + std::to_string(id))) << exported.output;
+    EXPECT_EQ(ReadFile(out), played.replay.ToText());
+    EXPECT_EQ(Pegfall("verify '" + out + "'").code, 0);
+
+    const Outcome none = Pegfall("export-replay " + std::to_string(id + 1) + " " + dataDir + " --out '" + out + "'");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(Has(none, "match " + std::to_string(id + 1) + " has no replay")) << none.output;
+    EXPECT_TRUE(Has(Pegfall("export-replay 999 " + dataDir + " --out x"), "there is no match 999"));
+    EXPECT_EQ(Pegfall("export-replay " + dataDir).code, 2);
+}
+
+TEST(ReplayCommand, AReplayPlaysBackInARealWindowUnderXvfb) {
+    if (std::system("command -v xvfb-run > /dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    testing_support::TempFolder dir;
+    const pegfall::SimulationResult played = pegfall::Simulate({.seed = 4});
+    ASSERT_TRUE(played.ended);
+    const std::filesystem::path file = dir.path / "match.input";
+    WriteFile(file, played.replay.ToText());
+    FILE* pipe = popen(("xvfb-run -a -s '-screen 0 1280x1024x24' '" + kPegfall + "' replay '" + file.string() +
+                        "' --speed 0 2>&1")
+                           .c_str(),
+                       "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("replayed " + std::to_string(played.replay.frames.size()) +
+                          " frames: the match ended as recorded"),
+              std::string::npos)
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+}
+
+}  // namespace
