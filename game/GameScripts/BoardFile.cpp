@@ -554,22 +554,32 @@ BoardLoadResult ParseBoard(std::string_view text, const std::string& fileName) {
     return result;
 }
 
-BoardLoadResult LoadBoardFile(const std::filesystem::path& path) {
+std::optional<BoardProblem> ReadBoardText(const std::filesystem::path& path, std::string& text) {
     const std::string file = path.filename().string();
+    text.clear();
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Refused(file, "", "the file cannot be opened");
+    if (!in) return BoardProblem{file, "", "the file cannot be opened"};
     // Reads in chunks and stops one chunk past the limit, so an oversized
     // file is noticed without reading it all, and a small one costs no
     // buffer of the limit's size.
-    std::string text;
     char chunk[16384];
     while (text.size() <= BoardLimits::maxFileBytes) {
         in.read(chunk, sizeof chunk);
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
         if (!in) break;
     }
-    if (in.bad()) return Refused(file, "", "the file cannot be read");
-    return ParseBoard(text, file);
+    if (in.bad()) return BoardProblem{file, "", "the file cannot be read"};
+    return std::nullopt;
+}
+
+BoardLoadResult LoadBoardFile(const std::filesystem::path& path) {
+    std::string text;
+    if (std::optional<BoardProblem> problem = ReadBoardText(path, text)) {
+        BoardLoadResult refused;
+        refused.error = std::move(problem);
+        return refused;
+    }
+    return ParseBoard(text, path.filename().string());
 }
 
 int CountPegs(const BoardContent& content) {

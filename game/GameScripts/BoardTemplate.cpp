@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "engine/core/Engine.h"
@@ -120,6 +125,41 @@ LayoutTemplate BoardLayoutTemplate(std::shared_ptr<const BoardDefinition> board)
     return layout;
 }
 
+namespace {
+
+// What one reading of a board file gave.
+struct BoardReading {
+    std::shared_ptr<const BoardDefinition> board;
+    std::optional<BoardProblem> error;
+    std::vector<BoardProblem> warnings;
+};
+
+// The board file at `path`, parsed only when its text differs from the last
+// reading of that file: every match start reads the whole folder, and a board
+// is immutable once read.
+BoardReading ReadBoardCached(const std::filesystem::path& path) {
+    struct Kept {
+        std::string text;
+        BoardReading reading;
+    };
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, Kept> kept;
+    std::string text;
+    if (std::optional<BoardProblem> problem = ReadBoardText(path, text)) return {nullptr, std::move(problem), {}};
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto found = kept.find(path);
+    if (found != kept.end() && found->second.text == text) return found->second.reading;
+    BoardLoadResult result = ParseBoard(text, path.filename().string());
+    BoardReading reading;
+    if (result.board) reading.board = std::make_shared<const BoardDefinition>(std::move(*result.board));
+    reading.error = std::move(result.error);
+    reading.warnings = std::move(result.warnings);
+    kept[path] = Kept{std::move(text), reading};
+    return reading;
+}
+
+}  // namespace
+
 std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     std::error_code error;
@@ -133,14 +173,14 @@ std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& fold
 
     std::vector<LayoutTemplate> templates;
     for (const std::filesystem::path& file : files) {
-        BoardLoadResult result = LoadBoardFile(file);
-        for (const BoardProblem& warning : result.warnings) eng::Log::Warning("Board file " + warning.ToString());
-        if (!result.board) {
-            eng::Log::Error("Board file " + result.error->ToString());
+        const BoardReading read = ReadBoardCached(file);
+        for (const BoardProblem& warning : read.warnings) eng::Log::Warning("Board file " + warning.ToString());
+        if (!read.board) {
+            eng::Log::Error("Board file " + read.error->ToString());
             templates.push_back({file.stem().string(), {}});
             continue;
         }
-        templates.push_back(BoardLayoutTemplate(std::make_shared<const BoardDefinition>(std::move(*result.board))));
+        templates.push_back(BoardLayoutTemplate(read.board));
     }
     return templates;
 }

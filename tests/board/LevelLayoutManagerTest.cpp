@@ -273,6 +273,42 @@ TEST_F(LevelLayoutTest, ABrokenBoardFileLeavesAnEmptyEntryAtItsPlace) {
     EXPECT_EQ(m.GetCurrentLayout()->name, "Layout_2_Also good");
 }
 
+// Reading the folder again (every match start does) gives each file as it is
+// now: a file rewritten with a text of the same length, a file that broke, and
+// one that was mended; the problems of a broken file are reported each time.
+TEST_F(LevelLayoutTest, ReadingTheFolderAgainFollowsEveryChangeOfItsFiles) {
+    testing_support::TempFolder folder;
+    auto write = [&](const char* file, const std::string& text) { std::ofstream(folder.path / file) << text; };
+    const std::string good = R"({"format": 1, "name": "Good", "pegs": [{"position": [0, 0]}]})";
+    const std::string broken = R"({"format": 1, "name": "Broken", "pegs": [{"position": [0, 0]}],)";
+    write("a.json", R"({"format": 1, "name": "AAAA", "pegs": [{"position": [0, 0]}]})");
+    write("b.json", good);
+    write("c.json", broken);
+    std::vector<LayoutTemplate> first = pegfall::LoadBoardTemplates(folder.path);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0].name, "AAAA");
+    EXPECT_EQ(first[1].name, "Good");
+    EXPECT_TRUE(first[2].empty());
+    EXPECT_EQ(board_test::LinesStarting(*log, "Board file c.json"), 1);
+
+    // Unchanged files give the same boards again, and the same report.
+    std::vector<LayoutTemplate> again = pegfall::LoadBoardTemplates(folder.path);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0].name, "AAAA");
+    EXPECT_EQ(board_test::LinesStarting(*log, "Board file c.json"), 2);
+
+    write("a.json", R"({"format": 1, "name": "BBBB", "pegs": [{"position": [0, 0]}]})");
+    write("b.json", broken);
+    write("c.json", good);
+    std::vector<LayoutTemplate> changed = pegfall::LoadBoardTemplates(folder.path);
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed[0].name, "BBBB");
+    EXPECT_TRUE(changed[1].empty());
+    EXPECT_EQ(changed[2].name, "Good");
+    EXPECT_EQ(board_test::LinesStarting(*log, "Board file b.json"), 1);
+    EXPECT_EQ(board_test::LinesStarting(*log, "Board file c.json"), 2);
+}
+
 TEST_F(LevelLayoutTest, AMissingBoardFolderGivesNoTemplates) {
     testing_support::TempFolder folder;
     EXPECT_TRUE(pegfall::LoadBoardTemplates(folder.path / "missing").empty());
