@@ -82,9 +82,29 @@ void Renderer::BeginFrame(Engine&) {
     const Vec2 screen = screenSize();
     if (screen == lastScreen_) return;
     lastScreen_ = screen;
-    // A copy: a listener may add or remove listeners.
-    const auto listeners = onScreenSizeChanged;
-    for (const auto& listener : listeners) listener(screen);
+    // By id, against the live list: a listener may add or remove listeners,
+    // and one removed meanwhile (its owner destroyed) must not be called.
+    std::vector<int> ids;
+    ids.reserve(screenListeners_.size());
+    for (const ScreenListener& listener : screenListeners_) ids.push_back(listener.id);
+    for (const int id : ids) {
+        const auto at = std::find_if(screenListeners_.begin(), screenListeners_.end(),
+                                     [id](const ScreenListener& l) { return l.id == id; });
+        if (at == screenListeners_.end()) continue;
+        // A copy: the call may remove its own entry.
+        const std::function<void(Vec2)> call = at->call;
+        call(screen);
+    }
+}
+
+int Renderer::AddScreenSizeListener(std::function<void(Vec2)> listener) {
+    const int id = nextScreenListenerId_++;
+    screenListeners_.push_back({id, std::move(listener)});
+    return id;
+}
+
+void Renderer::RemoveScreenSizeListener(int id) {
+    std::erase_if(screenListeners_, [id](const ScreenListener& l) { return l.id == id; });
 }
 
 void Renderer::EndFrame(Engine&) {

@@ -49,12 +49,15 @@ public:
     // The screen in pixels: the backend's output size.
     Vec2 screenSize() const { return backend_->OutputSize(); }
 
-    // Called with the new size whenever the screen size changes (a resized
-    // window, a new backend), at the start of the frame that first sees it,
-    // so layouts (the UI canvases, the play-field walls) can follow before
-    // anything else runs. Not called for the size at subscription: read
-    // screenSize() then.
-    std::vector<std::function<void(Vec2)>> onScreenSizeChanged;
+    // Adds a listener called with the new size whenever the screen size
+    // changes (a resized window, a new backend), at the start of the frame
+    // that first sees it, so layouts (the UI canvases, the play field) can
+    // follow before anything else runs. Not called for the size at
+    // subscription: read screenSize() then. The returned id removes it again;
+    // a listener removed while sizes are being announced is not called.
+    int AddScreenSizeListener(std::function<void(Vec2)> listener);
+    void RemoveScreenSizeListener(int id);
+    size_t screenSizeListenerCount() const { return screenListeners_.size(); }
 
     // The main camera (see Camera::Main), or nullptr.
     Camera* mainCamera() const;
@@ -95,6 +98,10 @@ private:
         int id = 0;
         DrawContributor draw;
     };
+    struct ScreenListener {
+        int id = 0;
+        std::function<void(Vec2)> call;
+    };
 
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
@@ -104,8 +111,10 @@ private:
     std::vector<Drawable*> drawables_;
     std::vector<Camera*> cameras_;
     std::vector<Contributor> contributors_;
+    std::vector<ScreenListener> screenListeners_;
     std::vector<Vec2> pointScratch_;
     int nextContributorId_ = 1;
+    int nextScreenListenerId_ = 1;
     uint64_t framesBuilt_ = 0;
     Vec2 lastScreen_{};
     bool warnedNoCamera_ = false;

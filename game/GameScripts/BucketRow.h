@@ -36,4 +36,10 @@ struct BucketRowParts {
 BucketRowParts AddBucketsAndHoop(eng::Scene& scene, const BucketRowLayout& layout);
 BucketRowParts AddBucketsAndHoop(eng::Scene& scene, const eng::Camera& camera);
 
+// Re-lays the manager's buckets, in list order from left to right, across
+// `layout` as AddBucketsAndHoop built them: each moves to its slot and takes
+// its width (for a new screen width). The list's length, not layout.count,
+// sets the slots.
+void LayOutBuckets(BucketManager& manager, const BucketRowLayout& layout);
+
 }  // namespace pegfall

@@ -12,6 +12,9 @@ namespace pegfall {
 
 namespace {
 
+// The body's rounded corners, as a share of its height.
+constexpr float kCornerOfHeight = 0.25f;
+
 void AddLabel(eng::Scene& scene, eng::GameObject& bucket, const BucketLook& look) {
     eng::GameObject& label = *scene.CreateGameObject("MultiplierText", &bucket.transform);
     label.transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
@@ -48,7 +51,7 @@ Bucket& InstantiateBucket(eng::Scene& scene, eng::Vec3 position, const BucketLoo
             area.SetTrigger(true);
             eng::SpriteRenderer& body = *bucket.AddComponent<eng::SpriteRenderer>();
             body.SetSprite(art, eng::art::kRoundedRect, look.size);
-            body.sprite.border = look.size.y * 0.25f;
+            body.sprite.border = look.size.y * kCornerOfHeight;
             body.sortingOrder = look.sortingOrder;
             AddLabel(scene, bucket, look);
             AddParticles(scene, bucket, look);
@@ -56,6 +59,17 @@ Bucket& InstantiateBucket(eng::Scene& scene, eng::Vec3 position, const BucketLoo
         },
         position, {}, parent, "Bucket");
     return *object->GetComponent<Bucket>();
+}
+
+void ResizeBucket(Bucket& bucket, eng::Vec2 size) {
+    if (bucket.bucketCollider) bucket.bucketCollider->SetSize(size);
+    if (bucket.bucketRenderer) {
+        eng::Sprite& body = bucket.bucketRenderer->sprite;
+        body.size = size;
+        body.border = size.y * kCornerOfHeight;
+    }
+    // The burst sits on the body's top edge.
+    if (bucket.collectParticles) bucket.collectParticles->transform().SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
 }
 
 }  // namespace pegfall

@@ -23,4 +23,8 @@ struct BucketLook {
 Bucket& InstantiateBucket(eng::Scene& scene, eng::Vec3 position, const BucketLook& look = {},
                           eng::Transform* parent = nullptr);
 
+// Gives a bucket built by InstantiateBucket a new body size (a re-laid row):
+// its trigger area and its body follow, its label stays centred on it.
+void ResizeBucket(Bucket& bucket, eng::Vec2 size);
+
 }  // namespace pegfall

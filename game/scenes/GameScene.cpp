@@ -28,6 +28,7 @@
 #include "game/GameScripts/CannonRig.h"
 #include "game/GameScripts/GameManager.h"
 #include "game/GameScripts/PegBoard.h"
+#include "game/GameScripts/PlayFieldFit.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/SettingsPanel.h"
 
@@ -245,6 +246,7 @@ void BuildGameScene(eng::Scene& scene) {
     AddBucketsAndHoop(scene, *refs.camera);
     AddPegsAndSounds(scene);
     AddCannonAndWalls(scene);
+    scene.CreateGameObject("PlayFieldFit")->AddComponent<PlayFieldFit>();
     AddSettingsPanel(scene, {.openButton = true});
     AddScoreScreen(scene, refs);
 }

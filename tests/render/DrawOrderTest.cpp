@@ -157,7 +157,7 @@ TEST_F(DrawOrderTest, WorldTextScalesWithItsObjectAndAnchorsAtItsPosition) {
 
 TEST_F(DrawOrderTest, ScreenSizeChangesAreAnnouncedAtTheStartOfTheFrameThatSeesThem) {
     std::vector<Vec2> seen;
-    renderer().onScreenSizeChanged.push_back([&](Vec2 size) { seen.push_back(size); });
+    renderer().AddScreenSizeListener([&](Vec2 size) { seen.push_back(size); });
     t.Frames(2);
     EXPECT_TRUE(seen.empty());
     auto& null = static_cast<NullRenderBackend&>(renderer().backend());
@@ -168,6 +168,28 @@ TEST_F(DrawOrderTest, ScreenSizeChangesAreAnnouncedAtTheStartOfTheFrameThatSeesT
     t.Frames(1);
     EXPECT_EQ(seen.back(), (Vec2{1080, 1920}));
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(DrawOrderTest, ARemovedScreenSizeListenerIsNotCalledEvenWithinTheSameAnnouncement) {
+    int firstCalls = 0;
+    int secondCalls = 0;
+    int second = 0;
+    // The first listener removes the second (as a listener whose owner it destroys would).
+    const int first = renderer().AddScreenSizeListener([&](Vec2) {
+        ++firstCalls;
+        renderer().RemoveScreenSizeListener(second);
+    });
+    second = renderer().AddScreenSizeListener([&](Vec2) { ++secondCalls; });
+    SetScreen(600, 800);
+    t.Frames(1);
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_EQ(renderer().screenSizeListenerCount(), 1u);
+    renderer().RemoveScreenSizeListener(first);
+    SetScreen(700, 800);
+    t.Frames(1);
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(renderer().screenSizeListenerCount(), 0u);
 }
 
 TEST_F(DrawOrderTest, NullBackendBuildsNoFramesOnItsOwn) {
