@@ -12,6 +12,7 @@
 #include <box2d/box2d.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -37,14 +38,20 @@ void BM_HeadlessMatch(benchmark::State& state) {
     uint64_t seed = 1;
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         const pegfall::SimulationResult r = pegfall::Simulate({.seed = seed++});
         wallSeconds += Seconds(start);
+        cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         gameSeconds += static_cast<double>(r.frames) * kFrame;
         benchmark::DoNotOptimize(r.hash);
     }
     bench::Report::Figure("replay_match_realtime_factor", gameSeconds / wallSeconds, "x");
+    // The same over the process's own processor time: what the match costs
+    // when the machine is shared with other work.
+    bench::Report::Figure("replay_match_realtime_factor_cpu", gameSeconds / cpuSeconds, "x");
 }
 BENCHMARK(BM_HeadlessMatch)->Unit(benchmark::kMillisecond);
 

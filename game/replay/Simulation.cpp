@@ -33,6 +33,8 @@ public:
 };
 
 // Watches every frame of the match for what can only be seen while it runs.
+// The components are found once: a search by type every frame would cost
+// more than the frame itself.
 struct Watch {
     int lowestBalls = 0;
     int summaryOpenings = 0;
@@ -40,16 +42,24 @@ struct Watch {
     // Shots fired: the cannon went from armed to disarmed.
     int shots = 0;
     bool armed = true;
+    eng::Ref<GameManager> match;
+    eng::Ref<ScoreScreen> summary;
+    eng::Ref<CannonControllerMobile> cannon;
+    bool found = false;
 
     void Frame(const eng::Scene* scene) {
         if (!scene) return;
-        if (const CannonControllerMobile* cannon = scene->FindObjectOfType<CannonControllerMobile>()) {
+        if (!found) {
+            match = scene->FindObjectOfType<GameManager>();
+            summary = scene->FindObjectOfType<ScoreScreen>();
+            cannon = scene->FindObjectOfType<CannonControllerMobile>();
+            found = true;
+        }
+        if (cannon) {
             if (armed && !cannon->canShoot) ++shots;
             armed = cannon->canShoot;
         }
-        if (const GameManager* match = scene->FindObjectOfType<GameManager>())
-            lowestBalls = std::min(lowestBalls, match->ballsRemaining);
-        const ScoreScreen* summary = scene->FindObjectOfType<ScoreScreen>();
+        if (match) lowestBalls = std::min(lowestBalls, match->ballsRemaining);
         const bool shown = summary && summary->scoreShown;
         if (shown && !summaryWasShown) ++summaryOpenings;
         summaryWasShown = shown;
