@@ -185,6 +185,16 @@ bool MatchStore::Fail(const std::string& what, int code) {
     return false;
 }
 
+bool MatchStore::Written() {
+    // A failure kept on a connection that stayed open (a lock held
+    // elsewhere) is over once a write lands: it is no longer reported, and
+    // the next failure is logged afresh.
+    if (!lastLogged.empty()) eng::Log::Info("Match records {0} can be written again", file.string());
+    lastLogged.clear();
+    lastError.clear();
+    return true;
+}
+
 bool MatchStore::Exec(const char* sql) {
     char* message = nullptr;
     const int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
@@ -291,14 +301,14 @@ bool MatchStore::InsertMatch(MatchRecord& match) {
     s.Bind(5, match.score).Bind(6, std::string_view(SubmissionStateName(match.state))).Bind(7, match.player);
     if (!s.Run()) return Fail("cannot write the match", s.result());
     match.id = sqlite3_last_insert_rowid(db);
-    return true;
+    return Written();
 }
 
 bool MatchStore::SetBoard(int64_t matchId, const std::string& board) {
     if (!Open()) return false;
     Statement s(db, "UPDATE matches SET board = ?1 WHERE id = ?2");
     s.Bind(1, board).Bind(2, matchId);
-    return s.Run() ? true : Fail("cannot write the board", s.result());
+    return s.Run() ? Written() : Fail("cannot write the board", s.result());
 }
 
 bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission) {
@@ -340,14 +350,14 @@ bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submissi
     }
     submission.matchId = written.id;
     match = written;
-    return true;
+    return Written();
 }
 
 bool MatchStore::SetReplay(int64_t matchId, const std::string& replay) {
     if (!Open()) return false;
     Statement s(db, "UPDATE matches SET replay = ?1 WHERE id = ?2");
     s.Bind(1, replay).Bind(2, matchId);
-    return s.Run() ? true : Fail("cannot write the replay", s.result());
+    return s.Run() ? Written() : Fail("cannot write the replay", s.result());
 }
 
 std::optional<std::string> MatchStore::Replay(int64_t matchId) {
@@ -419,7 +429,7 @@ bool MatchStore::SavePlayer(const StoredPlayer& player) {
                     "ON CONFLICT(id) DO UPDATE SET name = excluded.name, music_volume = excluded.music_volume, "
                     "sfx_volume = excluded.sfx_volume");
     s.Bind(1, player.name).Bind(2, static_cast<double>(player.musicVolume)).Bind(3, static_cast<double>(player.sfxVolume));
-    return s.Run() ? true : Fail("cannot write the player", s.result());
+    return s.Run() ? Written() : Fail("cannot write the player", s.result());
 }
 
 }  // namespace pegfall

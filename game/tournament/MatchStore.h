@@ -92,7 +92,7 @@ public:
     void Close();
     bool IsOpen() const { return db != nullptr; }
     const std::filesystem::path& FilePath() const { return file; }
-    // Why the last call failed; empty after a success.
+    // Why the last call failed; empty once the file is opened or written.
     const std::string& LastError() const { return lastError; }
     // The file's user_version, or nothing when it cannot be read.
     std::optional<int> FileSchemaVersion();
@@ -125,6 +125,9 @@ private:
     // Keeps the failure and decides whether the connection must be reopened
     // (or the file set aside) before the next call.
     bool Fail(const std::string& what, int code);
+    // A write that landed: the failure kept before it is over (LastError
+    // empties, the next failure is logged afresh). Returns true.
+    bool Written();
     bool Exec(const char* sql);
     void SetAside();
 

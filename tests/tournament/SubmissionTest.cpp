@@ -213,6 +213,11 @@ TEST_F(SubmissionTest, ALockedDatabaseFailsTheSubmissionAndTheRetryLandsOnceItIs
     EXPECT_EQ(match.seed, 0x51u);
     EXPECT_EQ(match.state, SubmissionState::Submitted);
     EXPECT_EQ(match.score, "300");
+    // The lock is over once the retry lands: no problem is left to show, and
+    // it is said in the log.
+    EXPECT_EQ(platform->Store().LastError(), "");
+    EXPECT_TRUE(log->Contains("Match records " + RecordsFile().string() + " can be written again",
+                              eng::LogLevel::Info));
 }
 
 TEST_F(SubmissionTest, UnusableRecordsFromTheStartLoseNothingOnceTheyCanBeWritten) {
