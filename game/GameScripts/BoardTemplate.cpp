@@ -174,9 +174,9 @@ std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& fold
     std::vector<LayoutTemplate> templates;
     for (const std::filesystem::path& file : files) {
         const BoardReading read = ReadBoardCached(file);
-        for (const BoardProblem& warning : read.warnings) eng::Log::Warning("Board file " + warning.ToString());
+        for (const BoardProblem& warning : read.warnings) eng::Log::Warning("Board file {0}", warning.ToString());
         if (!read.board) {
-            eng::Log::Error("Board file " + read.error->ToString());
+            eng::Log::Error("Board file {0}", read.error->ToString());
             templates.push_back({file.stem().string(), {}});
             continue;
         }

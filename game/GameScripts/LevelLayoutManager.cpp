@@ -71,7 +71,7 @@ void LevelLayoutManager::ClearCurrentLayout() {
         currentLayoutIndex = -1;
         return;
     }
-    eng::Log::Info("Clearing current layout: " + board->name);
+    eng::Log::Info("Clearing current layout: {0}", board->name);
     // Destruction waits for the end of the frame; deactivating the board now
     // keeps its pegs out of the recount that follows a replacement.
     board->SetActive(false);
@@ -86,7 +86,7 @@ void LevelLayoutManager::LoadNextLayout() {
         eng::Log::Error("No layout formas assigned!");
         return;
     }
-    LoadLayout((currentLayoutIndex + 1) % count);
+    LoadLayout((GetCurrentLayoutIndex() + 1) % count);
 }
 
 void LevelLayoutManager::LoadPreviousLayout() {
@@ -95,13 +95,14 @@ void LevelLayoutManager::LoadPreviousLayout() {
         eng::Log::Error("No layout formas assigned!");
         return;
     }
-    const int previous = currentLayoutIndex - 1;
+    const int previous = GetCurrentLayoutIndex() - 1;
     LoadLayout(previous < 0 ? count - 1 : previous);
 }
 
 void LevelLayoutManager::ReloadCurrentLayout() {
-    if (currentLayoutIndex < 0) LoadRandomLayout();
-    else LoadLayout(currentLayoutIndex);
+    const int index = GetCurrentLayoutIndex();
+    if (index < 0) LoadRandomLayout();
+    else LoadLayout(index);
 }
 
 void LevelLayoutManager::OnValidate() {

@@ -69,7 +69,8 @@ public:
     // Places the current board afresh, or a random one when none is placed.
     void ReloadCurrentLayout();
 
-    int GetCurrentLayoutIndex() const { return currentLayoutIndex; }
+    // -1 also when the board was destroyed by other means (its parent went).
+    int GetCurrentLayoutIndex() const { return currentLayout ? currentLayoutIndex : -1; }
     int GetTotalLayoutCount() const { return static_cast<int>(layoutTemplates.size()); }
     eng::GameObject* GetCurrentLayout() const { return currentLayout.Get(); }
 

@@ -109,6 +109,15 @@ TEST_F(LevelLayoutTest, AnEmptyEntryAtTheDrawnIndexLogsItAndRefreshesNothing) {
     EXPECT_EQ(PegsInScene(), 0);
 }
 
+// A board's name is logged as it stands, braces included.
+TEST_F(LevelLayoutTest, BoardNamesAreLoggedAsTheyStand) {
+    LevelLayoutManager& m = Start({Pegs("Odd {0} {{x}}", 1), Pegs("B", 1)}, false);
+    m.LoadLayout(0);
+    m.LoadLayout(1);
+    EXPECT_TRUE(log->Contains("Loaded layout: Layout_0_Odd {0} {{x}} (Index: 0)", LogLevel::Info));
+    EXPECT_TRUE(log->Contains("Clearing current layout: Layout_0_Odd {0} {{x}}", LogLevel::Info));
+}
+
 TEST_F(LevelLayoutTest, AnOutOfRangeIndexKeepsTheCurrentBoard) {
     LevelLayoutManager& m = Start(Four());
     eng::GameObject* placed = m.GetCurrentLayout();
@@ -227,6 +236,7 @@ TEST_F(LevelLayoutTest, ABoardDestroyedByOtherMeansLeavesNoneInPlace) {
     LevelLayoutManager& m = Start(Four());
     test.scene().Destroy(m.GetCurrentLayout());
     test.Frames(1);
+    EXPECT_EQ(m.GetCurrentLayoutIndex(), -1);
     log->Clear();
     m.ClearCurrentLayout();
     EXPECT_EQ(board_test::LinesStarting(*log, "Clearing"), 0);
