@@ -73,7 +73,7 @@ bool RenderBoardPicture(const std::vector<std::filesystem::path>& files, const s
             problem = "board file " + result.error->ToString();
             return false;
         }
-        for (const BoardProblem& warning : result.warnings) eng::Log::Warning("Board file " + warning.ToString());
+        for (const BoardProblem& warning : result.warnings) eng::Log::Warning("Board file {0}", warning.ToString());
         boards.push_back(std::move(*result.board));
     }
 
