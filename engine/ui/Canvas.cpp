@@ -10,13 +10,21 @@
 namespace eng {
 
 float Canvas::ComputeScale(Vec2 screen) const {
-    if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
-    if (scaleMode == CanvasScaleMode::FitReference)
-        return std::fmin(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
-    const float match = Clamp01(matchWidthOrHeight);
-    const float logWidth = std::log2(screen.x / referenceResolution.x);
-    const float logHeight = std::log2(screen.y / referenceResolution.y);
+    const ScaleInputs inputs{screen, scaleMode, referenceResolution, matchWidthOrHeight, scaleFactor};
+    if (lastScale_ > 0.0f && inputs == lastInputs_) return lastScale_;
+    lastInputs_ = inputs;
+    lastScale_ = ScaleFor(inputs);
+    return lastScale_;
+}
+
+float Canvas::ScaleFor(const ScaleInputs& in) {
+    if (in.mode == CanvasScaleMode::ConstantPixelSize) return in.factor > 0.0f ? in.factor : 1.0f;
+    if (in.reference.x <= 0.0f || in.reference.y <= 0.0f) return 1.0f;
+    if (in.mode == CanvasScaleMode::FitReference)
+        return std::fmin(in.screen.x / in.reference.x, in.screen.y / in.reference.y);
+    const float match = Clamp01(in.match);
+    const float logWidth = std::log2(in.screen.x / in.reference.x);
+    const float logHeight = std::log2(in.screen.y / in.reference.y);
     return std::exp2(Lerp(logWidth, logHeight, match));
 }
 

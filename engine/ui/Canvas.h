@@ -66,7 +66,17 @@ public:
     void Update() override;
 
 private:
+    // What the scale depends on.
+    struct ScaleInputs {
+        Vec2 screen{};
+        CanvasScaleMode mode = CanvasScaleMode::ScaleWithScreenSize;
+        Vec2 reference{};
+        float match = 0.0f;
+        float factor = 0.0f;
+        bool operator==(const ScaleInputs&) const = default;
+    };
     float ComputeScale(Vec2 screen) const;
+    static float ScaleFor(const ScaleInputs& in);
     void SyncTree() const;
 
     Vec2 appliedScreen_{};
@@ -75,6 +85,10 @@ private:
     uint64_t enableSerial_ = 0;
     bool warnedNotRoot_ = false;
     bool refreshing_ = false;
+    // The last scale worked out and its inputs: every frame's Refresh asks
+    // again, and the logarithms are redone only when an input changed.
+    mutable ScaleInputs lastInputs_{};
+    mutable float lastScale_ = 0.0f;
 };
 
 }  // namespace eng
