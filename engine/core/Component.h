@@ -10,6 +10,7 @@
 //   OnDestroy  once, when the destruction is carried out at the end of a frame
 // Physics and focus messages arrive through the other virtuals.
 
+#include <cstddef>
 #include <string_view>
 
 #include "engine/core/Object.h"
@@ -80,6 +81,9 @@ private:
     bool hasUpdate_ = true;
     // Position in the scene's creation order; Start runs in this order.
     unsigned long long creationIndex_ = 0;
+    // Places in the scene's component and update lists, kept by the scene.
+    size_t sceneIndex_ = 0;
+    size_t updateIndex_ = 0;
 };
 
 }  // namespace eng

@@ -84,6 +84,9 @@ private:
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     std::vector<std::unique_ptr<Component>> components_;
+    // Places in the scene's object lists, kept by the scene.
+    size_t orderIndex_ = 0;
+    size_t ownedIndex_ = 0;
 };
 
 }  // namespace eng

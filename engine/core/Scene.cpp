@@ -7,6 +7,16 @@
 
 namespace eng {
 
+namespace {
+// Empties the slot at `index` of `list` if `item` is there, else wherever it
+// is (a place that is out of date is never trusted).
+template <typename T>
+void ClearSlot(std::vector<T*>& list, size_t index, const T* item) {
+    if (index < list.size() && list[index] == item) list[index] = nullptr;
+    else std::replace(list.begin(), list.end(), const_cast<T*>(item), static_cast<T*>(nullptr));
+}
+}  // namespace
+
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
 
@@ -20,7 +30,9 @@ Scene::~Scene() {
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
+    raw->ownedIndex_ = owned_.size();
     owned_.push_back(std::move(object));
+    raw->orderIndex_ = objectOrder_.size();
     objectOrder_.push_back(raw);
     if (parent) raw->transform.SetParent(parent, false);
     return raw;
@@ -51,7 +63,9 @@ void Scene::EndConstruction() {
 
 void Scene::Register(Component* component) {
     component->creationIndex_ = nextCreationIndex_++;
+    component->sceneIndex_ = components_.size();
     components_.push_back(component);
+    component->updateIndex_ = updaters_.size();
     updaters_.push_back(component);
 }
 
@@ -197,36 +211,26 @@ void Scene::DestroyNow(GameObject* object) {
         }
     }
     object->transform.SetParent(nullptr, false);
-    // The scene's lists are each passed over once, whatever the size of the
-    // tree, with the tree's objects and components sorted for look-up: a
-    // scene torn down root by root stays linear in its size per root.
-    std::vector<const Component*> goneComponents;
-    for (GameObject* o : tree)
-        for (auto& c : o->components_) goneComponents.push_back(c.get());
-    std::sort(goneComponents.begin(), goneComponents.end());
-    auto componentGone = [&goneComponents](const Component* c) {
-        return c && std::binary_search(goneComponents.begin(), goneComponents.end(), c);
-    };
-    std::replace_if(components_.begin(), components_.end(), componentGone, nullptr);
-    std::replace_if(updaters_.begin(), updaters_.end(), componentGone, nullptr);
-    std::replace_if(pendingStart_.begin(), pendingStart_.end(), componentGone, nullptr);
-    std::replace_if(pendingAwake_.begin(), pendingAwake_.end(), componentGone, nullptr);
-    // Each object with its place in the tree, sorted by address.
-    std::vector<std::pair<const GameObject*, size_t>> goneObjects;
-    for (size_t i = 0; i < tree.size(); ++i) goneObjects.emplace_back(tree[i], i);
-    std::sort(goneObjects.begin(), goneObjects.end());
-    auto placeInTree = [&goneObjects](const GameObject* o) -> const std::pair<const GameObject*, size_t>* {
-        auto it = std::lower_bound(goneObjects.begin(), goneObjects.end(), std::make_pair(o, size_t{0}));
-        return it != goneObjects.end() && it->first == o ? &*it : nullptr;
-    };
-    std::replace_if(objectOrder_.begin(), objectOrder_.end(), [&](const GameObject* o) { return o && placeInTree(o); },
-                    nullptr);
+    // Each object and component knows its place in the scene's lists, so a
+    // destroyed tree leaves them without a search through them.
+    for (GameObject* o : tree) {
+        for (auto& c : o->components_) {
+            ClearSlot(components_, c->sceneIndex_, c.get());
+            ClearSlot(updaters_, c->updateIndex_, c.get());
+            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
+            std::replace(pendingAwake_.begin(), pendingAwake_.end(), c.get(), static_cast<Component*>(nullptr));
+        }
+        ClearSlot(objectOrder_, o->orderIndex_, o);
+    }
     // Deleting resets every life token: Refs to these objects now read empty.
-    // They are deleted in the tree's order, parents before their children.
-    std::vector<std::unique_ptr<GameObject>> doomed(tree.size());
-    for (auto& owned : owned_)
-        if (const auto* place = owned ? placeInTree(owned.get()) : nullptr) doomed[place->second] = std::move(owned);
-    for (auto& o : doomed) o.reset();
+    for (GameObject* o : tree) {
+        if (o->ownedIndex_ < owned_.size() && owned_[o->ownedIndex_].get() == o) {
+            owned_[o->ownedIndex_].reset();
+            continue;
+        }
+        auto it = std::find_if(owned_.begin(), owned_.end(), [o](const auto& p) { return p.get() == o; });
+        if (it != owned_.end()) it->reset();
+    }
     needsCompact_ = true;
 }
 
@@ -236,8 +240,8 @@ void Scene::DestroyComponentNow(Component* c) {
     c->OnDestroy();
     engine_->routines.StopAllOf(c);
     for (auto& entry : systems_) entry.system->OnComponentDestroyed(*c);
-    std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
-    std::replace(updaters_.begin(), updaters_.end(), c, static_cast<Component*>(nullptr));
+    ClearSlot(components_, c->sceneIndex_, c);
+    ClearSlot(updaters_, c->updateIndex_, c);
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingAwake_.begin(), pendingAwake_.end(), c, static_cast<Component*>(nullptr));
     auto& list = owner.components_;
@@ -274,6 +278,10 @@ void Scene::Compact() {
     dropNull(pendingAwake_);
     dropNull(objectOrder_);
     owned_.erase(std::remove(owned_.begin(), owned_.end(), nullptr), owned_.end());
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
+    for (size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->updateIndex_ = i;
+    for (size_t i = 0; i < objectOrder_.size(); ++i) objectOrder_[i]->orderIndex_ = i;
+    for (size_t i = 0; i < owned_.size(); ++i) owned_[i]->ownedIndex_ = i;
     needsCompact_ = false;
 }
 
@@ -303,17 +311,21 @@ void Scene::TransferTo(GameObject* root, Scene& other) {
     CollectTree(root, tree);
     for (GameObject* o : tree) {
         auto it = std::find_if(owned_.begin(), owned_.end(), [o](const auto& p) { return p.get() == o; });
+        ClearSlot(objectOrder_, o->orderIndex_, o);
+        o->ownedIndex_ = other.owned_.size();
         other.owned_.push_back(std::move(*it));
+        o->orderIndex_ = other.objectOrder_.size();
         other.objectOrder_.push_back(o);
-        std::replace(objectOrder_.begin(), objectOrder_.end(), o, static_cast<GameObject*>(nullptr));
         o->scene_ = &other;
         for (auto& c : o->components_) {
             Component* raw = c.get();
+            ClearSlot(components_, raw->sceneIndex_, raw);
+            raw->sceneIndex_ = other.components_.size();
             other.components_.push_back(raw);
-            std::replace(components_.begin(), components_.end(), raw, static_cast<Component*>(nullptr));
-            if (std::find(updaters_.begin(), updaters_.end(), raw) != updaters_.end()) {
+            if (raw->updateIndex_ < updaters_.size() && updaters_[raw->updateIndex_] == raw) {
+                updaters_[raw->updateIndex_] = nullptr;
+                raw->updateIndex_ = other.updaters_.size();
                 other.updaters_.push_back(raw);
-                std::replace(updaters_.begin(), updaters_.end(), raw, static_cast<Component*>(nullptr));
             }
             if (std::find(pendingStart_.begin(), pendingStart_.end(), raw) != pendingStart_.end()) {
                 other.pendingStart_.push_back(raw);
