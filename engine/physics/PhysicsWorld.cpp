@@ -690,53 +690,79 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) cons
     };
     const Accepts accepts{*this, layerMask};
 
-    // A segment that starts inside a collider hits it at its start: Box2D's
-    // ray casts skip shapes that contain the origin.
-    struct Inside : b2QueryCallback {
-        const Accepts* accepts = nullptr;
-        b2Vec2 point{};
-        Collider2D* found = nullptr;
-        bool ReportFixture(b2Fixture* f) override {
-            Collider2D* c = (*accepts)(f);
-            if (!c || !f->TestPoint(point)) return true;
-            found = c;
-            return false;
-        }
-    } inside;
-    inside.accepts = &accepts;
-    inside.point = ToB2(from);
-    b2AABB box;
-    box.lowerBound = inside.point - b2Vec2(b2_epsilon, b2_epsilon);
-    box.upperBound = inside.point + b2Vec2(b2_epsilon, b2_epsilon);
-    world_.QueryAABB(&inside, box);
-    if (inside.found) {
+    auto insideHit = [&](Collider2D* c) {
         RaycastHit2D hit;
-        hit.collider = inside.found;
+        hit.collider = c;
         hit.point = from;
         hit.normal = length > 0.0f ? -(delta / length) : Vec2{};
         return hit;
-    }
-    if (length <= 0.0f) return {};
+    };
 
-    struct Ray : b2RayCastCallback {
+    // A segment that starts inside a collider hits it at its start: Box2D's
+    // ray casts skip shapes that contain the origin. A segment of no length
+    // can only be inside something.
+    if (length <= 0.0f) {
+        struct Inside : b2QueryCallback {
+            const Accepts* accepts = nullptr;
+            b2Vec2 point{};
+            Collider2D* found = nullptr;
+            bool ReportFixture(b2Fixture* f) override {
+                Collider2D* c = (*accepts)(f);
+                if (!c || !f->TestPoint(point)) return true;
+                found = c;
+                return false;
+            }
+        } inside;
+        inside.accepts = &accepts;
+        inside.point = ToB2(from);
+        b2AABB box;
+        box.lowerBound = inside.point - b2Vec2(b2_epsilon, b2_epsilon);
+        box.upperBound = inside.point + b2Vec2(b2_epsilon, b2_epsilon);
+        world_.QueryAABB(&inside, box);
+        return inside.found ? insideHit(inside.found) : RaycastHit2D{};
+    }
+
+    // One walk of the broad-phase tree along the segment does both: every
+    // shape that contains the start has a box the segment starts in, so the
+    // walk meets it whatever the ray has hit before (the walk's order is the
+    // tree's, as a point query's is). Shapes are cast exactly as Box2D's
+    // world ray cast does, the nearest accepted hit clipping the ray.
+    struct Walk {
         const Accepts* accepts = nullptr;
+        const b2BroadPhase* broadPhase = nullptr;
+        b2Vec2 start{};
+        Collider2D* inside = nullptr;
         RaycastHit2D best;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            b2Fixture* f = proxy->fixture;
             Collider2D* c = (*accepts)(f);
-            // -1 skips this fixture; returning the fraction clips the ray, so
-            // only nearer hits are reported after this one.
-            if (!c) return -1.0f;
+            if (!c) return input.maxFraction;
+            if (f->TestPoint(start)) {
+                inside = c;
+                return 0.0f;
+            }
+            b2RayCastOutput output;
+            if (!f->RayCast(&output, input, proxy->childIndex)) return input.maxFraction;
+            const float fraction = output.fraction;
             best.collider = c;
-            best.point = FromB2(point);
-            best.normal = FromB2(normal);
+            best.point = FromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
+            best.normal = FromB2(output.normal);
             best.fraction = fraction;
             return fraction;
         }
-    } ray;
-    ray.accepts = &accepts;
-    world_.RayCast(&ray, ToB2(from), ToB2(to));
-    if (ray.best) ray.best.distance = ray.best.fraction * length;
-    return ray.best;
+    } walk;
+    walk.accepts = &accepts;
+    walk.broadPhase = &world_.GetContactManager().m_broadPhase;
+    walk.start = ToB2(from);
+    b2RayCastInput input;
+    input.p1 = ToB2(from);
+    input.p2 = ToB2(to);
+    input.maxFraction = 1.0f;
+    walk.broadPhase->RayCast(&walk, input);
+    if (walk.inside) return insideHit(walk.inside);
+    if (walk.best) walk.best.distance = walk.best.fraction * length;
+    return walk.best;
 }
 
 }  // namespace eng

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"ShortOfEverything", {0, 0}, {0.4f, 0}, kAllLayers, nullptr, {}, {}, 0},
         CastCase{"EmptyMask", {0, 0}, {4, 0}, 0u, nullptr, {}, {}, 0},
         CastCase{"StartingInsideHitsAtTheStart", {3, 1}, {3, 3}, kAllLayers, "right", {3, 1}, {0, -1}, 0},
+        CastCase{"InsideWinsOverAHitAhead", {1, 0.2f}, {4, 0.2f}, kAllLayers, "peg", {1, 0.2f}, {-1, 0}, 0},
+        CastCase{"StartingInsideATriggerCastsOn", {-1, 0}, {-4, 0}, kAllLayers, "left", {-2.5f, 0}, {1, 0}, 0.5f},
         CastCase{"ZeroLengthInsideHits", {1, 0.2f}, {1, 0.2f}, kAllLayers, "peg", {1, 0.2f}, {0, 0}, 0},
         CastCase{"ZeroLengthOutsideMisses", {0, 0}, {0, 0}, kAllLayers, nullptr, {}, {}, 0},
         CastCase{"InsideAMaskedOutColliderIsNoHit", {1, 0}, {1.2f, 0}, Layers::Bit(kWall), nullptr, {}, {}, 0}),
