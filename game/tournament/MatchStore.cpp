@@ -311,12 +311,28 @@ bool MatchStore::SetBoard(int64_t matchId, const std::string& board) {
     return s.Run() ? Written() : Fail("cannot write the board", s.result());
 }
 
+std::optional<bool> MatchStore::HoldsMatch(const MatchRecord& match) {
+    Statement s(db, "SELECT 1 FROM matches WHERE id = ?1 AND started = ?2 AND seed IS ?3");
+    s.Bind(1, match.id).Bind(2, match.started).BindSeed(3, match.seed);
+    if (s.Step()) return true;
+    if (s.result() == SQLITE_DONE) return false;
+    Fail("cannot read the match", s.result());
+    return std::nullopt;
+}
+
 bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission) {
     if (!Open()) return false;
     if (!Exec("BEGIN IMMEDIATE")) return false;
     MatchRecord written = match;
     bool ok = true;
-    if (written.id == 0) {
+    // A record written to a file that has since been set aside (it stopped
+    // being a database) is not in this one: the match is written again.
+    if (written.id != 0) {
+        const std::optional<bool> held = HoldsMatch(written);
+        ok = held.has_value();
+        if (ok && !*held) written.id = 0;
+    }
+    if (ok && written.id == 0) {
         Statement s(db, "INSERT INTO matches (seed, board, started, player) VALUES (?1, ?2, ?3, ?4)");
         s.BindSeed(1, written.seed).Bind(2, written.board).Bind(3, written.started).Bind(4, written.player);
         ok = s.Run() || Fail("cannot write the match", s.result());

@@ -103,7 +103,8 @@ public:
     // Writes one submission attempt and the match's new state in one
     // transaction: a success sets the score, the finish time and "submitted";
     // a failure sets "failed" unless the match was already submitted. A match
-    // whose record was never written (id 0) is written first and its id set.
+    // whose record was never written (id 0), or that the file no longer holds
+    // (set aside and started afresh since), is written first and its id set.
     bool RecordSubmission(MatchRecord& match, SubmissionRecord& submission);
 
     // Keeps the match's replay (an input script's text, see MatchReplay.h).
@@ -122,6 +123,9 @@ public:
 
 private:
     bool Migrate();
+    // Whether the file holds this match (its id, start and seed); nothing
+    // when that cannot be read.
+    std::optional<bool> HoldsMatch(const MatchRecord& match);
     // Keeps the failure and decides whether the connection must be reopened
     // (or the file set aside) before the next call.
     bool Fail(const std::string& what, int code);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <thread>
 
 #include "PlatformFixture.h"
@@ -218,6 +219,30 @@ TEST_F(SubmissionTest, ALockedDatabaseFailsTheSubmissionAndTheRetryLandsOnceItIs
     EXPECT_EQ(platform->Store().LastError(), "");
     EXPECT_TRUE(log->Contains("Match records " + RecordsFile().string() + " can be written again",
                               eng::LogLevel::Info));
+}
+
+TEST_F(SubmissionTest, RecordsReplacedDuringTheMatchLoseNothing) {
+    clockText = "2026-12-24 09:00:00";
+    platform->StartMatch(0x88);
+    Frames(2);
+    ASSERT_NE(platform->CurrentMatch()->id, 0);
+    // The file is overwritten with something that is not a database while
+    // the match plays: it is set aside and new records are started.
+    std::ofstream(RecordsFile(), std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    eng::ScopedLogCapture log;
+    clockText = "2026-12-24 09:02:00";
+    Outcome& first = Submit("410");
+    Frames(1);
+    Outcome& second = Submit("410");
+    Frames(1);
+    EXPECT_EQ(first.successes + second.successes, 1) << first.reason << " / " << second.reason;
+    // The match lands whole in the new records.
+    const std::vector<MatchRecord> history = platform->History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].seed, 0x88u);
+    EXPECT_EQ(history[0].started, "2026-12-24 09:00:00");
+    EXPECT_EQ(history[0].score, "410");
+    EXPECT_EQ(history[0].state, SubmissionState::Submitted);
 }
 
 TEST_F(SubmissionTest, UnusableRecordsFromTheStartLoseNothingOnceTheyCanBeWritten) {
