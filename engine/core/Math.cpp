@@ -2,11 +2,27 @@
 
 namespace eng {
 
+namespace {
+// The cosine and sine of an angle in radians. A zero angle (of either sign)
+// needs no library call: its cosine is 1 and its sine the zero itself, exactly
+// what the calls give; planar turns (x and y zero) meet it on every call.
+void CosSin(float angle, float& c, float& s) {
+    if (angle == 0.0f) {
+        c = 1.0f;
+        s = angle;
+        return;
+    }
+    c = std::cos(angle);
+    s = std::sin(angle);
+}
+}  // namespace
+
 Mat3 Mat3::FromEuler(Vec3 degrees) {
     const float x = degrees.x * kDegToRad, y = degrees.y * kDegToRad, z = degrees.z * kDegToRad;
-    const float cx = std::cos(x), sx = std::sin(x);
-    const float cy = std::cos(y), sy = std::sin(y);
-    const float cz = std::cos(z), sz = std::sin(z);
+    float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f, cz = 1.0f, sz = 0.0f;
+    CosSin(x, cx, sx);
+    CosSin(y, cy, sy);
+    CosSin(z, cz, sz);
     Mat3 rx, ry, rz;
     rx.m[1][1] = cx; rx.m[1][2] = -sx; rx.m[2][1] = sx; rx.m[2][2] = cx;
     ry.m[0][0] = cy; ry.m[0][2] = sy; ry.m[2][0] = -sy; ry.m[2][2] = cy;
