@@ -22,9 +22,9 @@ constexpr float kBaseDiameter = 0.8f;
 constexpr eng::Color kBarrelColor = eng::Color::Hex(0x8A95A8);
 constexpr eng::Color kBaseColor = eng::Color::Hex(0x5C6678);
 // The preview fades out along its length, under the ball and the pegs.
-constexpr float kPreviewWidth = 0.06f;
-constexpr eng::Color kPreviewStart{1.0f, 1.0f, 1.0f, 0.75f};
-constexpr eng::Color kPreviewEnd{1.0f, 1.0f, 1.0f, 0.05f};
+constexpr float kPreviewWidth = 0.1f;
+constexpr eng::Color kPreviewStart{1.0f, 1.0f, 1.0f, 0.9f};
+constexpr eng::Color kPreviewEnd{1.0f, 1.0f, 1.0f, 0.15f};
 constexpr int kPreviewSortingOrder = -5;
 constexpr int kBarrelSortingOrder = 25;
 

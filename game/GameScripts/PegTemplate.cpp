@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/GameScripts/Peg.h"
+#include "game/GameScripts/PegGlow.h"
 
 namespace pegfall {
 
@@ -14,6 +15,16 @@ namespace {
 
 constexpr int kPegSortingOrder = 10;
 constexpr int kBurstSortingOrder = 15;
+// Lit pegs glow with a halo behind them.
+constexpr float kHaloDiameter = 4.0f * kPegRadius;
+
+eng::SpriteRenderer& Decal(eng::GameObject& peg, const char* name, std::string_view art, float diameter, int order) {
+    eng::GameObject& object = *peg.scene().CreateGameObject(name, &peg.transform);
+    auto* sprite = object.AddComponent<eng::SpriteRenderer>();
+    sprite->SetSprite(peg.scene().engine().Service<eng::Renderer>().art(), art, eng::Vec2{diameter, diameter});
+    sprite->sortingOrder = order;
+    return *sprite;
+}
 
 void BuildPeg(eng::GameObject& object, bool special) {
     object.name = special ? "SpecialPeg" : "Peg";
@@ -26,9 +37,14 @@ void BuildPeg(eng::GameObject& object, bool special) {
     sprite->sortingOrder = kPegSortingOrder;
     auto* peg = object.AddComponent<Peg>();
     peg->isSpecialPeg = special;
-    // A special peg rests in its hitColor; the ordinary green would make it
+    peg->normalColor = kPegRestColor;
+    peg->hitColor = kPegLitColor;
+    // A special peg rests in its hitColor; the lit orange would make it
     // look lit from the start.
     if (special) peg->hitColor = kSpecialPegColor;
+    auto* glow = object.AddComponent<PegGlow>();
+    glow->peg = peg;
+    glow->halo = &Decal(object, "Halo", eng::art::kGlow, kHaloDiameter, kPegSortingOrder - 1);
 }
 
 void BuildBurst(eng::GameObject& object) {
@@ -37,7 +53,7 @@ void BuildBurst(eng::GameObject& object) {
     particles->playOnAwake = true;
     particles->loop = false;
     particles->duration = 0.3f;
-    particles->startColor = eng::Color{0.55f, 1.0f, 0.45f, 1.0f};
+    particles->startColor = kPegLitColor;
     particles->startLifetime = {0.3f, 0.6f};
     particles->startSpeed = {1.0f, 3.0f};
     particles->startSize = {0.06f, 0.14f};

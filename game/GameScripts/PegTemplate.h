@@ -10,6 +10,10 @@ namespace pegfall {
 
 // Radius of a peg's collider and half its sprite's size at scale 1, world units.
 inline constexpr float kPegRadius = 0.2f;
+// The template's colours: a calm blue at rest, a warm orange once lit (and
+// the rest colour of special pegs, which the template rings in white).
+inline constexpr eng::Color kPegRestColor = eng::Color::Hex(0x4895EF);
+inline constexpr eng::Color kPegLitColor = eng::Color::Hex(0xFF9F1C);
 
 // The rest tint of a special peg (its hitColor): a violet that no lit peg
 // shows, so a special peg is never mistaken for one the ball has lit.

@@ -108,6 +108,8 @@ eng::Camera& MakeCamera(eng::Scene& scene) {
     auto* camera = object->AddComponent<eng::Camera>();
     camera->orthographic = true;
     camera->orthographicSize = kPlayFieldHalfHeight;
+    // The night blue of the menus, so the board sits in the same world.
+    camera->backgroundColor = eng::Color::Hex(0x0B1F3A);
     return *camera;
 }
 

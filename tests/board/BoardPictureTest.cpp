@@ -68,7 +68,7 @@ TEST_F(BoardPictureTest, ABoardIsDrawnWhereTheGameShowsIt) {
     // the field's centre at the picture's centre.
     const SDL_Color peg = picture.At(270, 480);
     EXPECT_GT(peg.b, 200);
-    EXPECT_LT(peg.r, 60);
+    EXPECT_LT(peg.r, 100);
     const SDL_Color box = picture.At(270 + 120, 480);
     EXPECT_GT(box.r, 200);
     EXPECT_LT(box.b, 60);

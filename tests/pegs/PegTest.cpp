@@ -14,6 +14,10 @@ const char* const kPegHitLine = "Peg hit! (Points will be calculated when ball i
 
 class PegTest : public PegsFixture {};
 
+// The peg template's authored colours.
+constexpr eng::Color kRest = pegfall::kPegRestColor;
+constexpr eng::Color kLit = pegfall::kPegLitColor;
+
 void ExpectColor(const eng::Color& actual, const eng::Color& expected) {
     EXPECT_NEAR(actual.r, expected.r, kTolerance);
     EXPECT_NEAR(actual.g, expected.g, kTolerance);
@@ -21,15 +25,15 @@ void ExpectColor(const eng::Color& actual, const eng::Color& expected) {
     EXPECT_NEAR(actual.a, expected.a, kTolerance);
 }
 
-TEST_F(PegTest, OrdinaryPegsGoBlueToGreenAndSpecialOnesVioletToYellowOnTheFirstBallOnly) {
+TEST_F(PegTest, OrdinaryPegsGoFromRestToLitAndSpecialOnesVioletToYellowOnTheFirstBallOnly) {
     Peg* ordinary = nullptr;
     Peg* special = nullptr;
     Build([&](eng::Scene&) {
         ordinary = AddPeg({-2.0f, 0.0f});
         special = AddPeg({2.0f, 0.0f}, true);
     });
-    ExpectColor(ordinary->spriteVisual->color, {0, 0, 1, 1});
-    // A special peg rests in its own hitColor, never in the lit ordinary green.
+    ExpectColor(ordinary->spriteVisual->color, kRest);
+    // A special peg rests in its own hitColor, never in the lit ordinary colour.
     ExpectColor(special->spriteVisual->color, kSpecialPegColor);
     EXPECT_NE(special->spriteVisual->color, ordinary->hitColor);
     EXPECT_EQ(ordinary->originalScale, (eng::Vec3{1, 1, 1}));
@@ -45,7 +49,7 @@ TEST_F(PegTest, OrdinaryPegsGoBlueToGreenAndSpecialOnesVioletToYellowOnTheFirstB
     t.Frames(2);
     EXPECT_TRUE(ordinary->IsHit());
     EXPECT_TRUE(special->IsHit());
-    ExpectColor(ordinary->spriteVisual->color, {0, 1, 0, 1});
+    ExpectColor(ordinary->spriteVisual->color, kLit);
     ExpectColor(special->spriteVisual->color, Peg::kSpecialHitColor);
     EXPECT_EQ(Logged(kPegHitLine), 2);
 }
@@ -103,7 +107,7 @@ TEST_F(PegTest, ResetInTheMiddleOfARemovalBringsThePegBackWhole) {
     EXPECT_FALSE(peg->IsHit());
     EXPECT_FALSE(peg->isBeingDestroyed);
     EXPECT_EQ(peg->transform().localScale(), (eng::Vec3{1, 1, 1}));
-    ExpectColor(peg->spriteVisual->color, {0, 0, 1, 1});
+    ExpectColor(peg->spriteVisual->color, kRest);
     t.Seconds(1.0f);
     EXPECT_TRUE(live);
     EXPECT_EQ(peg->transform().localScale(), (eng::Vec3{1, 1, 1}));
@@ -159,8 +163,8 @@ struct TintCase {
 TEST_F(PegTest, SpecialFlagAndColoursTintAsTheirStateSays) {
     const eng::Color red = eng::Color::Red();
     const eng::Color white = eng::Color::White();
-    const eng::Color blue{0, 0, 1, 1};
-    const eng::Color green{0, 1, 0, 1};
+    const eng::Color blue = kRest;
+    const eng::Color green = kLit;
     const TintCase cases[] = {
         {"unhit made special shows the hit colour", false, false, 0, green},
         {"hit made special still shows the hit colour", false, true, 0, green},

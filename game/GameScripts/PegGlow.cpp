@@ -1,0 +1,46 @@
+#include "game/GameScripts/PegGlow.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TweenRunner.h"
+#include "game/GameScripts/Peg.h"
+
+namespace pegfall {
+
+void PegGlow::Start() {
+    if (!halo) {
+        eng::Log::Warning("PegGlow: no halo to show on {0}", gameObject().name);
+        SetEnabled(false);
+        return;
+    }
+    haloScale = halo->transform().localScale();
+    halo->SetEnabled(false);
+}
+
+void PegGlow::Update() {
+    if (peg && peg->IsHit()) Light();
+}
+
+void PegGlow::Light() {
+    // Lit once: nothing to watch for afterwards.
+    SetEnabled(false);
+    if (!halo) return;
+    const eng::Color lit = peg && peg->spriteVisual ? peg->spriteVisual->color : halo->color;
+    halo->color = lit.WithAlpha(glowAlpha);
+    halo->SetEnabled(true);
+    eng::Ref<eng::SpriteRenderer> target = halo;
+    const eng::Vec3 from = haloScale;
+    breath = engine()
+                 .tweens
+                 .To<float>([target, from] { return target ? target->transform().localScale().x / from.x : 1.0f; },
+                            [target, from](float k) {
+                                if (target) target->transform().SetLocalScale(from * k);
+                            },
+                            breathScale, breathSeconds)
+                 .SetEase(eng::Ease::InOutSine)
+                 .SetLoops(-1, eng::LoopType::Yoyo)
+                 .SetLink(*this);
+}
+
+}  // namespace pegfall
