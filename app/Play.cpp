@@ -1,6 +1,7 @@
 #include "app/Play.h"
 
 #include "app/PlatformCheck.h"
+#include "app/RunStats.h"
 
 #include <charconv>
 #include <cmath>
@@ -45,6 +46,8 @@ const char* const kPlayOptionsUsage =
     "                       (default: the current folder)\n"
     "  --record-input FILE  record the player's input as an input script\n"
     "  --scene NAME         start in this scene instead of the start menu\n"
+    "  --stats              print the time to the first frame, the frame work times\n"
+    "                       (p50, p99, max) and the peak memory at the end\n"
     "  --layout N           show board N in the game scene outside a tournament match\n"
     "                       (developer option, e.g. --scene Game --layout 3)\n";
 
@@ -111,6 +114,10 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
         options.headless = true;
         return true;
     }
+    if (a == "--stats") {
+        options.stats = true;
+        return true;
+    }
     if (a == "--layout") {
         const bool given = i + 1 < args.size();
         const std::string value = given ? args[++i] : "";
@@ -172,8 +179,15 @@ int RunPlay(const PlayOptions& options) {
         window = eng::Window::Open({}, &error);
         if (!window)
             return Fail("cannot open the game window: " + error +
-                        ".\n  'pegfall play' needs a display; 'pegfall play --headless --quit-after SECONDS' "
-                        "runs without one.");
+                        ".\n  'pegfall play' needs a display. Without one:\n"
+                        "    pegfall play --headless --quit-after 5 --screenshot menu.png\n"
+                        "        the start menu, as a picture\n"
+                        "    pegfall play --headless --input-script tests/app/first-launch.input "
+                        "--screenshot-dir shots\n"
+                        "        the whole first launch, a match included, as pictures in shots/\n"
+                        "    xvfb-run -a pegfall play\n"
+                        "        the game in a virtual display\n"
+                        "  (scripts/play passes the same options on; scripts/test runs every test.)");
     }
 
     if (!options.culture.empty()) eng::Culture::SetCurrent(*eng::Culture::Find(options.culture));
@@ -253,6 +267,7 @@ int RunPlay(const PlayOptions& options) {
     if (!options.recordInput.empty()) input.StartRecording();
 
     eng::FramePacer pacer;
+    RunStats stats;
     while (!engine.quitRequested() && !gInterrupted) {
         if (scriptSource && scriptSource->finished()) break;
         float frameTime = kHeadlessFrameTime;
@@ -261,7 +276,9 @@ int RunPlay(const PlayOptions& options) {
             frameTime = pacer.NextFrame(interval);
         }
         if (scriptSource) frameTime = scriptSource->nextFrameTime();
+        stats.FrameBegin();
         engine.Frame(frameTime);
+        stats.FrameEnd();
         if (scriptSource && !SaveScriptScreenshots(*scriptSource, renderer, options.screenshotDir)) return 1;
         if (options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= options.quitAfter) break;
     }
@@ -275,6 +292,7 @@ int RunPlay(const PlayOptions& options) {
             code = Fail("cannot save the screenshot to " + options.screenshot + " (see the error above)");
     }
     engine.Quit();
+    if (options.stats) stats.Print(stdout);
     if (!options.recordInput.empty()) {
         std::string error;
         if (!eng::SaveInputScript(options.recordInput, input.StopRecording(), &error))

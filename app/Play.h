@@ -37,6 +37,8 @@ struct PlayOptions {
     std::string culture;
     // Score submissions the local platform is to fail on purpose.
     pegfall::SubmissionFaults faults;
+    // Print the run's figures at the end (see RunStats.h).
+    bool stats = false;
 };
 
 // Reads one of play's options at args[i] (moving i past its value). Returns
