@@ -52,8 +52,11 @@ KeyPad& KeyPad::Build(eng::Scene& scene, eng::GameObject& parent) {
     // A dimmer over the whole screen that takes every pointer the pad does not.
     eng::UiImage& dimmer = ui::Panel(scene, root.gameObject(), "Dimmer", ui::Bleed(), eng::Color(0, 0, 0, 0.6f));
     pad.panel = &dimmer.gameObject();
-    eng::GameObject& box = ui::Panel(scene, dimmer.gameObject(), "Box", ui::FromTop({0, 960}, {1020, 1500}),
-                                     ui::Palette::panel).gameObject();
+    // Placed from the dimmer's centre: the dimmer reaches far past the
+    // screen, so its top is nowhere near the screen's.
+    ui::Box centred;
+    centred.size = {1020, 1500};
+    eng::GameObject& box = ui::Panel(scene, dimmer.gameObject(), "Box", centred, ui::Palette::panel).gameObject();
     pad.titleText = &ui::Label(scene, box, "Title", ui::FromTop({0, 80}, {960, 80}), "", 52.0f);
     pad.titleText->bold = true;
     pad.entryText = &ui::Label(scene, box, "Entry", ui::FromTop({0, 190}, {960, 100}), "", 60.0f);

@@ -33,8 +33,12 @@ ResultsOverlay& ResultsOverlay::Ensure(eng::Engine& engine) {
 
     eng::UiImage& dimmer = ui::Panel(scene, root, "Dimmer", ui::Bleed(), eng::Color(0, 0, 0, 0.7f));
     overlay->panel = &dimmer.gameObject();
-    eng::GameObject& box =
-        ui::Panel(scene, dimmer.gameObject(), "Box", ui::FromTop({0, 900}, {940, 900}), ui::Palette::panel).gameObject();
+    // Placed from the dimmer's centre (60 units above it): the dimmer reaches
+    // far past the screen, so its top is nowhere near the screen's.
+    ui::Box centred;
+    centred.size = {940, 900};
+    centred.position = {0, 60};
+    eng::GameObject& box = ui::Panel(scene, dimmer.gameObject(), "Box", centred, ui::Palette::panel).gameObject();
     ui::Label(scene, box, "Title", ui::FromTop({0, 110}, {860, 90}), "Results", 64.0f).bold = true;
     ui::Label(scene, box, "ScoreCaption", ui::FromTop({0, 230}, {860, 60}), "Your score", 40.0f).color =
         ui::Palette::dim;
