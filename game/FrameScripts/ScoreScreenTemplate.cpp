@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SynthClips.h"
 #include "engine/core/GameObject.h"
@@ -158,6 +160,9 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
     eng::GameObject& audio = *scene.CreateGameObject("ScoreSummaryAudio", &root.transform);
     eng::AudioSource& sounds = *audio.AddComponent<eng::AudioSource>();
     sounds.playOnAwake = false;
+    // Through the effects group, so the effects slider reaches the reveal too.
+    if (const auto& mixer = scene.engine().Service<eng::AudioEngine>().mixer())
+        sounds.outputAudioMixerGroup = mixer->FindGroup("SFX");
     summary.scoresummryaudio = &sounds;
     const eng::SynthClipSet& clips = eng::SynthClips::Shared();
     summary.Bubblesounds = clips.scoreLine;
