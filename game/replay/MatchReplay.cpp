@@ -87,6 +87,9 @@ std::optional<std::string> DecodeWord(std::string_view text) {
     return out;
 }
 
+constexpr double kMaxStartSeconds = 1.0e9;
+constexpr double kMaxPhysicsOwed = 0.2;
+
 bool IsEnd(std::string_view text) { return text == "board-cleared" || text == "balls-gone" || text == "time-out"; }
 
 // Reads the meta lines one by one, keeping the first fault.
@@ -198,8 +201,13 @@ ReplayReadResult ReadReplay(const eng::InputScript& script) {
     uint64_t inputs = 0;
     meta.Hex("inputs", inputs);
     for (double v : {replay.clock.time, replay.clock.realTime, replay.clock.physicsOwed})
-        if (meta.error.empty() && !(std::isfinite(v) && v >= 0.0))
-            meta.error = "the start clocks must be finite and not negative";
+        if (meta.error.empty() && !(std::isfinite(v) && v >= 0.0 && v <= kMaxStartSeconds))
+            meta.error = "the start clocks must be finite, not negative and at most a billion seconds";
+    // The engine carries less than one physics step from frame to frame; a
+    // larger debt would make a re-simulation step without end.
+    if (meta.error.empty() && !(replay.clock.physicsOwed < kMaxPhysicsOwed))
+        meta.error = eng::Format("'meta start-physics' must be below {0} s, the most physics one frame may owe",
+                                 kMaxPhysicsOwed);
     if (meta.error.empty() && frameCount != script.frames.size())
         meta.error = eng::Format("the replay says it has {0} frames but holds {1}: it is truncated or was edited",
                                  frameCount, script.frames.size());

@@ -206,6 +206,8 @@ TEST(Replay, ATruncatedOrMalformedReplayIsRefusedWithAClearError) {
         {"garbage\n", ""},
         {Replace(text, "meta screen 540x960", "meta screen 0x960"), "'meta screen 0x960' is not a screen size"},
         {Replace(text, "meta start-time 0", "meta start-time -1"), "the start clocks must be finite"},
+        {Replace(text, "meta start-real-time 0", "meta start-real-time 1e300"), "the start clocks must be finite"},
+        {Replace(text, "meta start-physics 0", "meta start-physics 5"), "'meta start-physics' must be below 0.2 s"},
         {Replace(text, "meta end ", "meta end nowhere-"), "is not board-cleared, balls-gone or time-out"},
         {Replace(text, "meta frames ", "meta frames 1"), "it is truncated or was edited"},
         {Replace(text, "meta cosmetic-seed 5", "meta cosmetic-seed five"), "'meta cosmetic-seed five' is not a whole number"},
