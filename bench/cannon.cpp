@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "CountAllocations.h"
 #include "Report.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -21,25 +22,6 @@
 #include "game/GameScripts/CannonControllerMobile.h"
 #include "game/scenes/GameScene.h"
 #include "game/scenes/SceneNames.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Counting every allocation of the program; the deletes match the mallocs.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -80,9 +62,9 @@ void CannonUpdate(benchmark::State& state, float dx, const char* name) {
     for (auto _ : state) scene.cannon->Update();
     state.counters["points"] = scene.cannon->trajectoryLine->positionCount();
     bench::Report::Figure(std::string(name) + "_update", TimeUpdates(*scene.cannon, 2000), "us");
-    const long long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     for (int i = 0; i < 1000; ++i) scene.cannon->Update();
-    const double allocations = static_cast<double>(g_allocations.load() - before) / 1000.0;
+    const double allocations = static_cast<double>(bench::AllocationCount() - before) / 1000.0;
     bench::Report::Figure(std::string(name) + "_update_allocations", allocations, "allocations/update");
 }
 

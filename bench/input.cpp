@@ -9,30 +9,11 @@
 #include <new>
 #include <string>
 
+#include "CountAllocations.h"
 #include "Report.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free on purpose; GCC cannot see that
-// every operator new here is the one below.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -92,9 +73,9 @@ void BM_InputSteadyAllocations(benchmark::State& state) {
     long long allocations = 0;
     long long frames = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load();
+        const long long before = bench::AllocationCount();
         for (int i = 0; i < 600; ++i, ++rig.frame) rig.Step();
-        allocations += g_allocations.load() - before;
+        allocations += bench::AllocationCount() - before;
         frames += 600;
     }
     bench::Report::Figure("input_steady_frame_allocations", static_cast<double>(allocations) / static_cast<double>(frames),

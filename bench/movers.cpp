@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "CountAllocations.h"
 #include "Report.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -23,25 +24,6 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "game/GameScripts/MovingElement.h"
 #include "game/GameScripts/RotatingElement.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Counting every allocation of the program; the deletes match the mallocs.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -134,9 +116,9 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     long long allocations = 0;
     long long frames = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = bench::AllocationCount();
         board.engine.Frame(kFrame);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         ++frames;
     }
     bench::Report::Figure("movers_steady_frame_allocations",
@@ -150,12 +132,12 @@ void BM_RestartStyles(benchmark::State& state) {
     long long allocations = 0;
     double seconds = 0.0;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = bench::AllocationCount();
         const auto start = Clock::now();
         for (MovingElement* m : board.movers) m->StartMovement();
         for (RotatingElement* r : board.rotors) r->StartRotation();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         board.engine.Frame(kFrame);
     }
     const double starts = static_cast<double>(state.iterations()) * 10.0;

@@ -9,29 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "CountAllocations.h"
 #include "Report.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenRunner.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free on purpose; GCC cannot see that
-// every operator new here is the one below.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -88,9 +69,9 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     long long allocations = 0;
     long long frames = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = bench::AllocationCount();
         runner.Update(kFrame, kFrame);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         ++frames;
     }
     bench::Report::Figure("tween_steady_frame_allocations", static_cast<double>(allocations) / frames, "allocs/frame");
@@ -105,7 +86,7 @@ void BM_CreateAndKill(benchmark::State& state) {
     float* f = &value;
     // One warm round so the free list and the release list have their room.
     runner.To<float>([f] { return *f; }, [f](float x) { *f = x; }, 1.0f, 1.0f).Kill();
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = bench::AllocationCount();
     for (auto _ : state) {
         eng::TweenHandle tween = runner.To<float>([f] { return *f; }, [f](float x) { *f = x; }, 1.0f, 0.5f)
                                      .SetEase(eng::Ease::OutBack)
@@ -113,7 +94,7 @@ void BM_CreateAndKill(benchmark::State& state) {
                                      .SetTarget(f);
         tween.Kill();
     }
-    const long long allocations = g_allocations.load(std::memory_order_relaxed) - before;
+    const long long allocations = bench::AllocationCount() - before;
     bench::Report::Figure("tween_create_kill_allocations", static_cast<double>(allocations) / state.iterations(),
                           "allocs/op");
 }

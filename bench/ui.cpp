@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "CountAllocations.h"
 #include "Report.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -25,26 +26,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRender.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free on purpose; GCC cannot see that
-// every operator new here is the one below.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -144,14 +125,14 @@ void BM_UiDragFrame(benchmark::State& state) {
         ++i;
     };
     for (int warm = 0; warm < 100; ++warm) frame();
-    const long long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     long long frames = 0;
     const auto start = Clock::now();
     for (auto _ : state) {
         frame();
         ++frames;
     }
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = bench::AllocationCount() - before;
     bench::Report::Figure("ui_drag_frame_events_and_draw", Micros(start) / static_cast<double>(frames), "us/frame");
     bench::Report::Figure("ui_steady_frame_allocations", static_cast<double>(allocations) / static_cast<double>(frames),
                           "per frame");

@@ -34,8 +34,7 @@ uint32_t Pcg32::NextUInt32() {
 
 float Pcg32::NextFloat() { return static_cast<float>(NextUInt32() >> 8u) * unitScale; }
 
-int Pcg32::NextRange(int min, int max) {
-    const float value = NextFloat();
+int RangeFromValue(float value, int min, int max) {
     // The width in 64 bits: max − min overflows an int for the widest ranges.
     const int64_t width = static_cast<int64_t>(max) - static_cast<int64_t>(min);
     if (width == 0) return min;
@@ -46,6 +45,8 @@ int Pcg32::NextRange(int min, int max) {
                                       std::max<int64_t>(0, limit));
     return static_cast<int>(min + offset);
 }
+
+int Pcg32::NextRange(int min, int max) { return RangeFromValue(NextFloat(), min, max); }
 
 SharedRandom::SharedRandom(uint64_t matchSeed) : matchSeed(matchSeed), generator(matchSeed) {}
 

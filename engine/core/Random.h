@@ -15,6 +15,15 @@
 
 namespace eng {
 
+// The range step of every integer draw: min + the truncation (towards zero)
+// of value × (max − min), the product taken in float as a float-based
+// platform computes it, for a value in [0, 1). The result lies in [min, max)
+// for min < max, in (max, min] for min > max, and is min when they are equal.
+// For widths up to 2^24 the float product of a value below 1 never rounds up
+// to the width; wider ranges (whose width a float cannot even hold) are
+// clamped to stay inside.
+int RangeFromValue(float value, int min, int max);
+
 // The raw generator: 32-bit outputs from a 64-bit state.
 class Pcg32 {
 public:
@@ -31,12 +40,7 @@ public:
     // result is exact in a float, so no rounding ever reaches 1.
     float NextFloat();
 
-    // An integer in [min, max) for min < max, (max, min] for min > max, and
-    // min when they are equal: min + the truncation (towards zero) of
-    // NextFloat() × (max − min), the product taken in float as a float-based
-    // platform computes it. For widths up to 2^24 the float product of a value
-    // below 1 never rounds up to the width, so the range stays half-open; wider
-    // ranges (whose width a float cannot even hold) are clamped to stay inside.
+    // RangeFromValue(NextFloat(), min, max).
     int NextRange(int min, int max);
 
 private:

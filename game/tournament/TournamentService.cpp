@@ -46,17 +46,7 @@ float TournamentService::RandomValue() {
     return Fallback().Value();
 }
 
-int TournamentService::RangeFromValue(float value, int min, int max) {
-    // The width in 64 bits: max − min overflows an int for the widest ranges.
-    const int64_t width = static_cast<int64_t>(max) - static_cast<int64_t>(min);
-    if (width == 0) return min;
-    // Kept in a float so no wider intermediate precision can change the result.
-    const float product = value * static_cast<float>(width);
-    const int64_t limit = width > 0 ? width - 1 : width + 1;
-    const int64_t offset = std::clamp(static_cast<int64_t>(product), std::min<int64_t>(0, limit),
-                                      std::max<int64_t>(0, limit));
-    return static_cast<int>(min + offset);
-}
+int TournamentService::RangeFromValue(float value, int min, int max) { return eng::RangeFromValue(value, min, max); }
 
 int TournamentService::RandomRange(int min, int max) { return RangeFromValue(RandomValue(), min, max); }
 

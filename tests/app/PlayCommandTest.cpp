@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RunCommand.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -17,25 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPegfall = std::string(PEGFALL_BINARY_DIR) + "/app/pegfall";
+const std::string kPegfall = testing_support::PegfallBinary();
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
+using Outcome = testing_support::CommandOutcome;
 
 // Runs a shell command line, capturing standard output and error together.
-Outcome RunShell(const std::string& command) {
-    Outcome out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
-    const int status = pclose(pipe);
-    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
+Outcome RunShell(const std::string& command) { return testing_support::RunCommand(command + " 2>&1"); }
 
 struct TempDir {
     fs::path path;
@@ -61,10 +50,7 @@ std::string Pegfall(const std::string& args) {
     return "env PEGFALL_DATA_DIR='" + DataDir().path.string() + "' '" + kPegfall + "' " + args;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadFile(const std::string& path) { return testing_support::ReadWholeFile(path); }
 
 TEST(PlayCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
     struct Case {

@@ -19,34 +19,20 @@
 
 #include "game/replay/Simulation.h"
 #include "game/tournament/MatchStore.h"
+#include "support/RunCommand.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-const std::string kPegfall = std::string(PEGFALL_BINARY_DIR) + "/app/pegfall";
+const std::string kPegfall = testing_support::PegfallBinary();
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
+using Outcome = testing_support::CommandOutcome;
 
 Outcome Pegfall(const std::string& args, bool withStderr = true) {
-    Outcome out;
-    const std::string command = "'" + kPegfall + "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
-    const int status = pclose(pipe);
-    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return testing_support::RunCommand("'" + kPegfall + "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null"));
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadFile(const std::filesystem::path& path) { return testing_support::ReadWholeFile(path); }
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 

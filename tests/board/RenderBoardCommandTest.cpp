@@ -10,27 +10,15 @@
 #include <fstream>
 #include <string>
 
+#include "support/RunCommand.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-const std::string kPegfall = std::string(PEGFALL_BINARY_DIR) + "/app/pegfall";
-
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
+using Outcome = testing_support::CommandOutcome;
 
 Outcome RunPegfall(const std::string& arguments) {
-    Outcome out;
-    FILE* pipe = popen((kPegfall + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.output.append(buffer, n);
-    const int status = pclose(pipe);
-    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    return testing_support::RunCommand(testing_support::PegfallBinary() + " " + arguments + " 2>&1");
 }
 
 TEST(RenderBoardCommand, DrawsReportsAndRefuses) {
