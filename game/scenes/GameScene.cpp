@@ -115,7 +115,7 @@ eng::Camera& MakeCamera(eng::Scene& scene) {
 
 // The progress bar: a display only, it takes no input.
 eng::Slider& MakeProgressBar(eng::Scene& scene, eng::GameObject& hud) {
-    eng::RectTransform& bar = Element(scene, hud, "ProgressBar", {0.5f, 1.0f}, {0.0f, -210.0f}, {760.0f, 36.0f});
+    eng::RectTransform& bar = Element(scene, hud, "ProgressBar", {0.5f, 1.0f}, {0.0f, -185.0f}, {760.0f, 36.0f});
     Picture(bar, kBarBack);
     eng::RectTransform& fill = FullScreen(scene, bar.gameObject(), "Fill");
     Picture(fill, kBarFill);
@@ -151,9 +151,10 @@ GameManager& MakeMatch(eng::Scene& scene, const GameSceneRefs& refs) {
     match->scoreText = &Label(Element(scene, *refs.hud, "Score", {0.0f, 1.0f}, {260.0f, -100.0f}, {440.0f, 110.0f}),
                               "0", 72.0f, eng::HorizontalAlign::Left);
     match->progressSlider = &MakeProgressBar(scene, *refs.hud);
-    match->progressText = &Label(Element(scene, *refs.hud, "Progress", {0.5f, 1.0f}, {0.0f, -270.0f},
-                                         {760.0f, 60.0f}),
-                                 "0 / 0", 40.0f);
+    // Close under the bar, clear of the cannon's base below it.
+    match->progressText = &Label(Element(scene, *refs.hud, "Progress", {0.5f, 1.0f}, {0.0f, -230.0f},
+                                         {760.0f, 50.0f}),
+                                 "0 / 0", 36.0f);
 
     eng::GameObject* ballCount = scene.CreateGameObject("BallCount");
     ballCount->transform.SetLocalPosition(kBallCountAt);
