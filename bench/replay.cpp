@@ -11,8 +11,9 @@
 
 #include <box2d/box2d.h>
 
+#include <time.h>
+
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,14 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
+// This process's processor time: on a machine shared with other work it
+// measures what the code costs, where the wall clock also counts the waits.
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_HeadlessMatch(benchmark::State& state) {
     eng::Log::SetStderrEnabled(false);
     uint64_t seed = 1;
@@ -41,10 +50,10 @@ void BM_HeadlessMatch(benchmark::State& state) {
     double cpuSeconds = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        const std::clock_t cpuStart = std::clock();
+        const double cpuStart = CpuNow();
         const pegfall::SimulationResult r = pegfall::Simulate({.seed = seed++});
         wallSeconds += Seconds(start);
-        cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        cpuSeconds += CpuNow() - cpuStart;
         gameSeconds += static_cast<double>(r.frames) * kFrame;
         benchmark::DoNotOptimize(r.hash);
     }
@@ -98,6 +107,7 @@ void BM_EngineFrameOverBox2D(benchmark::State& state) {
     eng::Log::SetStderrEnabled(false);
     double engineSeconds = 0.0;
     double bareSeconds = 0.0;
+    double totalFrames = 0.0;
     for (auto _ : state) {
         pegfall::MatchSessionDef def;
         def.seed = 1;
@@ -123,14 +133,14 @@ void BM_EngineFrameOverBox2D(benchmark::State& state) {
         std::vector<b2Transform> poses;
         poses.reserve(kFrames * sources.size());
         int frames = 0;
+        const double engineStart = CpuNow();
         for (; frames < kFrames && !session.Ended(); ++frames) {
-            const Clock::time_point start = Clock::now();
             session.Frame(kFrame);
-            engineSeconds += Seconds(start);
             for (b2Body* b : sources) poses.push_back(b->GetTransform());
         }
+        engineSeconds += CpuNow() - engineStart;
         // The same steps, bare.
-        const Clock::time_point start = Clock::now();
+        const double bareStart = CpuNow();
         size_t k = 0;
         for (int f = 0; f < frames; ++f) {
             for (b2Body* b : kinematic) {
@@ -139,13 +149,15 @@ void BM_EngineFrameOverBox2D(benchmark::State& state) {
             }
             bare->Step(kFrame, iterationsV, iterationsP);
         }
-        bareSeconds += Seconds(start);
+        bareSeconds += CpuNow() - bareStart;
         state.counters["frames"] = frames;
+        totalFrames += frames;
     }
     bench::Report::Figure("replay_engine_frame_over_box2d", engineSeconds / bareSeconds, "ratio");
-    bench::Report::Figure("replay_engine_frame_cost", engineSeconds / (state.iterations() * 600.0) * 1e6, "us");
+    bench::Report::Figure("replay_engine_frame_cost_cpu", engineSeconds / totalFrames * 1e6, "us");
+    bench::Report::Figure("replay_box2d_step_cost_cpu", bareSeconds / totalFrames * 1e6, "us");
 }
-BENCHMARK(BM_EngineFrameOverBox2D)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineFrameOverBox2D)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // 100 matches in a child process of their own, so its peak resident size
 // is theirs alone (with what the fork shared at its start).
@@ -171,13 +183,18 @@ void BM_VerifyFullMatch(benchmark::State& state) {
     eng::Log::SetStderrEnabled(false);
     const pegfall::SimulationResult played = pegfall::Simulate({.seed = 1});
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = CpuNow();
         const pegfall::VerifyResult result = pegfall::VerifyReplay(played.replay);
         seconds += Seconds(start);
+        cpuSeconds += CpuNow() - cpuStart;
         if (!result.ok) state.SkipWithError("the replay did not verify");
     }
-    bench::Report::Figure("replay_verify_full_match", seconds / static_cast<double>(state.iterations()) * 1e3, "ms");
+    const double runs = static_cast<double>(state.iterations());
+    bench::Report::Figure("replay_verify_full_match", seconds / runs * 1e3, "ms");
+    bench::Report::Figure("replay_verify_full_match_cpu", cpuSeconds / runs * 1e3, "ms");
 }
 BENCHMARK(BM_VerifyFullMatch)->Unit(benchmark::kMillisecond);
 
