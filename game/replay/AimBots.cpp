@@ -15,9 +15,11 @@ namespace {
 // The bots' own generators: the match seed with a constant of their own
 // mixed in, so they draw apart from the match's streams.
 constexpr uint64_t kBotStream = 0x5eed0b07u;
-// A try gives up after this long without reaching the next shot (a ball
-// stuck for good, a clock that never ends).
-constexpr float kMaxTrySeconds = 60.0f;
+// A try gives up after this long without reaching the next shot or the
+// match's end: longer than a whole match, since a ball that rides a moving
+// element is never found stuck and stays in play until the clock ends the
+// match.
+constexpr float kMaxTrySeconds = 400.0f;
 constexpr double kClearedBonus = 1.0e6;
 // The most shots one planned match may take (a guard, far above the balls).
 constexpr int kMaxShots = 200;

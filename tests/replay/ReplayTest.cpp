@@ -220,6 +220,17 @@ TEST(Replay, ATruncatedOrMalformedReplayIsRefusedWithAClearError) {
     }
 }
 
+// On this seed's board every second shot the aim bot tries ends with the
+// ball riding the pendulum, never found stuck, until the clock ends the
+// match: the tries must follow the match to its end rather than give up.
+TEST(Replay, TheAimBotFollowsATryToTheMatchsEndWhenItsBallNeverLeavesPlay) {
+    const pegfall::SimulationResult r =
+        pegfall::Simulate({.seed = 10133175, .bot = pegfall::BotKind::Aim, .candidates = 3});
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(r.violations.empty()) << r.violations.front();
+    EXPECT_TRUE(pegfall::VerifyReplay(r.replay).ok);
+}
+
 TEST(Replay, ABoardNameWithSpacesAndOtherLettersReadsBack) {
     const std::string names[] = {"Layout_0_Open Field", "100% Pegs", "Fl\xc3\xbcgel\tzwei", std::string(300, 'x')};
     for (const std::string& name : names) {
