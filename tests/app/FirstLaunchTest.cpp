@@ -186,6 +186,21 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     const std::vector<pegfall::SubmissionRecord> submissions = store.Submissions(matches[0].id);
     ASSERT_EQ(submissions.size(), 1u);
     EXPECT_TRUE(submissions[0].succeeded);
+
+    // The match played in the window kept its replay: exported, it verifies,
+    // and the same replay with its score raised does not.
+    const fs::path replay = data.path / "match.input";
+    const Outcome exported = RunShell("'" + kPegfall + "' export-replay --data-dir '" + data.path.string() +
+                                      "' --out '" + replay.string() + "'");
+    ASSERT_EQ(exported.code, 0) << exported.output;
+    const Outcome verified = RunShell("'" + kPegfall + "' verify '" + replay.string() + "'");
+    EXPECT_EQ(verified.code, 0) << verified.output;
+    EXPECT_NE(verified.output.find("final score " + std::to_string(best)), std::string::npos) << verified.output;
+    const Outcome tampered = RunShell("sed 's/^meta final-score .*/meta final-score 99999/' '" + replay.string() +
+                                      "' > '" + replay.string() + ".edited' && '" + kPegfall + "' verify '" +
+                                      replay.string() + ".edited'");
+    EXPECT_EQ(tampered.code, 1) << tampered.output;
+    EXPECT_NE(tampered.output.find("the final score differs"), std::string::npos) << tampered.output;
 }
 
 }  // namespace
