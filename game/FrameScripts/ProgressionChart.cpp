@@ -127,8 +127,13 @@ void ProgressionChart::Show(const ProgressionFigures& shown) {
     if (emptyText) emptyText->gameObject().SetActive(figures.matchesPlayed == 0);
     PlaceBestLine();
     if (!chartArea || figures.bars.empty()) return;
-    const float slot = chartArea->sizeDelta().x / static_cast<float>(figures.bars.size());
-    for (size_t i = 0; i < figures.bars.size(); ++i) DrawBar(static_cast<int>(i), figures.bars[i], slot);
+    // Every bar keeps the width of a full chart's; a short history stands at
+    // the right, where the newest bar always is.
+    const size_t slots = std::max(figures.bars.size(), static_cast<size_t>(std::max(barsShown, 1)));
+    const float slot = chartArea->sizeDelta().x / static_cast<float>(slots);
+    const size_t first = slots - figures.bars.size();
+    for (size_t i = 0; i < figures.bars.size(); ++i)
+        DrawBar(static_cast<int>(i), static_cast<int>(first + i), figures.bars[i], slot);
 }
 
 void ProgressionChart::PlaceBestLine() {
@@ -138,9 +143,9 @@ void ProgressionChart::PlaceBestLine() {
     if (bestLineText) bestLineText->text = "Best " + eng::FormatCount(figures.bestAllTime);
 }
 
-void ProgressionChart::DrawBar(int index, const ProgressionBar& bar, float slot) {
+void ProgressionChart::DrawBar(int index, int place, const ProgressionBar& bar, float slot) {
     eng::Scene& here = scene();
-    const float x = slot * (static_cast<float>(index) + 0.5f);
+    const float x = slot * (static_cast<float>(place) + 0.5f);
     eng::GameObject& column = *here.CreateGameObject("Bar" + std::to_string(index), &chartArea->gameObject().transform);
     eng::RectTransform& rect = eng::EnsureRectTransform(column);
     // Anchored on the chart's floor, so a bar grows upwards from it.

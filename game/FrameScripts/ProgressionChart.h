@@ -90,7 +90,8 @@ public:
     float BarHeight(int value) const;
 
 private:
-    void DrawBar(int index, const ProgressionBar& bar, float slot);
+    // Bar `index` of the figures, drawn in slot `place` from the left.
+    void DrawBar(int index, int place, const ProgressionBar& bar, float slot);
     void PlaceBestLine();
 };
 

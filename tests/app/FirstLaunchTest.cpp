@@ -1,8 +1,9 @@
 // The whole first launch in a real window under Xvfb, driven by the input
 // script tests/app/first-launch.input: the menu, the tutorial, the lobby, a
-// match of seed 2A played with aimed shots to its end, the summary and the way
-// back to the lobby. The screenshots are checked for what must be on them,
-// then the settings file and the platform's records the run left behind.
+// match of seed 2A played with aimed shots to its end, the summary, the way
+// back to the lobby and a visit to the progression room. The screenshots are
+// checked for what must be on them, then the settings file and the platform's
+// records the run left behind.
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     EXPECT_NE(run.output.find("Match 000000000000002A begins"), std::string::npos) << run.output;
 
     for (const char* name : {"menu.png", "tutorial.png", "lobby.png", "match.png", "aim.png", "flight.png",
-                             "summary.png", "lobby-after.png"}) {
+                             "summary.png", "lobby-after.png", "room.png", "lobby-back.png"}) {
         const Picture picture(shots / name);
         ASSERT_TRUE(picture.ok()) << name << ": " << IMG_GetError();
         EXPECT_EQ(picture.width(), 540) << name;
@@ -156,6 +157,11 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     const Picture lobby(shots / "lobby-after.png");
     EXPECT_TRUE(Picture::Near(lobby.At(300, 402), kHistoryRow, 0.03f));
     EXPECT_FALSE(Picture::Near(Picture(shots / "lobby.png").At(300, 402), kHistoryRow, 0.03f));
+
+    // The progression room draws the match as the newest bar of both charts
+    // (in the gold of the play button), and its button leads back.
+    EXPECT_GT(Picture(shots / "room.png").Count(kPlayButton, 0.03f), 3000) << "no newest bar";
+    EXPECT_TRUE(Picture::Near(Picture(shots / "lobby-back.png").At(300, 402), kHistoryRow, 0.03f));
 
     // The settings: one launch counted (the second press of play closes the
     // tutorial on its way to the lobby), the best scores of the match, the
