@@ -44,10 +44,11 @@ public:
 
 // One address per service type. Lookups compare these rather than
 // std::type_index, whose comparison may compare the type names' text and
-// so costs a string compare for every service passed over.
+// so costs a string compare for every service passed over. The variable is
+// writable so that no optimisation may fold the keys of two types into one.
 template <typename S>
 const void* ServiceKey() {
-    static constexpr char key = 0;
+    static char key = 0;
     return &key;
 }
 
