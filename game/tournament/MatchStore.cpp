@@ -243,7 +243,7 @@ bool MatchStore::Open() {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, busyTimeoutMs);
-        if (Exec("PRAGMA foreign_keys = ON") && Migrate()) {
+        if (Exec("PRAGMA foreign_keys = ON") && Exec("PRAGMA journal_mode = TRUNCATE") && Migrate()) {
             if (!lastLogged.empty()) eng::Log::Info("Match records {0} can be written again", file.string());
             lastError.clear();
             lastLogged.clear();
