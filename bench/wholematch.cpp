@@ -4,7 +4,9 @@
 // source presses on the play field, drags sideways to the angle it has drawn
 // for the shot (0.5 degrees per pixel, the cannon's drag mapping), holds while
 // the barrel turns and lifts the finger, whenever the cannon is armed. A match
-// runs from the platform's start to the submission of its score.
+// runs from the platform's start to the submission of its score. The records
+// and settings live in a folder under TMPDIR, and their durable saves wait
+// for the disk: TMPDIR=/dev/shm leaves that wait out.
 //
 // Figures:
 //   match_real_time_factor     game seconds per wall second over whole matches
@@ -162,8 +164,10 @@ struct Game {
         platform = &pegfall::LocalPlatform::Install(engine, def);
         pegfall::RegisterScenes(engine.scenes);
         engine.scenes.LoadSceneNow(game::SceneNames::StartMenu);
-        platform->StartMatch(seed);
     }
+    // The lobby's side: the platform writes the match record and loads the
+    // game scene.
+    void Start(uint64_t seed) { platform->StartMatch(seed); }
 
     bool Submitted() const { return platform->SubmissionsMade() > 0 && platform->PendingSubmissions() == 0; }
 };
@@ -338,6 +342,7 @@ bool PlayMatch(uint64_t seed, MatchTotals& totals) {
     const long frameStart = game.engine.time.frameCount;
     const Clock::time_point start = Clock::now();
     const double cpuStart = ThreadSeconds();
+    game.Start(seed);
     const bool ended = game.engine.RunUntil([&game] { return game.Submitted(); }, kMatchFrameLimit, kFrame);
     totals.wallSeconds += Seconds(start, Clock::now());
     totals.cpuSeconds += ThreadSeconds() - cpuStart;
@@ -385,6 +390,7 @@ struct SideBySide {
 // steps; both are timed apart, the copying in between is not.
 void MatchBesideBareBox2D(uint64_t seed, SideBySide& totals) {
     Game game(seed);
+    game.Start(seed);
     std::unique_ptr<BareMirror> mirror;
     eng::Scene* mirrored = nullptr;
     for (int f = 0; f < kMatchFrameLimit && !game.Submitted(); ++f) {
