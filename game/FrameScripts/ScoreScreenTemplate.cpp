@@ -21,6 +21,7 @@
 #include "game/FrameScripts/timereffect.h"
 #include "game/GameScripts/GameManager.h"
 #include "game/scenes/GameScene.h"
+#include "game/tournament/PlatformUi.h"
 
 namespace pegfall {
 
@@ -36,21 +37,14 @@ constexpr eng::Color kBadge = eng::Color::Hex(0xEF476F);
 constexpr eng::Color kButton = eng::Color::Hex(0x06D6A0);
 constexpr eng::Color kButtonText = eng::Color::Hex(0x10202F);
 
-// An element centred `y` units below its parent's top centre (x to the right).
+// An element centred `at.y` units below its parent's top centre (x to the right).
 eng::GameObject& Element(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::Vec2 at,
                          eng::Vec2 size) {
-    eng::GameObject& object = *scene.CreateGameObject(name, &parent.transform);
-    eng::RectTransform& rect = eng::EnsureRectTransform(object);
-    rect.SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition({at.x, -at.y});
-    return object;
+    return platform_ui::Element(scene, parent, name, platform_ui::FromTop(at, size)).gameObject();
 }
 
 eng::GameObject& Covering(eng::Scene& scene, eng::GameObject& parent, const std::string& name) {
-    eng::GameObject& object = *scene.CreateGameObject(name, &parent.transform);
-    eng::EnsureRectTransform(object).Stretch();
-    return object;
+    return platform_ui::Element(scene, parent, name, platform_ui::Fill()).gameObject();
 }
 
 eng::UiImage& Fill(eng::GameObject& object, eng::Color color) {
