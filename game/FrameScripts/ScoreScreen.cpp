@@ -175,6 +175,7 @@ void ScoreScreen::ShowScore() {
     scoreShown = true;
 
     TakeBreakdown();
+    if (GameManager* match = GameManager::Instance()) match->FreezeScore();
     OpenSummary();
     FinalScore = Saturate(int64_t{TimesScore} + BaseScore + RoundsScore);
     eng::StoredSettings::Of(engine()).Save();
