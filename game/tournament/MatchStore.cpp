@@ -170,14 +170,16 @@ void MatchStore::Close() {
 
 bool MatchStore::Fail(const std::string& what, int code) {
     const char* detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    lastError = what + ": " + (detail ? detail : sqlite3_errstr(code));
+    const std::string problem = detail ? detail : sqlite3_errstr(code);
+    lastError = what + ": " + problem;
     const int primary = Primary(code);
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) notADatabase = true;
-    if (lastError != lastLogged) {
+    // One problem is logged once, whichever use ran into it, until a write lands.
+    if (problem != lastLogged) {
         eng::Log::Error("Match records {0} cannot be used ({1}); matches still play, and submissions fail until "
                         "the records can be written",
                         file.string(), lastError);
-        lastLogged = lastError;
+        lastLogged = problem;
     }
     // A lock held elsewhere passes; anything else may need a fresh connection
     // (the file may have been replaced, unlocked, or made writable meanwhile).
@@ -277,9 +279,9 @@ bool MatchStore::Open() {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         if (Exec("PRAGMA foreign_keys = ON") && Exec("PRAGMA journal_mode = TRUNCATE") && CheckIntegrity() &&
             Migrate()) {
-            if (!lastLogged.empty()) eng::Log::Info("Match records {0} can be written again", file.string());
+            // The failure logged before is over only once a write lands
+            // (Written): a file that opens may still refuse every write.
             lastError.clear();
-            lastLogged.clear();
             if (rescuedPlayer) {
                 const StoredPlayer player = *rescuedPlayer;
                 rescuedPlayer.reset();

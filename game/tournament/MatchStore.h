@@ -143,7 +143,8 @@ private:
     std::filesystem::path file;
     sqlite3* db = nullptr;
     std::string lastError;
-    // The last failure logged, so a failure repeated every retry is logged once.
+    // The problem last logged (SQLite's own text), so a problem met again by
+    // every retry, whatever it was doing, is logged once.
     std::string lastLogged;
     bool notADatabase = false;
     // Set when the file is a database that failed its integrity check.
