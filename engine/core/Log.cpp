@@ -16,8 +16,11 @@ struct LogState {
     int muted = 0;
 };
 
+// Each thread has its own log: an engine runs on one thread, so the lines of
+// matches run side by side on several threads never mix, and a sink, a mute
+// or a prefix set for one of them leaves the others alone.
 LogState& State() {
-    static LogState state;
+    thread_local LogState state;
     return state;
 }
 }  // namespace

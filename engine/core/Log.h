@@ -2,6 +2,11 @@
 // The console log with three levels. Messages are the game's own texts with
 // {0}-style placeholders (see Format.h). Sinks receive every line; tests attach
 // a CaptureSink and read the lines back.
+//
+// The log is the calling thread's own: its sinks, its file, its prefix and
+// whether it writes to standard error are set per thread, so an engine
+// running on one thread logs apart from engines running on others. A new
+// thread starts with standard error on and nothing else.
 
 #include <functional>
 #include <memory>
