@@ -10,10 +10,10 @@
 namespace pegfall {
 
 bool MatchPause::InPlay() const {
-    const timereffect* clock = timereffect::instance();
+    const timereffect* clock = timereffect::instance(engine());
     // The summary marks the match done once it has taken the score.
     if (clock && (clock->MatchEnded() || clock->isgamedone)) return false;
-    const GameManager* match = GameManager::Instance();
+    const GameManager* match = GameManager::Instance(engine());
     return !match || !match->EndDecided();
 }
 

@@ -125,7 +125,7 @@ public:
         return object && object->activeInHierarchy();
     }
     pegfall::MatchPause& Pause() { return *scene().FindObjectOfType<pegfall::MatchPause>(); }
-    float TimeLeft() { return pegfall::timereffect::instance()->timeRemaining; }
+    float TimeLeft() { return pegfall::timereffect::instance(engine())->timeRemaining; }
 
     pegfall::MatchSession session{{.seed = kSeed, .cosmeticSeed = 7, .clock = {}}};
 };
@@ -212,9 +212,9 @@ TEST(Pause, AnEndedMatchIsNeverPausedAndLeavingItLeavesNoPauseBehind) {
     EXPECT_FALSE(match.engine().paused());
 
     // Once the clock has run out, a loss of focus pauses nothing.
-    pegfall::timereffect::instance()->timeRemaining = 0.01f;
+    pegfall::timereffect::instance(match.engine())->timeRemaining = 0.01f;
     match.Frames(5);
-    ASSERT_TRUE(pegfall::timereffect::instance()->isfinished);
+    ASSERT_TRUE(pegfall::timereffect::instance(match.engine())->isfinished);
     match.Feed(eng::InputEvent::Focus(false));
     match.Frames(2);
     EXPECT_FALSE(match.engine().paused());
