@@ -1,5 +1,5 @@
-// The start menu as a player sees it, drawn on a common (9:16) and on the
-// narrowest portrait screen the game supports (9:20): in every view (the
+// The start menu as a player sees it, drawn on a common (9:16) screen, on the
+// narrowest portrait screen the game supports (9:20) and on a tablet (3:4): in every view (the
 // menu, each tutorial page, the settings panel, the more-games panel with
 // each slide) every text that shows is laid out inside its own box and
 // inside the screen, and every control lies inside the screen.
@@ -183,13 +183,22 @@ TEST_P(LayoutTest, EveryViewOfTheMenuFitsTheScreen) {
     const int slides = more.container->transform().childCount();
     for (int slide = 0; slide < slides; ++slide) {
         ExpectFits("more games, slide " + std::to_string(more.currentIndex));
+        // Only the current slide is on the screen: its neighbours wait off it.
+        for (int other = 0; other < slides; ++other) {
+            const eng::RectF rect = more.container->transform().GetChild(other)->gameObject
+                                        ->GetComponent<eng::RectTransform>()->ScreenRect();
+            const bool current = other == more.currentIndex;
+            EXPECT_EQ(rect.xMax() > ScreenRect().x && rect.x < ScreenRect().xMax(), current)
+                << "slide " << other << " while slide " << more.currentIndex << " shows";
+        }
         more.ChangeSlide(1);
         Seconds(0.7f);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
-                         ::testing::Values(Screen{"Common", 540, 960}, Screen{"Narrow", 432, 960}),
+                         ::testing::Values(Screen{"Common", 540, 960}, Screen{"Narrow", 432, 960},
+                                           Screen{"Tablet", 1536, 2048}),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 }  // namespace
