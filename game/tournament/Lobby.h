@@ -19,6 +19,9 @@ struct LobbyRow {
     int64_t matchId = 0;
     // The start in the current culture's general date-and-time form.
     std::string date;
+    // The board the match was played on, "-" when none was reported; at most
+    // maxBoardNameShown characters (longer names end in "...").
+    std::string board;
     // 16 hexadecimal digits, or "-" for a score made outside a lobby match.
     std::string seed;
     // The submitted score in the current culture's "N0" form, or "-".
@@ -57,6 +60,7 @@ public:
     std::string RecordsProblem() const;
 
     static LobbyRow MakeRow(const MatchRecord& match);
+    static constexpr size_t maxBoardNameShown = 28;
 
 private:
     LocalPlatform& platform;

@@ -76,6 +76,7 @@ void LobbyScreen::ShowPage() {
         if (!shown) continue;
         const LobbyRow& row = history[static_cast<size_t>(index)];
         if (view.date) view.date->SetText(row.date);
+        if (view.board) view.board->SetText(row.board);
         if (view.seed) view.seed->SetText(row.seed);
         if (view.score) view.score->SetText(row.score);
         if (view.state) view.state->SetText(row.state);

@@ -33,6 +33,7 @@ public:
     struct RowView {
         eng::Ref<eng::GameObject> root;
         eng::Ref<eng::Text> date;
+        eng::Ref<eng::Text> board;
         eng::Ref<eng::Text> seed;
         eng::Ref<eng::Text> score;
         eng::Ref<eng::Text> state;
