@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/GameObject.h"
+
 namespace eng {
 
 namespace {
@@ -112,6 +114,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                        safeDiv(worldScale.z, parentScale.z)};
     }
     Touch();
+    gameObject->ParentChanged();
 }
 
 }  // namespace eng
