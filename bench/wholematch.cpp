@@ -455,6 +455,8 @@ struct PhaseTotals {
     double engineSeconds = 0.0;
     double bareSeconds = 0.0;
     long long allocations = 0;
+    // Frames that allocated at all (a shot's new ball, a sound started, ...).
+    long allocatingFrames = 0;
     long frames = 0;
     long steps = 0;
     long bodies = 0;
@@ -472,6 +474,7 @@ struct SideBySide {
             all.engineSeconds += p.engineSeconds;
             all.bareSeconds += p.bareSeconds;
             all.allocations += p.allocations;
+            all.allocatingFrames += p.allocatingFrames;
             all.frames += p.frames;
             all.steps += p.steps;
             all.bodies += p.bodies;
@@ -549,6 +552,7 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
         p.engineSeconds += t1 - t0 - overhead;
         p.bareSeconds += t3 - t2 - overhead;
         p.allocations += allocations;
+        if (allocations > 0) ++p.allocatingFrames;
         ++p.frames;
         p.steps += fixedSteps;
         p.bodies += mirror->bodyCount();
@@ -564,6 +568,8 @@ void ReportSideBySide(const std::string& prefix, const PhaseTotals& p) {
     bench::Report::Figure(prefix + "bare_box2d_frame_cpu", bareFrame, "us");
     bench::Report::Figure(prefix + "engine_over_box2d", engineFrame / bareFrame, "x");
     bench::Report::Figure(prefix + "allocations_per_frame", static_cast<double>(p.allocations) / frames, "allocs");
+    bench::Report::Figure(prefix + "allocating_frames", 100.0 * static_cast<double>(p.allocatingFrames) / frames,
+                          "% of frames");
     bench::Report::Figure(prefix + "frames", frames, "frames");
 }
 
