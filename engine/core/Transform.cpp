@@ -86,6 +86,13 @@ Vec3 Transform::TransformDirection(Vec3 local) const { return WorldRotation() * 
 
 Vec3 Transform::InverseTransformDirection(Vec3 world) const { return WorldRotation().Transposed() * world; }
 
+void Transform::TouchDescendants() {
+    for (Transform* child : children_) {
+        ++child->chainVersion_;
+        if (!child->children_.empty()) child->TouchDescendants();
+    }
+}
+
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)
         if (t == ancestor) return true;
