@@ -130,7 +130,7 @@ TEST_F(LobbyTest, UnusableRecordsAreExplainedAboveTheHistory) {
     lobby = std::make_unique<Lobby>(*platform);
     EXPECT_TRUE(lobby->History().empty());
     EXPECT_EQ(lobby->RecordsProblem(),
-              "Match records cannot be used (cannot open the file: unable to open database file). Matches still "
+              "Match records cannot be used (the records file is a folder, not a file). Matches still "
               "play; scores are kept once they can be.");
 }
 
