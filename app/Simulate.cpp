@@ -11,6 +11,7 @@
 #include "app/ReplayCommands.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
+#include "engine/storage/DataFolder.h"
 #include "game/replay/Simulation.h"
 
 namespace app {
@@ -90,9 +91,17 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
 
 }  // namespace
 
-int RunSimulate(const std::vector<std::string>& args) {
+int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir) {
     SimulateOptions o;
     if (std::optional<std::string> problem = Parse(args, o)) return Usage(*problem);
+    std::optional<std::filesystem::path> dataFolder;
+    if (!dataDir.empty()) {
+        dataFolder = eng::DataFolder::Resolve(dataDir);
+        if (!dataFolder) {
+            std::fprintf(stderr, "pegfall: cannot use the data folder %s\n", dataDir.c_str());
+            return 1;
+        }
+    }
     // Standard output carries the JSON lines only.
     eng::Log::SetStderrEnabled(false);
     if (!o.log.empty() && !eng::Log::SetFile(o.log)) {
@@ -107,6 +116,7 @@ int RunSimulate(const std::vector<std::string>& args) {
         def.frameTime = o.frameTime;
         def.candidates = o.candidates;
         def.stampLog = !o.log.empty();
+        if (dataFolder) def.dataFolder = *dataFolder;
         const pegfall::SimulationResult r = pegfall::Simulate(def);
         std::printf("%s\n", r.ToJson().c_str());
         std::fflush(stdout);
