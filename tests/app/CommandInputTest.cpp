@@ -39,7 +39,12 @@ protected:
     fs::path folder() const { return temp.path / "a folder"; }
     fs::path fifo() const { return temp.path / "a-fifo"; }
     fs::path data() const { return temp.path / "data"; }
-    std::string Quote(const fs::path& path) const { return "'" + path.string() + "'"; }
+    static std::string Quote(const fs::path& path) {
+        std::string quoted(1, '\'');
+        quoted += path.string();
+        quoted += '\'';
+        return quoted;
+    }
 
     testing_support::TempFolder temp;
 };
