@@ -5,6 +5,7 @@
 
 #include "game/tournament/SubmissionFaults.h"
 
+#include "engine/core/Log.h"
 #include "engine/text/Culture.h"
 #include "game/GameScripts/BoardSet.h"
 
@@ -126,8 +127,15 @@ int Run(const std::vector<std::string>& given) {
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     if (command == "export-replay") return RunExportReplay(rest, general.dataDir);
     const bool playsMatches = command == "verify" || command == "replay" || command == "simulate";
-    // A match needs every board: a broken set is refused before anything plays.
-    if (playsMatches && !pegfall::GameBoards().Usable()) return BoardsUnusable();
+    // A match needs every board: a broken set is refused before anything
+    // plays. These commands print their own results, so the reading's log
+    // lines stay off the terminal; a problem is printed below.
+    if (playsMatches) {
+        eng::Log::SetStderrEnabled(false);
+        const bool usable = pegfall::GameBoards().Usable();
+        eng::Log::SetStderrEnabled(true);
+        if (!usable) return BoardsUnusable();
+    }
     if (command == "verify") return RunVerify(rest);
     if (command == "replay") return RunReplayWindow(rest);
     if (command == "simulate") return RunSimulate(rest, general.dataDir);
