@@ -5,6 +5,7 @@
 
 #include "game/tournament/SubmissionFaults.h"
 
+#include "app/OnlineBotCommand.h"
 #include "app/Play.h"
 #include "app/RenderBoard.h"
 #include "app/ReplayCommands.h"
@@ -44,6 +45,7 @@ int Run(const std::vector<std::string>& args) {
             std::fputs(kPlayOptionsUsage, stdout);
             std::fputs(kRenderBoardUsage, stdout);
             std::fputs(kReplayCommandsUsage, stdout);
+            std::fputs(kOnlineBotUsage, stdout);
             return 0;
         }
         if (a == "--version") {
@@ -62,6 +64,7 @@ int Run(const std::vector<std::string>& args) {
     if (command == "verify") return RunVerify(rest);
     if (command == "replay") return RunReplayWindow(rest);
     if (command == "simulate") return RunSimulate(rest);
+    if (command == "online-bot") return RunOnlineBotCommand(rest);
     if (command == "export-replay") {
         // The records live in the data folder, given like play's.
         std::vector<std::string> own;
