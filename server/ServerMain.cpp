@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);
         server.set_keep_alive_max_count(1000);
+        // An idle kept-alive connection holds a thread: it is let go soon,
+        // which also bounds how long a stop waits for them.
+        server.set_keep_alive_timeout(2);
         // One line per request: method, path and status, never a header (the token).
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             if (res.status >= 400)

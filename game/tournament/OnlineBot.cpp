@@ -1,5 +1,6 @@
 #include "game/tournament/OnlineBot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -73,6 +74,7 @@ OnlineBotResult RunOnlineBot(const OnlineBotDef& def) {
         // The deal started the match and its game scene loaded at the end of
         // that frame: the bot plays from the match's first frame.
         const OnlineMatch dealt = *platform.CurrentOnlineMatch();
+        if (def.onDealt) def.onDealt(platform);
         engine.Service<eng::Input>().SetSource(MakeRandomBot(dealt.seed ^ (def.style * 0x9E3779B97F4A7C15ull)));
         float played = 0.0f;
         while (!platform.CurrentOnlineMatch()->queued) {
@@ -93,8 +95,9 @@ OnlineBotResult RunOnlineBot(const OnlineBotDef& def) {
     auto done = [&] {
         return platform.WaitingSubmissions() == 0 && (!def.waitVerdicts || platform.UnverifiedSubmissions() == 0);
     };
+    const double settleBy = def.settleSeconds < 0.0 ? deadline : std::min(deadline, Seconds() + def.settleSeconds);
     while (!done()) {
-        if (Seconds() > deadline) {
+        if (Seconds() > settleBy) {
             result.problem = "submissions not settled before the deadline: " + platform.Status();
             break;
         }

@@ -29,11 +29,16 @@ struct OnlineBotDef {
     bool waitVerdicts = true;
     // Real seconds the whole run may take.
     double deadlineSeconds = 120.0;
+    // Real seconds to wait, after the last match, for the server to have
+    // every submission (< 0: until the deadline).
+    double settleSeconds = -1.0;
     double firstRetrySeconds = 0.2;
     double maxRetrySeconds = 2.0;
     // Called once a frame while the bot waits for the server (a test's hook
     // to break or mend the connection mid-run).
     std::function<void(NetworkPlatform&)> onIdle;
+    // Called once each match is dealt, before it is played.
+    std::function<void(NetworkPlatform&)> onDealt;
 };
 
 struct OnlineBotMatch {
