@@ -88,8 +88,11 @@ NetworkPlatform::NetworkPlatform(eng::Engine& engine, NetworkPlatformDef definit
     identity = outbox.Identity(def.server);
     if (identity) http.SetToken(identity->token);
     for (const OutboxEntry& entry : outbox.Waiting(def.server)) waiting.push_back(entry.match);
-    for (const OutboxEntry& entry : outbox.All(def.server, 200))
+    const std::vector<OutboxEntry> recent = outbox.All(def.server, 200);
+    for (const OutboxEntry& entry : recent)
         if (entry.state == "sent" && entry.serverState == "pending") unverified.push_front(entry.match);
+    // The lobby shows the pool of the player's latest online match.
+    if (!recent.empty()) lastPool = recent.front().pool;
     if (!waiting.empty())
         eng::Log::Info("{0} online submissions wait to be sent to {1}", waiting.size(), def.server);
 }
