@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
         server.set_read_timeout(10, 0);
         server.set_write_timeout(10, 0);
         server.set_keep_alive_max_count(1000);
+        // Answers go out at once, not held back to be merged with later writes.
+        server.set_tcp_nodelay(true);
         // An idle kept-alive connection holds a thread: it is let go soon,
         // which also bounds how long a stop waits for them.
         server.set_keep_alive_timeout(2);
