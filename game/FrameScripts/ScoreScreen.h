@@ -20,6 +20,7 @@
 // that is missing is reported once when the scene starts and its step is
 // skipped.
 
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -93,6 +94,9 @@ public:
     static constexpr const char* BestScoreTodayKey = "BestScoreToday";
     static constexpr const char* BestScoreAllTimeKey = "BestScoreAllTime";
     static constexpr const char* LastSavedDateKey = "LastSavedDate";
+    // The culture "LastSavedDate" was written in, so a later run under
+    // another culture can still read it.
+    static constexpr const char* LastSavedDateCultureKey = "LastSavedDateCulture";
 
     // Authored haptic sources.
     eng::Ref<eng::HapticSource> scorehapticc;
@@ -159,7 +163,9 @@ private:
     void HideSummary();
     static eng::Vec3 LocalPositionOf(const eng::Ref<eng::Text>& label);
     void LoadBestScores();
-    static eng::DateTime StoredLastSavedDate(const eng::StoredSettings& settings);
+    // The stored "LastSavedDate" (the earliest date when there is none), or
+    // nothing when no culture reads it.
+    static std::optional<eng::DateTime> StoredLastSavedDate(const eng::StoredSettings& settings);
 
     // Steps of the summary.
     void TakeBreakdown();

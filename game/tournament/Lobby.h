@@ -19,9 +19,6 @@ struct LobbyRow {
     int64_t matchId = 0;
     // The start in the current culture's general date-and-time form.
     std::string date;
-    // The board the match was played on, "-" when none was reported; at most
-    // maxBoardNameShown characters (longer names end in "...").
-    std::string board;
     // 16 hexadecimal digits, or "-" for a score made outside a lobby match.
     std::string seed;
     // The submitted score in the current culture's "N0" form, or "-".
@@ -29,6 +26,9 @@ struct LobbyRow {
     // "Pending", "Submitted" or "Failed".
     std::string state;
     std::optional<uint64_t> seedValue;
+    // The board the match was played on, "-" when none was reported; at most
+    // maxBoardNameShown characters (longer names end in "...").
+    std::string board;
 };
 
 class Lobby {
@@ -40,7 +40,9 @@ public:
     std::string PlayerName() const;
     // False, with the reason in Message(), when the name is refused.
     bool Rename(const std::string& name);
-    // Begins a match with a fresh seed; returns it.
+    // Begins a match with a fresh seed; returns it. Returns 0, with the
+    // reason in Message(), when the boards did not load: no match starts on
+    // a board that is not there.
     uint64_t StartNewMatch();
     // Begins a match on a typed seed. False, with the reason in Message(),
     // when the text is not a seed.
@@ -58,11 +60,17 @@ public:
     // Why the records cannot be used, for a line above the history; empty
     // when they can.
     std::string RecordsProblem() const;
+    // Why no match can start (the boards did not load), for the same line;
+    // empty when matches can start.
+    std::string BoardsProblem() const;
 
     static LobbyRow MakeRow(const MatchRecord& match);
     static constexpr size_t maxBoardNameShown = 28;
 
 private:
+    // Sets the message to BoardsProblem(); true when it is empty.
+    bool BoardsReady();
+
     LocalPlatform& platform;
     std::string message;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/storage/FileReader.h"
 #include "engine/core/Log.h"
 
 namespace pegfall {
@@ -262,6 +263,17 @@ bool MatchStore::Open() {
         lastError = "no data folder is known";
         if (lastLogged != lastError)
             eng::Log::Error("Match records cannot be kept: no data folder is known; give one with --data-dir");
+        lastLogged = lastError;
+        return false;
+    }
+    // A pipe or a device where the records should be would stall or feed
+    // the library endless bytes: refused before it is opened.
+    if (const std::string problem = eng::RegularFileProblem(file); !problem.empty()) {
+        lastError = "the records file " + problem;
+        if (lastLogged != lastError)
+            eng::Log::Error("Match records {0} cannot be used ({1}); matches still play, and submissions fail until "
+                            "the records can be written",
+                            file.string(), lastError);
         lastLogged = lastError;
         return false;
     }
