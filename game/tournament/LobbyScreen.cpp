@@ -60,6 +60,8 @@ void LobbyScreen::Start() {
 
 void LobbyScreen::Update() {
     if (platform && platform->VolumeRevision() != appliedVolumeRevision) ApplyVolumes();
+    // A score that waited for the records landed (or began waiting): the history shows it.
+    if (platform && platform->PendingRevision() != shownPendingRevision) Refresh();
 #ifdef PEGFALL_ONLINE
     if (NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
         online && online->OnlineRevision() != appliedOnlineRevision)
@@ -121,6 +123,7 @@ void LobbyScreen::ShowMessage(const std::string& text) {
 void LobbyScreen::Refresh() {
     if (!model) return;
     if (playerText) playerText->SetText("Player: " + model->PlayerName());
+    if (platform) shownPendingRevision = platform->PendingRevision();
     history = model->History();
     if (recordsText) {
         const std::string boards = model->BoardsProblem();

@@ -423,6 +423,7 @@ void LocalPlatform::KeepPending(const std::shared_ptr<MatchRecord>& match, const
     PendingScore* waiting = FindPending(match);
     if (!waiting) {
         pending.push_back({match, scoreText, {}});
+        ++pendingRevision;
         waiting = &pending.back();
         eng::Log::Warning("The score {0} is kept until the match records can be written, and sent then", scoreText);
     }
@@ -434,7 +435,9 @@ void LocalPlatform::KeepPending(const std::shared_ptr<MatchRecord>& match, const
 void LocalPlatform::DropPending(const std::shared_ptr<MatchRecord>& match) {
     const auto before = pending.size();
     std::erase_if(pending, [&](const PendingScore& waiting) { return waiting.match == match; });
-    if (pending.size() != before) SavePendingFile();
+    if (pending.size() == before) return;
+    ++pendingRevision;
+    SavePendingFile();
 }
 
 void LocalPlatform::RetryPending() {
@@ -477,6 +480,7 @@ void LocalPlatform::RetryPending() {
     }
     if (landedCount == 0) return;
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(landedCount));
+    ++pendingRevision;
     SavePendingFile();
 }
 

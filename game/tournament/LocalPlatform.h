@@ -148,6 +148,9 @@ public:
     int PendingSubmissions() const { return static_cast<int>(queue.size()); }
     // Scores kept until their records can be written.
     int PendingScores() const { return static_cast<int>(pending.size()); }
+    // Grows whenever a score starts or stops waiting, so the lobby's history
+    // is drawn again only then.
+    int PendingRevision() const { return pendingRevision; }
     int SubmissionsMade() const { return submissionsMade; }
     const ResultsState& Results() const { return results; }
     float MusicVolume() const { return player.musicVolume; }
@@ -211,6 +214,7 @@ private:
     std::shared_ptr<MatchRecord> lastSubmitted;
     std::vector<Submission> queue;
     std::vector<PendingScore> pending;
+    int pendingRevision = 0;
     // Real time of the last background retry.
     double lastPendingRetry = 0.0;
     // The pending file could not be written: logged once until it can.

@@ -311,6 +311,13 @@ bool MatchStore::Open() {
     return false;
 }
 
+bool MatchStore::OpenForWriting() {
+    // SQLite opens a file it may not write read-only; once the file can be
+    // written again, a fresh connection writes where that one would refuse.
+    if (db && sqlite3_db_readonly(db, "main") == 1) Close();
+    return Open();
+}
+
 std::optional<int> MatchStore::FileSchemaVersion() {
     if (!db) return std::nullopt;
     Statement s(db, "PRAGMA user_version");
@@ -347,7 +354,7 @@ bool MatchStore::Migrate() {
 }
 
 bool MatchStore::InsertMatch(MatchRecord& match) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     Statement s(db, "INSERT INTO matches (seed, board, started, finished, score, state, player) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     s.BindSeed(1, match.seed).Bind(2, match.board).Bind(3, match.started).Bind(4, match.finished);
@@ -358,7 +365,7 @@ bool MatchStore::InsertMatch(MatchRecord& match) {
 }
 
 bool MatchStore::SetBoard(int64_t matchId, const std::string& board) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     Statement s(db, "UPDATE matches SET board = ?1 WHERE id = ?2");
     s.Bind(1, board).Bind(2, matchId);
     return s.Run() ? Written() : Fail("cannot write the board", s.result());
@@ -374,7 +381,7 @@ std::optional<bool> MatchStore::HoldsMatch(const MatchRecord& match) {
 }
 
 bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     if (!Exec("BEGIN IMMEDIATE")) return false;
     MatchRecord written = match;
     bool ok = true;
@@ -423,7 +430,7 @@ bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submissi
 }
 
 bool MatchStore::SetReplay(int64_t matchId, const std::string& replay) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     Statement s(db, "UPDATE matches SET replay = ?1 WHERE id = ?2");
     s.Bind(1, replay).Bind(2, matchId);
     return s.Run() ? Written() : Fail("cannot write the replay", s.result());
@@ -493,7 +500,7 @@ std::optional<StoredPlayer> MatchStore::LoadPlayer() {
 }
 
 bool MatchStore::SavePlayer(const StoredPlayer& player) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     Statement s(db, "INSERT INTO player (id, name, music_volume, sfx_volume) VALUES (1, ?1, ?2, ?3) "
                     "ON CONFLICT(id) DO UPDATE SET name = excluded.name, music_volume = excluded.music_volume, "
                     "sfx_volume = excluded.sfx_volume");

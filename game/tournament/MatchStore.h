@@ -125,6 +125,9 @@ public:
 
 private:
     bool Migrate();
+    // Open(), with a connection that may write: one SQLite opened read-only
+    // (the file could not be written then) is opened afresh.
+    bool OpenForWriting();
     // Whether the file holds this match (its id, start and seed); nothing
     // when that cannot be read.
     std::optional<bool> HoldsMatch(const MatchRecord& match);

@@ -14,7 +14,11 @@
 #include <string>
 
 #include "PlatformFixture.h"
+#include "engine/ui/Text.h"
+#include "game/scenes/LobbyScene.h"
+#include "game/tournament/LobbyScreen.h"
 #include "game/tournament/MatchStore.h"
+#include "game/tournament/ResultsOverlay.h"
 #include "game/tournament/TournamentService.h"
 #include "support/LockedFolder.h"
 
@@ -210,6 +214,40 @@ TEST_P(PendingScoreTest, TheRecordsProblemIsLoggedOnceHoweverTheRecordsAreUsed) 
     for (const eng::LogLine& line : log->lines) errors += line.level == eng::LogLevel::Error;
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(platform->PendingScores(), 10);
+}
+
+// What a player sees: the results screen in plain words, the way back to the
+// lobby, the match pending in the history, and then recorded by itself.
+TEST_P(PendingScoreTest, TheLobbyShowsTheScorePendingUntilItLands) {
+    lobbyBuilder = [](eng::Scene& scene) { pegfall::BuildLobbyScene(scene); };
+    std::unique_ptr<Fault> fault = GetParam().make();
+    bool applied = false;
+    Restart([&] { applied = fault->Apply(folder.path, RecordsFile()); });
+    if (!applied) GTEST_SKIP() << "this machine cannot make the fault";
+    platform->StartMatch(0x79);
+    Frames(2);
+    platform->ReportBoard("Dense Lattice");
+    TournamentService::SubmitScore(
+        "820", [] {}, [](const std::string&) { TournamentService::DisplayResultsWithScore(820); });
+    Frames(2);
+    pegfall::ResultsOverlay& overlay = *pegfall::ResultsOverlay::Find(*engine);
+    ASSERT_TRUE(overlay.panel->activeSelf());
+    EXPECT_EQ(overlay.statusText->text, "Your score will be sent when the records can be written.");
+    EXPECT_FALSE(overlay.closeButton->activeSelf());
+
+    overlay.BackToLobby();
+    Frames(3);
+    ASSERT_EQ(ActiveScene(), game::SceneNames::Lobby);
+    pegfall::LobbyScreen& lobby = *engine->activeScene()->FindObjectOfType<pegfall::LobbyScreen>();
+    EXPECT_EQ(lobby.rows[0].state->text, "Pending");
+    EXPECT_EQ(lobby.rows[0].board->text, "Dense Lattice");
+    EXPECT_EQ(lobby.rows[0].score->text, "820");
+
+    fault->Lift();
+    Frames(150);
+    EXPECT_EQ(platform->PendingScores(), 0) << platform->Store().LastError();
+    EXPECT_EQ(lobby.rows[0].state->text, "Submitted");
+    EXPECT_EQ(lobby.rows[1].root->activeSelf(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
