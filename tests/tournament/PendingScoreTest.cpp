@@ -163,6 +163,10 @@ TEST_P(PendingScoreTest, APendingScoreOutlivesLeavingAndLandsOnceTheRecordsCanBe
     EXPECT_EQ(history[0].state, SubmissionState::Submitted);
     EXPECT_EQ(history[0].score, "640");
     EXPECT_EQ(SuccessfulSubmissions(history[0].id), 1);
+    // Its replay was kept with it and verifies as the match.
+    const std::optional<std::string> replay = platform->Store().Replay(history[0].id);
+    ASSERT_TRUE(replay.has_value());
+    EXPECT_NE(replay->find("seed 0000000000000077"), std::string::npos) << *replay;
 
     // And once more at the next launch: nothing is recorded twice.
     Restart();
