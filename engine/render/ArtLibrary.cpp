@@ -43,6 +43,7 @@ ArtLibrary::ArtLibrary() {
     Add(art::kGradientVertical, [] { return procedural::Gradient(4, 256, Color::White(), Color::White().WithAlpha(0.0f), true); });
     Add(art::kGradientHorizontal, [] { return procedural::Gradient(256, 4, Color::White(), Color::White().WithAlpha(0.0f), false); });
     Add(art::kSphere, [] { return procedural::ShadedSphere(96); });
+    Add(art::kSphereGloss, [] { return procedural::SphereGloss(96); });
     Add(art::kTorus, [] { return procedural::ShadedTorus(160, 0.3f); });
     Add(art::kCylinder, [] { return procedural::ShadedCylinder(64, 96, 24); });
     Add(art::kPanel, [] { return procedural::ShadedPanel(96, 96, 28); });

@@ -61,6 +61,7 @@ constexpr std::string_view kGradientVertical = "gradientVertical";
 constexpr std::string_view kGradientHorizontal = "gradientHorizontal";
 // Shaded pictures, light greys so a tint colours them (see ProceduralArt.h).
 constexpr std::string_view kSphere = "sphere";
+constexpr std::string_view kSphereGloss = "sphereGloss";
 constexpr std::string_view kTorus = "torus";
 constexpr std::string_view kCylinder = "cylinder";
 constexpr std::string_view kPanel = "panel";

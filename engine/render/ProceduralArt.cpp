@@ -238,6 +238,21 @@ Image ShadedPanel(int width, int height, int radius) {
     return image;
 }
 
+Image SphereGloss(int size) {
+    return Paint(size, size, [](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        if (r >= 1.0f) return Color::Clear();
+        const float su = (u + 0.3f) / 0.42f;
+        const float sv = (v - 0.34f) / 0.3f;
+        const float spot = 1.0f - Smooth(0.2f, 1.0f, std::sqrt(su * su + sv * sv));
+        // A thin bounce light hugging the lower right edge.
+        const float rimBand = Smooth(0.72f, 0.9f, r) * (1.0f - Smooth(0.9f, 0.99f, r));
+        const float side = Clamp01((u - v) * 0.7f);
+        const float a = Clamp01(spot * 0.9f + rimBand * side * 0.35f);
+        return Color(1.0f, 1.0f, 1.0f, a);
+    });
+}
+
 Image Star(int size, int points, float innerRatio) {
     const int n = std::max(points, 3);
     const float inner = Clamp(innerRatio, 0.05f, 1.0f);

@@ -55,6 +55,10 @@ Image ShadedCylinder(int width, int height, int radius);
 // A rounded panel lit from above: a bright top lip, a body that darkens
 // towards the bottom and a thin inner rim; sliced like RoundedRect.
 Image ShadedPanel(int width, int height, int radius);
+// The glint of a round glossy thing: a soft light spot up and to the left
+// and a faint rim light at the bottom right, white on transparent, to draw
+// additively over a tinted ShadedSphere.
+Image SphereGloss(int size);
 // A star of `points` points whose inner corners sit at `innerRatio` of the
 // outer radius.
 Image Star(int size, int points, float innerRatio);

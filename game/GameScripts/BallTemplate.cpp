@@ -36,6 +36,8 @@ void BuildBall(eng::GameObject& ball) {
     sprite->SetSprite(ball.scene().engine().Service<eng::Renderer>().art(), art::kBall,
                       eng::Vec2{2.0f * kBallRadius, 2.0f * kBallRadius});
     sprite->color = kBallTint;
+    sprite->gloss = ball.scene().engine().Service<eng::Renderer>().art().Find(eng::art::kSphereGloss);
+    sprite->glossColor = eng::Color::White().WithAlpha(0.8f);
     sprite->sortingOrder = kBallSortingOrder;
     // A fading streak behind the ball, drawn only in runs that draw.
     auto* trail = ball.AddComponent<eng::TrailRenderer>();

@@ -20,6 +20,8 @@ Hoop& InstantiateHoop(eng::Scene& scene, eng::Vec3 position, const HoopLook& loo
             eng::SpriteRenderer& ring = *hoop.AddComponent<eng::SpriteRenderer>();
             art::RegisterGameArt(art);
             ring.SetSprite(art, art::kHoop, {look.diameter, look.diameter});
+            ring.gloss = art.Find(art::kHoopGloss);
+            ring.glossColor = eng::Color::White().WithAlpha(0.7f);
             ring.sortingOrder = look.sortingOrder;
             hoop.AddComponent<Hoop>();
         },

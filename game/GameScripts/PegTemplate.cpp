@@ -37,6 +37,8 @@ void BuildPeg(eng::GameObject& object, bool special) {
     sprite->SetSprite(object.scene().engine().Service<eng::Renderer>().art(), art::kPeg,
                       eng::Vec2{2.0f * kPegRadius, 2.0f * kPegRadius});
     sprite->sortingOrder = kPegSortingOrder;
+    sprite->gloss = object.scene().engine().Service<eng::Renderer>().art().Find(eng::art::kSphereGloss);
+    sprite->glossColor = eng::Color::White().WithAlpha(0.55f);
     auto* peg = object.AddComponent<Peg>();
     peg->isSpecialPeg = special;
     peg->normalColor = kPegRestColor;

@@ -40,6 +40,21 @@ eng::Image PegIcon(int size) {
     });
 }
 
+// The shine of the hoop's tube: a light arc along its upper left.
+eng::Image HoopGloss(int size, float thickness) {
+    const float half = thickness * 0.5f;
+    const float centre = 1.0f - half;
+    return pa::Paint(size, size, [=](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        const float across = (r - centre) / half;
+        if (std::fabs(across) >= 1.0f) return eng::Color::Clear();
+        // Towards the upper left of the ring, on the outer half of the tube.
+        const float side = eng::Clamp01((-u * 0.6f + v * 0.8f) / std::max(r, 1e-3f));
+        const float band = 1.0f - Smooth(0.0f, 0.55f, std::fabs(across + 0.15f));
+        return eng::Color(1.0f, 1.0f, 1.0f, eng::Clamp01(band * side * side * 0.9f));
+    });
+}
+
 // The backdrop: a tall gradient with a soft glow in the upper middle.
 eng::Image Backdrop(int width, int height) {
     return pa::Paint(width, height, [](float u, float v) {
@@ -68,16 +83,34 @@ eng::Image WallGlow(int width, int height) {
     });
 }
 
+// A raised button: its own colour over most of the face (the colour stays
+// true where a player looks), a darker lip along the bottom and a thin light
+// line along the top.
+eng::Image ButtonFace(int width, int height, int radius) {
+    eng::Image image = pa::RoundedRect(width, height, radius);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float fromBottom = 1.0f - (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+            float light = 1.0f;
+            if (fromBottom < 0.1f) light = 0.72f;
+            else if (fromBottom < 0.14f) light = 0.72f + 0.28f * (fromBottom - 0.1f) / 0.04f;
+            const eng::Color c = image.Get(x, y);
+            image.Set(x, y, eng::Color(light, light, light, c.a));
+        }
+    return image;
+}
+
 }  // namespace
 
 void RegisterGameArt(eng::ArtLibrary& library) {
     if (library.Has(kPeg)) return;
-    library.Add(kPeg, [] { return pa::ShadedSphere(96, 0.9f, 0.66f); });
+    library.Add(kPeg, [] { return pa::ShadedSphere(96, 0.9f, 0.5f); });
     library.Add(kBall, [] { return pa::ShadedSphere(96, 0.82f, 0.5f); });
     library.Add(kHoop, [] { return pa::ShadedTorus(192, 0.26f); });
+    library.Add(kHoopGloss, [] { return HoopGloss(192, 0.26f); });
     library.Add(kBucket, [] { return pa::ShadedPanel(96, 96, 30); });
     library.Add(kBarrel, [] { return pa::ShadedCylinder(64, 96, 26); });
-    library.Add(kCannonBase, [] { return pa::ShadedSphere(128, 0.78f, 0.45f); });
+    library.Add(kCannonBase, [] { return pa::ShadedSphere(128, 0.7f, 0.35f); });
     library.Add(kWall, [] { return WallGlow(32, 8); });
     library.Add(kBackdrop, [] { return Backdrop(135, 240); });
     library.Add(kIconClock, [] { return ClockIcon(96); });
@@ -85,6 +118,7 @@ void RegisterGameArt(eng::ArtLibrary& library) {
     library.Add(kIconBall, [] { return pa::ShadedSphere(96, 0.92f, 0.7f); });
     library.Add(kIconPeg, [] { return PegIcon(96); });
     library.Add(kBanner, [] { return pa::ShadedPanel(128, 128, 40); });
+    library.Add(kButton, [] { return ButtonFace(96, 96, 30); });
 }
 
 void RegisterGameArt(eng::Engine& engine) { RegisterGameArt(engine.Service<eng::Renderer>().art()); }

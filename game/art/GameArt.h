@@ -24,6 +24,7 @@ namespace pegfall::art {
 constexpr std::string_view kPeg = "pegShaded";
 constexpr std::string_view kBall = "ballShaded";
 constexpr std::string_view kHoop = "hoopShaded";
+constexpr std::string_view kHoopGloss = "hoopGloss";
 constexpr std::string_view kBucket = "bucketShaded";
 constexpr std::string_view kBarrel = "barrelShaded";
 constexpr std::string_view kCannonBase = "cannonBase";
@@ -34,6 +35,7 @@ constexpr std::string_view kIconScore = "iconScore";
 constexpr std::string_view kIconBall = "iconBall";
 constexpr std::string_view kIconPeg = "iconPeg";
 constexpr std::string_view kBanner = "banner";
+constexpr std::string_view kButton = "button";
 
 // The palette.
 constexpr eng::Color kNight = eng::Color::Hex(0x0B1F3A);
