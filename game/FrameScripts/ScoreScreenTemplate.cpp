@@ -1,3 +1,4 @@
+#include "game/FrameScripts/SummarySkip.h"
 #include "game/FrameScripts/ScoreScreenTemplate.h"
 
 #include <string>
@@ -134,6 +135,8 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
     // Active from the scene's start, so the best scores load before any match ends.
     eng::GameObject& root = Covering(scene, *refs.overlays, "ScoreSummary");
     ScoreScreen& summary = *root.AddComponent<ScoreScreen>();
+    // A tap skips the reveal to its final figures.
+    root.AddComponent<SummarySkip>()->summary = &summary;
     if (refs.gameManager) refs.gameManager->ScoreManager = &summary;
     if (refs.clock) refs.clock->ScoreManager = &summary;
 
@@ -167,7 +170,7 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
 
     Line(scene, panel, "BaseScore", 290.0f, "Pegs", summary.basescoreobject, summary.basescoretext);
     Line(scene, panel, "RoundsScore", 410.0f, "Balls left", summary.roundsscoreobject, summary.roundsscoretext);
-    Line(scene, panel, "TimeScore", 530.0f, "Time left", summary.timescoreobject, summary.timesscoretext);
+    Line(scene, panel, "TimeScore", 530.0f, "Time bonus", summary.timescoreobject, summary.timesscoretext);
 
     eng::GameObject& final = Element(scene, panel, "FinalScore", {0.0f, 790.0f}, {860.0f, 300.0f});
     summary.finaltextcanvas = final.AddComponent<eng::CanvasGroup>();
