@@ -21,7 +21,9 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/audio/AudioEngine.h"
+#include "app/Progress.h"
 #include "game/replay/MatchReplay.h"
+#include "game/replay/OrderedJobs.h"
 #include "game/replay/ScratchFolder.h"
 #include "game/replay/VerifyReplay.h"
 #include "game/scenes/Scenes.h"
@@ -32,8 +34,10 @@ namespace app {
 
 const char* const kReplayCommandsUsage =
     "replay commands:\n"
-    "  verify FILE          re-simulate a replay headless; exit 0 only when its final\n"
-    "                       score and end-state hash match the record\n"
+    "  verify [--jobs N] FILE...\n"
+    "                       re-simulate replays headless, N at once (default 1);\n"
+    "                       exit 0 only when every final score and end-state hash\n"
+    "                       match the record\n"
     "  replay FILE [--speed S]\n"
     "                       play a replay back in a window, S times its own speed\n"
     "                       (default 1; 0 plays it as fast as it runs)\n"
@@ -42,7 +46,9 @@ const char* const kReplayCommandsUsage =
     "                       the latest match with a replay) from the data folder\n"
     "  simulate --seed N [--matches M] [--bot random|aim] [--dt SECONDS]\n"
     "           [--candidates K] [--log FILE] [--replay-out FILE] [--check]\n"
-    "                       play whole matches headless; one JSON line per match\n";
+    "           [--jobs N]\n"
+    "                       play whole matches headless, N at once (default 1);\n"
+    "                       one JSON line per match, in the order of the seeds\n";
 
 namespace {
 
@@ -80,24 +86,69 @@ bool OneFile(const std::vector<std::string>& args, const char* command, std::str
 }  // namespace
 
 int RunVerify(const std::vector<std::string>& args) {
-    std::string file;
-    int code = 0;
-    if (!OneFile(args, "verify", file, code)) return code;
-    bool inputsEdited = false;
-    const std::optional<pegfall::MatchReplay> replay = Load(file, &inputsEdited);
-    if (!replay) return 1;
-    eng::Log::SetStderrEnabled(false);
-    const pegfall::VerifyResult result = pegfall::VerifyReplay(*replay, inputsEdited);
-    eng::Log::SetStderrEnabled(true);
-    for (const std::string& note : result.notes) std::fprintf(stderr, "pegfall: note: %s\n", note.c_str());
-    if (!result.ok) {
-        std::fprintf(stderr, "pegfall: replay %s does not verify:\n", file.c_str());
-        for (const std::string& d : result.differences) std::fprintf(stderr, "  - %s\n", d.c_str());
-        return 1;
+    int jobs = 1;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--jobs") {
+            const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
+            const char* first = value.data();
+            const char* last = first + value.size();
+            const auto [end, error] = std::from_chars(first, last, jobs);
+            if (value.empty() || error != std::errc() || end != last || jobs < 1 || jobs > kMaxJobs)
+                return Usage("--jobs needs a count of threads from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+                             value + "'");
+            ++i;
+            continue;
+        }
+        if (args[i].empty() || args[i].rfind("--", 0) == 0) return Usage("verify takes replay FILEs, not '" + args[i] + "'");
+        files.push_back(args[i]);
     }
-    std::printf("verified: %s, final score %d, end-state hash %s, %zu frames\n", replay->end.c_str(),
-                replay->finalScore, eng::StateHash::ToHex(replay->hash).c_str(), replay->frames.size());
-    return 0;
+    if (files.empty()) return Usage("verify needs a replay FILE");
+    // With several files each line names its file.
+    const bool named = files.size() > 1;
+    struct Verified {
+        std::string file;
+        std::optional<pegfall::MatchReplay> replay;
+        std::string readError;
+        pegfall::VerifyResult result;
+    };
+    auto check = [&files](size_t i) {
+        Verified v;
+        v.file = files[i];
+        pegfall::ReplayReadResult read = pegfall::LoadReplay(v.file);
+        if (!read.replay) {
+            v.readError = read.error;
+            return v;
+        }
+        v.replay = std::move(read.replay);
+        eng::Log::SetStderrEnabled(false);
+        v.result = pegfall::VerifyReplay(*v.replay, read.inputsEdited);
+        eng::Log::SetStderrEnabled(true);
+        return v;
+    };
+    int code = 0;
+    Progress progress(files.size(), "replays");
+    auto report = [&](size_t, Verified& v) {
+        progress.Step();
+        if (!v.replay) {
+            code = Fail("replay " + v.file + " cannot be used: " + v.readError);
+            return;
+        }
+        for (const std::string& note : v.result.notes) std::fprintf(stderr, "pegfall: note: %s\n", note.c_str());
+        if (!v.result.ok) {
+            std::fprintf(stderr, "pegfall: replay %s does not verify:\n", v.file.c_str());
+            for (const std::string& d : v.result.differences) std::fprintf(stderr, "  - %s\n", d.c_str());
+            code = 1;
+            return;
+        }
+        const pegfall::MatchReplay& replay = *v.replay;
+        std::printf("%s%sverified: %s, final score %d, end-state hash %s, %zu frames\n", named ? v.file.c_str() : "",
+                    named ? ": " : "", replay.end.c_str(), replay.finalScore,
+                    eng::StateHash::ToHex(replay.hash).c_str(), replay.frames.size());
+        std::fflush(stdout);
+    };
+    pegfall::RunInOrder<Verified>(files.size(), jobs, check, report);
+    return code;
 }
 
 int RunExportReplay(const std::vector<std::string>& args, const std::string& dataDir) {

@@ -1,8 +1,8 @@
 #pragma once
 // The replay commands of `pegfall`:
 //
-//   verify FILE                  re-simulate a replay headless; exit 0 only
-//                                when the final score and the end-state hash
+//   verify [--jobs N] FILE...    re-simulate replays headless; exit 0 only
+//                                when every final score and end-state hash
 //                                match the record
 //   replay FILE                  play a replay back in a window
 //   export-replay [MATCH] --out FILE
@@ -24,5 +24,8 @@ int RunExportReplay(const std::vector<std::string>& args, const std::string& dat
 int RunSimulate(const std::vector<std::string>& args);
 
 extern const char* const kReplayCommandsUsage;
+
+// The most threads --jobs may ask for.
+constexpr int kMaxJobs = 256;
 
 }  // namespace app

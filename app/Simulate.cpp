@@ -4,13 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Progress.h"
 #include "app/ReplayCommands.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
+#include "game/replay/OrderedJobs.h"
 #include "game/replay/Simulation.h"
 
 namespace app {
@@ -26,6 +30,14 @@ struct SimulateOptions {
     std::string log;
     std::string replayOut;
     bool check = false;
+    int jobs = 1;
+};
+
+// One match's outcome and the log lines it wrote.
+struct SimulatedMatch {
+    pegfall::SimulationDef def;
+    pegfall::SimulationResult result;
+    std::string log;
 };
 
 int Usage(const std::string& problem) {
@@ -76,6 +88,9 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
         } else if (a == "--candidates") {
             if (!ReadWhole(v, o.candidates) || o.candidates < 1 || o.candidates > 64)
                 return "--candidates needs a count from 1 to 64, not '" + v + "'";
+        } else if (a == "--jobs") {
+            if (!ReadWhole(v, o.jobs) || o.jobs < 1 || o.jobs > kMaxJobs)
+                return "--jobs needs a count of threads from 1 to " + std::to_string(kMaxJobs) + ", not '" + v + "'";
         } else if (a == "--log") {
             o.log = v;
         } else if (a == "--replay-out") {
@@ -93,21 +108,41 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
 int RunSimulate(const std::vector<std::string>& args) {
     SimulateOptions o;
     if (std::optional<std::string> problem = Parse(args, o)) return Usage(*problem);
-    // Standard output carries the JSON lines only.
-    eng::Log::SetStderrEnabled(false);
-    if (!o.log.empty() && !eng::Log::SetFile(o.log)) {
-        std::fprintf(stderr, "pegfall: cannot open the log file %s\n", o.log.c_str());
-        return 1;
+    std::ofstream logFile;
+    if (!o.log.empty()) {
+        logFile.open(o.log, std::ios::app);
+        if (!logFile) {
+            std::fprintf(stderr, "pegfall: cannot open the log file %s\n", o.log.c_str());
+            return 1;
+        }
     }
+    // Every match runs with its own engine, on one of the job threads; what
+    // it prints is written here, in the order of the matches, so the output
+    // is the same whatever the number of threads.
+    auto play = [&o](size_t m) {
+        SimulatedMatch match;
+        match.def.seed = *o.seed + static_cast<uint64_t>(m);
+        match.def.bot = o.bot;
+        match.def.frameTime = o.frameTime;
+        match.def.candidates = o.candidates;
+        match.def.stampLog = !o.log.empty();
+        // Standard output carries the JSON lines only; the log lines are
+        // kept for the log file.
+        eng::Log::SetStderrEnabled(false);
+        std::ostringstream lines;
+        if (!o.log.empty()) eng::Log::SetStream(&lines);
+        match.result = pegfall::Simulate(match.def);
+        eng::Log::SetStream(nullptr);
+        eng::Log::SetStderrEnabled(true);
+        match.log = lines.str();
+        return match;
+    };
     int code = 0;
-    for (int m = 0; m < o.matches; ++m) {
-        pegfall::SimulationDef def;
-        def.seed = *o.seed + static_cast<uint64_t>(m);
-        def.bot = o.bot;
-        def.frameTime = o.frameTime;
-        def.candidates = o.candidates;
-        def.stampLog = !o.log.empty();
-        const pegfall::SimulationResult r = pegfall::Simulate(def);
+    Progress progress(static_cast<size_t>(o.matches), "matches");
+    auto report = [&](size_t, SimulatedMatch& match) {
+        const pegfall::SimulationDef& def = match.def;
+        const pegfall::SimulationResult& r = match.result;
+        if (logFile.is_open()) logFile << match.log << std::flush;
         std::printf("%s\n", r.ToJson().c_str());
         std::fflush(stdout);
         if (!o.replayOut.empty() && r.ended) {
@@ -128,8 +163,9 @@ int RunSimulate(const std::vector<std::string>& args) {
                              pegfall::BotKindName(o.bot), v.c_str());
                 code = 1;
             }
-    }
-    eng::Log::SetFile("");
+        progress.Step();
+    };
+    pegfall::RunInOrder<SimulatedMatch>(static_cast<size_t>(o.matches), o.jobs, play, report);
     return code;
 }
 

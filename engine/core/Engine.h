@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Instances.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneManager.h"
@@ -113,6 +114,10 @@ public:
         return ref;
     }
 
+    // The game's class-level instances (its match object, sound manager, ...).
+    // Declared before the scenes so that it outlives them: components look
+    // their instances up while they are destroyed.
+    Instances instances;
     Time time;
     TweenRunner tweens;
     RoutineRunner routines;

@@ -48,7 +48,9 @@ public:
     // en-US, the culture used when nothing better is known.
     static Culture Default();
 
-    // The culture that displayed texts use now.
+    // The culture that displayed texts use now on this thread (each thread,
+    // like the engine running on it, has its own; it starts as the user's
+    // preferred one).
     static const Culture& Current();
     static void SetCurrent(const Culture& culture);
     // The user's preferred culture, found again from the system.

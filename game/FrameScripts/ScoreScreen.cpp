@@ -451,14 +451,14 @@ eng::Routine ScoreScreen::LoadAsyncScene() {
 // The match's clock and score
 
 void ScoreScreen::TakeBreakdown() {
-    if (timereffect* clock = timereffect::instance()) {
+    if (timereffect* clock = timereffect::instance(engine())) {
         clock->timerIsRunning = false;
         TimesScore = TimeBonus(clock->timeRemaining);
     } else {
         eng::Log::Error("ScoreScreen: there is no match clock; the time bonus is 0");
         TimesScore = 0;
     }
-    if (const GameManager* match = GameManager::Instance()) {
+    if (const GameManager* match = GameManager::Instance(engine())) {
         BaseScore = match->currentScore;
         RoundsScore = Saturate(int64_t{match->ballsRemaining} * 100);
     } else {
@@ -469,7 +469,7 @@ void ScoreScreen::TakeBreakdown() {
 }
 
 void ScoreScreen::MarkMatchDone() {
-    if (timereffect* clock = timereffect::instance()) clock->isgamedone = true;
+    if (timereffect* clock = timereffect::instance(engine())) clock->isgamedone = true;
     else eng::Log::Error("ScoreScreen: there is no match clock to mark the match done on");
 }
 

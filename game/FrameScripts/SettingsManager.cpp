@@ -19,11 +19,11 @@
 
 namespace pegfall {
 
-eng::Ref<SettingsManager> SettingsManager::instance_;
+SettingsManager* SettingsManager::instance(const eng::Engine& engine) { return engine.instances.Get<SettingsManager>(); }
 
-bool HapticsSwitch::enabled() const { return eng::Haptics::IsEnabled(); }
+bool HapticsSwitch::enabled(eng::Engine& engine) const { return eng::Haptics::IsEnabled(engine); }
 
-void HapticsSwitch::SetEnabled(bool on) const { eng::Haptics::SetEnabled(on); }
+void HapticsSwitch::SetEnabled(eng::Engine& engine, bool on) const { eng::Haptics::SetEnabled(engine, on); }
 
 float SettingsManager::VolumeToDecibels(float volume) {
     // log10 of 0 is -infinity and of a negative value NaN: both mean silence.
@@ -33,7 +33,7 @@ float SettingsManager::VolumeToDecibels(float volume) {
 }
 
 void SettingsManager::Awake() {
-    if (!instance_) instance_ = this;
+    if (!instance(engine())) engine().instances.Set(this);
     if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
     if (canvasgroup) canvasgroup->alpha = 0.0f;
 
@@ -43,7 +43,7 @@ void SettingsManager::Awake() {
     if (stored == 0 || stored == 1) {
         isOn = stored == 1;
         if (haptic) haptic->sprite = isOn ? onSprite : offSprite;
-        camhaptic.SetEnabled(isOn);
+        camhaptic.SetEnabled(engine(), isOn);
     }
 
     // The sliders clamp the stored values to their ranges; the mixer gets what they hold.
@@ -87,7 +87,7 @@ void SettingsManager::SetToggleState(bool on) {
     if (haptic) haptic->sprite = on ? onSprite : offSprite;
     settings.SetInt(hapticKey, on ? 1 : 0);
     settings.Save();
-    camhaptic.SetEnabled(on);
+    camhaptic.SetEnabled(engine(), on);
 }
 
 void SettingsManager::ShowSettings() {

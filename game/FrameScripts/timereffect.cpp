@@ -21,7 +21,7 @@
 
 namespace pegfall {
 
-eng::Ref<timereffect> timereffect::instance_;
+timereffect* timereffect::instance(const eng::Engine& engine) { return engine.instances.Get<timereffect>(); }
 
 namespace {
 
@@ -37,8 +37,8 @@ constexpr float kPopUpLength = 1.9f;
 
 void timereffect::Awake() {
     // The first live clock stays the scene's clock.
-    if (timereffect* live = instance(); live && live != this) return;
-    instance_ = this;
+    if (timereffect* live = instance(engine()); live && live != this) return;
+    engine().instances.Set(this);
 }
 
 void timereffect::Update() {
@@ -108,7 +108,7 @@ void timereffect::Unpause() {
 bool timereffect::MatchEnded() const {
     if (isfinished || timeRemaining <= 0.0f) return true;
     if (ScoreManager && ScoreManager->scoreShown) return true;
-    const GameManager* match = GameManager::Instance();
+    const GameManager* match = GameManager::Instance(engine());
     return match && match->MatchEnded();
 }
 

@@ -39,7 +39,7 @@ void Bucket::OnBallCollected(int pegsHit, int pointsPerPeg) {
         const eng::Color tint = bucketRenderer ? bucketRenderer->color : eng::Color::White();
         feedback->BallCaught({at.x, at.y + top, 0.0f}, pegsHit, pointsPerPeg, m, tint);
     }
-    if (GameManager* match = GameManager::Instance()) match->AddScore(pegsHit * pointsPerPeg * m);
+    if (GameManager* match = GameManager::Instance(engine())) match->AddScore(pegsHit * pointsPerPeg * m);
     if (bucketManager && bucketManager->randomizeAfterEachBall) bucketManager->RandomizeMultipliersWithAnimation();
 }
 

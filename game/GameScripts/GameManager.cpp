@@ -21,7 +21,7 @@
 
 namespace pegfall {
 
-eng::Ref<GameManager> GameManager::instance_;
+GameManager* GameManager::Instance(const eng::Engine& engine) { return engine.instances.Get<GameManager>(); }
 
 namespace {
 
@@ -52,16 +52,16 @@ void Deactivate(eng::Component* element) {
 }  // namespace
 
 void GameManager::Awake() {
-    if (GameManager* live = Instance(); live && live != this) {
+    if (GameManager* live = Instance(engine()); live && live != this) {
         scene().Destroy(&gameObject());
         return;
     }
-    instance_ = this;
+    engine().instances.Set(this);
 }
 
 void GameManager::Start() {
     // A second match object is on its way out and takes no part.
-    if (Instance() != this) return;
+    if (Instance(engine()) != this) return;
     UpdateUI();
     pegManager = scene().FindObjectOfType<PegManager>();
     if (!pegManager) {
@@ -110,7 +110,7 @@ void GameManager::CheckLevelCompletion() {
         eng::Log::Info("Level Completed - All pegs destroyed!");
         boardCleared = true;
         // The time left is kept for the summary's time bonus.
-        if (timereffect* clock = timereffect::instance()) clock->timerIsRunning = false;
+        if (timereffect* clock = timereffect::instance(engine())) clock->timerIsRunning = false;
         GameCopleteAnimation();
         return;
     }
@@ -143,7 +143,7 @@ void GameManager::ResetGame() {
 }
 
 void GameManager::EndGame() {
-    if (timereffect* clock = timereffect::instance()) {
+    if (timereffect* clock = timereffect::instance(engine())) {
         clock->timerIsRunning = false;
         clock->timeRemaining = 0.0f;
     }

@@ -17,6 +17,7 @@
 #include "engine/tween/Tween.h"
 
 namespace eng {
+class Engine;
 class AudioSource;
 class CanvasGroup;
 class Slider;
@@ -69,7 +70,7 @@ public:
     bool endedByControl = false;
 
     // The live match object, or nullptr when there is none.
-    static GameManager* Instance() { return instance_.Get(); }
+    static GameManager* Instance(const eng::Engine& engine);
 
     // The ball counts one newly touched peg.
     void OnPegHit();
@@ -113,8 +114,6 @@ public:
 private:
     eng::Routine InitializeAtEndOfFrame();
     void OpenSummary();
-
-    static eng::Ref<GameManager> instance_;
 };
 
 }  // namespace pegfall
