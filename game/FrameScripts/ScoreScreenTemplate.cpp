@@ -1,4 +1,3 @@
-#include "game/FrameScripts/SummarySkip.h"
 #include "game/FrameScripts/ScoreScreenTemplate.h"
 
 #include <string>
@@ -19,6 +18,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/ScoreScreen.h"
+#include "game/FrameScripts/SummaryMusic.h"
+#include "game/FrameScripts/SummarySkip.h"
 #include "game/FrameScripts/timereffect.h"
 #include "game/GameScripts/GameManager.h"
 #include "game/scenes/GameScene.h"
@@ -137,6 +138,20 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
     ScoreScreen& summary = *root.AddComponent<ScoreScreen>();
     // A tap skips the reveal to its final figures.
     root.AddComponent<SummarySkip>()->summary = &summary;
+    // Its own loop rises in as the match music fades under it.
+    {
+        auto* loop = root.AddComponent<eng::AudioSource>();
+        loop->playOnAwake = false;
+        loop->loop = true;
+        loop->clip = eng::SynthClips::Shared().summaryMusic;
+        loop->fadeInSeconds = 2.0f;
+        loop->releaseSeconds = 1.5f;
+        if (const auto& mixer = scene.engine().Service<eng::AudioEngine>().mixer())
+            loop->outputAudioMixerGroup = mixer->FindGroup("Music");
+        auto* mood = root.AddComponent<SummaryMusic>();
+        mood->summary = &summary;
+        mood->music = loop;
+    }
     if (refs.gameManager) refs.gameManager->ScoreManager = &summary;
     if (refs.clock) refs.clock->ScoreManager = &summary;
 

@@ -280,6 +280,10 @@ eng::AudioSource& MakeMusic(eng::Scene& scene) {
     music->clip = eng::SynthClips::Shared().music;
     music->loop = true;
     music->playOnAwake = true;
+    // Cross-fades with the lobby's loop both ways.
+    music->fadeInSeconds = 1.2f;
+    music->releaseSeconds = 1.5f;
+    music->continueReleased = true;
     return *music;
 }
 

@@ -68,8 +68,13 @@ void BuildStartMenuScene(eng::Scene& scene) {
 
     eng::AudioEngine& audio = scene.engine().Service<eng::AudioEngine>();
     auto* music = managers.AddComponent<eng::AudioSource>();
-    music->clip = eng::SynthClips::Shared().music;
+    music->clip = eng::SynthClips::Shared().menuMusic;
     music->loop = true;
+    // The menus' loop: it rises in, carries on into the lobby and fades out
+    // under the next scene's music instead of stopping.
+    music->fadeInSeconds = 1.0f;
+    music->releaseSeconds = 1.5f;
+    music->continueReleased = true;
     if (audio.mixer()) music->outputAudioMixerGroup = audio.mixer()->FindGroup("Music");
 
     eng::Canvas& canvas = ui::MakeCanvas(scene, "MenuCanvas", 0);
