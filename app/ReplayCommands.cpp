@@ -42,7 +42,10 @@ const char* const kReplayCommandsUsage =
     "                       the latest match with a replay) from the data folder\n"
     "  simulate --seed N [--matches M] [--bot random|aim] [--dt SECONDS]\n"
     "           [--candidates K] [--log FILE] [--replay-out FILE] [--check]\n"
-    "                       play whole matches headless; one JSON line per match\n";
+    "           [--shot-lengths]\n"
+    "                       play whole matches headless; one JSON line per match\n"
+    "                       (with each shot's seconds in play); --shot-lengths adds a\n"
+    "                       last line with the figures of all the matches' shots\n";
 
 namespace {
 

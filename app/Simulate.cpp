@@ -11,6 +11,7 @@
 #include "app/ReplayCommands.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
+#include "game/replay/ShotLengths.h"
 #include "game/replay/Simulation.h"
 
 namespace app {
@@ -26,6 +27,7 @@ struct SimulateOptions {
     std::string log;
     std::string replayOut;
     bool check = false;
+    bool shotLengths = false;
 };
 
 int Usage(const std::string& problem) {
@@ -55,6 +57,10 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
         const std::string& a = args[i];
         if (a == "--check") {
             o.check = true;
+            continue;
+        }
+        if (a == "--shot-lengths") {
+            o.shotLengths = true;
             continue;
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) return "option " + a + " needs a value";
@@ -100,6 +106,7 @@ int RunSimulate(const std::vector<std::string>& args) {
         return 1;
     }
     int code = 0;
+    pegfall::ShotLengths lengths;
     for (int m = 0; m < o.matches; ++m) {
         pegfall::SimulationDef def;
         def.seed = *o.seed + static_cast<uint64_t>(m);
@@ -110,6 +117,7 @@ int RunSimulate(const std::vector<std::string>& args) {
         const pegfall::SimulationResult r = pegfall::Simulate(def);
         std::printf("%s\n", r.ToJson().c_str());
         std::fflush(stdout);
+        lengths.Add(r.shotSeconds);
         if (!o.replayOut.empty() && r.ended) {
             const std::string path = ReplayPath(o.replayOut, def.seed, o.matches);
             std::string error;
@@ -129,6 +137,7 @@ int RunSimulate(const std::vector<std::string>& args) {
                 code = 1;
             }
     }
+    if (o.shotLengths) std::printf("{\"matches\":%d,\"shotLengths\":%s}\n", o.matches, lengths.ToJson().c_str());
     eng::Log::SetFile("");
     return code;
 }
