@@ -74,7 +74,7 @@
       Module.callMain(args);
     },
     onGameStarted: function () {
-      status.hidden = true;
+      status.style.display = 'none';
       window.addEventListener('resize', resize);
       resize();
       document.addEventListener('visibilitychange', function () {

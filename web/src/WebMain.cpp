@@ -39,6 +39,8 @@
 #include "game/scenes/Scenes.h"
 #include "game/tournament/LocalPlatform.h"
 
+extern "C" void pegfall_web_link_sdl_support();
+
 namespace {
 
 // Everything one running game needs between animation frames. The window outlives
@@ -67,6 +69,7 @@ void Frame() {
 }
 
 int StartGame(const std::vector<std::string>& args) {
+    pegfall_web_link_sdl_support();
     std::string dataDir = "/data";
     std::string culture;
     for (size_t i = 1; i + 1 < args.size(); i += 2) {
@@ -77,6 +80,9 @@ int StartGame(const std::vector<std::string>& args) {
         if (std::optional<eng::Culture> found = eng::Culture::Find(culture)) eng::Culture::SetCurrent(*found);
     }
 
+    // A touch reaches the game as a touch only: SDL's extra mouse press for it would
+    // be a second press. (A desktop browser's mouse still comes as the mouse.)
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     auto game = std::make_unique<WebGame>();
     eng::WindowDef def;
     def.width = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerWidth)); });
