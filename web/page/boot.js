@@ -150,6 +150,7 @@
     // Resolves once every change so far is in the browser's storage.
     saved: function () { return new Promise(function (resolve) { waiters.push(resolve); persist(); }); },
     frames: function () { return Module._pegfall_web_frames(); },
+    time: function () { return Module._pegfall_web_time(); },
     frameWork: function () { return { count: Module._pegfall_web_frame_work_count(), p99: Module._pegfall_web_frame_work_p99() }; },
   };
 })();

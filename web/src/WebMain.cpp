@@ -161,6 +161,9 @@ EMSCRIPTEN_KEEPALIVE void pegfall_web_visible(int visible) {
 // Frames played so far (the page's tests wait on it).
 EMSCRIPTEN_KEEPALIVE double pegfall_web_frames() { return gGame ? static_cast<double>(gGame->engine->time.frameCount) : 0.0; }
 
+// The game's unscaled clock in seconds (the tests pace their touches by it).
+EMSCRIPTEN_KEEPALIVE double pegfall_web_time() { return gGame ? gGame->engine->time.unscaledTime : 0.0; }
+
 // How many frames were timed, and the 99th percentile of their work in milliseconds.
 EMSCRIPTEN_KEEPALIVE double pegfall_web_frame_work_count() { return gGame ? static_cast<double>(gGame->frameWork.size()) : 0.0; }
 EMSCRIPTEN_KEEPALIVE double pegfall_web_frame_work_p99() {
