@@ -56,7 +56,10 @@ void LobbyScreen::Refresh() {
     if (!model) return;
     if (playerText) playerText->SetText("Player: " + model->PlayerName());
     history = model->History();
-    if (recordsText) recordsText->SetText(model->RecordsProblem());
+    if (recordsText) {
+        const std::string boards = model->BoardsProblem();
+        recordsText->SetText(boards.empty() ? model->RecordsProblem() : boards);
+    }
     page = std::clamp(page, 0, PageCount() - 1);
     ShowPage();
 }
@@ -86,7 +89,7 @@ void LobbyScreen::ShowPage() {
 
 void LobbyScreen::NewMatch() {
     Click();
-    if (model) model->StartNewMatch();
+    if (model && model->StartNewMatch() == 0 && !model->Message().empty()) ShowMessage(model->Message());
 }
 
 void LobbyScreen::OpenSeedPad() {
