@@ -150,6 +150,20 @@ Culture Culture::FromUserPreference() {
         SDL_free(locales);
         if (chosen) return *chosen;
     }
+    // Then the environment, read as SDL reads it on other systems: LANG unless it is
+    // C, then LANGUAGE's list; then LC_ALL, LC_MESSAGES and LANG.
+    const char* lang = std::getenv("LANG");
+    if (lang != nullptr && lang[0] != '\0') {
+        if (std::optional<Culture> culture = FromPosixLocale(lang)) return *culture;
+    }
+    if (const char* language = std::getenv("LANGUAGE")) {
+        std::string_view list(language);
+        while (!list.empty()) {
+            const size_t colon = list.find(':');
+            if (std::optional<Culture> culture = FromPosixLocale(list.substr(0, colon))) return *culture;
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        }
+    }
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value == nullptr || value[0] == '\0') continue;

@@ -28,7 +28,9 @@ mergeInto(LibraryManager.library, {
           o.minimumIntegerDigits = Math.min(Math.max(digits, 1), 21);
           o.maximumFractionDigits = 0;
         } else {
+          // As many decimals as the shortest digits have; older engines allow 20.
           o.maximumFractionDigits = 100;
+          try { return new Intl.NumberFormat(tag, o); } catch (e) { o.maximumFractionDigits = 20; }
         }
         return new Intl.NumberFormat(tag, o);
       });
@@ -65,6 +67,67 @@ mergeInto(LibraryManager.library, {
       parts.push({ type: 'literal', value: ' ' });
       return parts.concat(fs.time.formatToParts(when));
     },
+      // The number a text names, as plain ASCII digits, or null.
+      readNumber: function (tag, raw) {
+      var s = pegfallIntl.symbols(tag);
+      var text = raw.trim();
+      var spaces = /[\u00a0\u202f\u2009\u2007 ]/g;
+      var group = s.group.replace(spaces, ' ');
+      text = text.replace(spaces, ' ');
+      var out = '';
+      for (var i = 0; i < text.length; i++) {
+        var ch = text[i];
+        if (ch in s.digits) out += s.digits[ch];
+        else if (ch === group && group !== '') out += ',';
+        else if (ch === s.decimal) out += '.';
+        else if (ch === s.minus || ch === '-' || ch === '\u2212') out += '-';
+        else if (ch === '\u200e' || ch === '\u200f' || ch === '\u061c') continue;
+        else return null;
+      }
+      // Groups only between digits, before the decimal separator.
+      if (!/^-?\d{1,3}(,\d+)*(\.\d+)?$/.test(out) && !/^-?\d+(\.\d+)?$/.test(out)) return null;
+      return out.replace(/,/g, '');
+    },
+      // The moment a text in the general form names, in milliseconds from 1970, or NaN.
+      readDate: function (tag, raw) {
+      var plain = function (t) { return t.replace(/[\u00a0\u202f\u2009\u2007]/g, ' '); };
+      var text = plain(raw.trim());
+      var s = pegfallIntl.symbols(tag);
+      // The form's fields in order, from a sample moment (in the afternoon, so the
+      // day period shows).
+      var layout = pegfallIntl.dateParts(tag, Date.UTC(2001, 10, 22, 15, 4, 5));
+      var am = plain(pegfallIntl.dateParts(tag, Date.UTC(2001, 10, 22, 3, 4, 5)).filter(function (p) { return p.type === 'dayPeriod'; }).map(function (p) { return p.value; }).join(''));
+      var field = {};
+      var at = 0;
+      for (var i = 0; i < layout.length; i++) {
+        var p = layout[i];
+        if (p.type === 'literal') {
+          var lit = plain(p.value);
+          if (text.substr(at, lit.length) !== lit) return NaN;
+          at += lit.length;
+        } else if (p.type === 'dayPeriod') {
+          var pm = plain(p.value);
+          if (text.substr(at, pm.length) === pm) { field.pm = true; at += pm.length; }
+          else if (am && text.substr(at, am.length) === am) { field.pm = false; at += am.length; }
+          else return NaN;
+        } else {
+          var digits = '';
+          while (at < text.length && text[at] in s.digits) digits += s.digits[text[at++]];
+          if (digits === '') return NaN;
+          field[p.type] = parseInt(digits, 10);
+        }
+      }
+      if (at !== text.length) return NaN;
+      var hour = field.hour;
+      if (field.pm !== undefined) hour = (hour % 12) + (field.pm ? 12 : 0);
+      var when = new Date(0);
+      when.setUTCFullYear(field.year, field.month - 1, field.day);
+      when.setUTCHours(hour, field.minute, field.second, 0);
+      var ms = when.getTime();
+      // Only a text this culture would write itself reads back (not one from another culture).
+      var again = plain(pegfallIntl.dateParts(tag, ms).map(function (p) { return p.value; }).join(''));
+      return again === text ? ms : NaN;
+    },
   },
 
   pegfall_intl_canonical__deps: ['$pegfallIntl'],
@@ -82,76 +145,39 @@ mergeInto(LibraryManager.library, {
   pegfall_intl_number: function (tagPtr, form, digits, valuePtr) {
     var value = UTF8ToString(valuePtr);
     // The decimal text is formatted as written, without passing through a double.
-    return pegfallIntl.out(pegfallIntl.numbers(UTF8ToString(tagPtr), form, digits).format(value));
+    // Nothing may throw into the program: a failure gives no text (the caller keeps
+    // the plain digits).
+    try {
+      return pegfallIntl.out(pegfallIntl.numbers(UTF8ToString(tagPtr), form, digits).format(value));
+    } catch (e) {
+      return 0;
+    }
   },
 
   pegfall_intl_read_number__deps: ['$pegfallIntl'],
   pegfall_intl_read_number: function (tagPtr, textPtr) {
-    var s = pegfallIntl.symbols(UTF8ToString(tagPtr));
-    var text = UTF8ToString(textPtr).trim();
-    var spaces = /[\u00a0\u202f\u2009\u2007 ]/g;
-    var group = s.group.replace(spaces, ' ');
-    text = text.replace(spaces, ' ');
-    var out = '';
-    for (var i = 0; i < text.length; i++) {
-      var ch = text[i];
-      if (ch in s.digits) out += s.digits[ch];
-      else if (ch === group && group !== '') out += ',';
-      else if (ch === s.decimal) out += '.';
-      else if (ch === s.minus || ch === '-' || ch === '\u2212') out += '-';
-      else if (ch === '\u200e' || ch === '\u200f' || ch === '\u061c') continue;
-      else return 0;
+    try {
+      return pegfallIntl.out(pegfallIntl.readNumber(UTF8ToString(tagPtr), UTF8ToString(textPtr)));
+    } catch (e) {
+      return 0;
     }
-    // Groups only between digits, before the decimal separator.
-    if (!/^-?\d{1,3}(,\d+)*(\.\d+)?$/.test(out) && !/^-?\d+(\.\d+)?$/.test(out)) return 0;
-    return pegfallIntl.out(out.replace(/,/g, ''));
   },
 
-  pegfall_intl_date__deps: ['$pegfallIntl'],
-  pegfall_intl_date: function (tagPtr, ms) {
-    return pegfallIntl.out(pegfallIntl.dateParts(UTF8ToString(tagPtr), ms).map(function (p) { return p.value; }).join(''));
-  },
-
-  // The moment a text in the general form names, in milliseconds from 1970, or NaN.
   pegfall_intl_read_date__deps: ['$pegfallIntl'],
   pegfall_intl_read_date: function (tagPtr, textPtr) {
-    var tag = UTF8ToString(tagPtr);
-    var plain = function (t) { return t.replace(/[\u00a0\u202f\u2009\u2007]/g, ' '); };
-    var text = plain(UTF8ToString(textPtr).trim());
-    var s = pegfallIntl.symbols(tag);
-    // The form's fields in order, from a sample moment (in the afternoon, so the
-    // day period shows).
-    var layout = pegfallIntl.dateParts(tag, Date.UTC(2001, 10, 22, 15, 4, 5));
-    var am = plain(pegfallIntl.dateParts(tag, Date.UTC(2001, 10, 22, 3, 4, 5)).filter(function (p) { return p.type === 'dayPeriod'; }).map(function (p) { return p.value; }).join(''));
-    var field = {};
-    var at = 0;
-    for (var i = 0; i < layout.length; i++) {
-      var p = layout[i];
-      if (p.type === 'literal') {
-        var lit = plain(p.value);
-        if (text.substr(at, lit.length) !== lit) return NaN;
-        at += lit.length;
-      } else if (p.type === 'dayPeriod') {
-        var pm = plain(p.value);
-        if (text.substr(at, pm.length) === pm) { field.pm = true; at += pm.length; }
-        else if (am && text.substr(at, am.length) === am) { field.pm = false; at += am.length; }
-        else return NaN;
-      } else {
-        var digits = '';
-        while (at < text.length && text[at] in s.digits) digits += s.digits[text[at++]];
-        if (digits === '') return NaN;
-        field[p.type] = parseInt(digits, 10);
-      }
+    try {
+      return pegfallIntl.readDate(UTF8ToString(tagPtr), UTF8ToString(textPtr));
+    } catch (e) {
+      return NaN;
     }
-    if (at !== text.length) return NaN;
-    var hour = field.hour;
-    if (field.pm !== undefined) hour = (hour % 12) + (field.pm ? 12 : 0);
-    var when = new Date(0);
-    when.setUTCFullYear(field.year, field.month - 1, field.day);
-    when.setUTCHours(hour, field.minute, field.second, 0);
-    var ms = when.getTime();
-    // Only a text this culture would write itself reads back (not one from another culture).
-    var again = plain(pegfallIntl.dateParts(tag, ms).map(function (p) { return p.value; }).join(''));
-    return again === text ? ms : NaN;
   },
+  pegfall_intl_date__deps: ['$pegfallIntl'],
+  pegfall_intl_date: function (tagPtr, ms) {
+    try {
+      return pegfallIntl.out(pegfallIntl.dateParts(UTF8ToString(tagPtr), ms).map(function (p) { return p.value; }).join(''));
+    } catch (e) {
+      return 0;
+    }
+  },
+
 });
