@@ -165,6 +165,18 @@ TEST_F(CommandInput, OutputPathsAreCheckedBeforePlaying) {
     const Outcome toFolder = RunPegfall(data(), "play --headless --quit-after 0.1 --screenshot " + Quote(folder()));
     EXPECT_EQ(toFolder.code, 1) << toFolder.output;
     EXPECT_TRUE(Has(toFolder, "it is a folder; give a file name")) << toFolder.output;
+    // The other commands' outputs alike: refused before any match is played
+    // or board drawn.
+    const std::string board = Quote(fs::path(PEGFALL_SOURCE_DIR) / "assets" / "boards" / "01-open-field.json");
+    for (const std::string& args : {"simulate --seed 1 --replay-out " + Quote(missing / "r.input"),
+                                    "simulate --seed 1 --replay-out " + Quote(folder()),
+                                    "render-board " + board + " --out " + Quote(folder()),
+                                    "export-replay --out " + Quote(missing / "r.input")}) {
+        const Outcome o = RunPegfall(data(), args);
+        EXPECT_EQ(o.code, 1) << args << "\n" << o.output;
+        EXPECT_TRUE(Has(o, "does not exist") || Has(o, "it is a folder")) << args << "\n" << o.output;
+        EXPECT_FALSE(Has(o, "\"seed\"")) << args << "\n" << o.output;
+    }
 
     // The script's screenshot folder is made when missing.
     const fs::path script = temp.path / "shot.input";
