@@ -37,6 +37,10 @@
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/Scenes.h"
 #include "game/tournament/LocalPlatform.h"
+#ifdef PEGFALL_ONLINE
+#include "game/tournament/NetworkPlatform.h"
+#endif
+#include "app/OnlineBotCommand.h"
 
 namespace app {
 
@@ -55,7 +59,9 @@ const char* const kPlayOptionsUsage =
     "  --stats              print the time to the first frame, the frame work times\n"
     "                       (p50, p99, max) and the peak memory at the end\n"
     "  --layout N           show board N in the game scene outside a tournament match\n"
-    "                       (developer option, e.g. --scene Game --layout 3)\n";
+    "                       (developer option, e.g. --scene Game --layout 3)\n"
+    "  --server URL         play the tournament online against this server\n"
+    "                       (default: the stored setting TournamentServer, else offline)\n";
 
 namespace {
 
@@ -135,6 +141,13 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
         auto [ptr, ec] = std::from_chars(value.data(), end, options.layout);
         if (!given || ec != std::errc() || ptr != end || options.layout < 0)
             problem = "--layout needs a board index (0 or more), not '" + value + "'";
+        return true;
+    }
+    if (a == "--server") {
+        const bool given = i + 1 < args.size();
+        options.server = given ? args[++i] : "";
+        if (!IsServerUrl(options.server))
+            problem = "--server needs an http:// or https:// address, not '" + options.server + "'";
         return true;
     }
     if (a != "--quit-after" && a != "--screenshot" && a != "--input-script" && a != "--record-input" &&
@@ -283,7 +296,29 @@ int RunPlay(const PlayOptions& options) {
     pegfall::LocalPlatformDef platform;
     if (dataFolder) platform.dataFolder = *dataFolder;
     platform.faults = options.faults;
+    // Online when a server is named here or in the stored settings.
+    std::string server = options.server;
+    if (server.empty())
+        if (eng::StoredSettings* settings = engine.FindService<eng::StoredSettings>())
+            server = settings->GetString("TournamentServer", "");
+    if (!server.empty() && !IsServerUrl(server)) {
+        eng::Log::Warning("The stored tournament server '{0}' is not an http:// address; playing offline", server);
+        server.clear();
+    }
+#ifdef PEGFALL_ONLINE
+    if (!server.empty()) {
+        pegfall::NetworkPlatformDef online;
+        online.local = std::move(platform);
+        online.server = server;
+        pegfall::NetworkPlatform::Install(engine, std::move(online));
+        eng::Log::Info("Playing the tournament online at {0}", server);
+    } else {
+        pegfall::LocalPlatform::Install(engine, std::move(platform));
+    }
+#else
+    if (!server.empty()) eng::Log::Warning("This build has no networked platform; playing offline");
     pegfall::LocalPlatform::Install(engine, std::move(platform));
+#endif
 
     pegfall::RegisterScenes(engine.scenes);
     if (options.layout >= 0) pegfall::ShowLayoutOutsideMatches(engine, options.layout);

@@ -192,8 +192,13 @@ void ScoreScreen::ShowScore() {
     scoreShown = true;
 
     TakeBreakdown();
+    if (GameManager* match = GameManager::Instance(engine())) match->FreezeScore();
     OpenSummary();
     FinalScore = Saturate(int64_t{TimesScore} + BaseScore + RoundsScore);
+    // The new bests are kept the moment the score is: a program closed during
+    // the reveal loses neither.
+    bestsRaisedByFinal_ = RecordBestScores(FinalScore);
+    finalRecorded_ = true;
     eng::StoredSettings::Of(engine()).Save();
     TryToSubmitScore();
 }
@@ -337,24 +342,33 @@ std::function<void()> ScoreScreen::Step(void (ScoreScreen::*step)()) {
 // ---------------------------------------------------------------------------
 // Best scores
 
+ScoreScreen::NewBests ScoreScreen::RecordBestScores(int score) {
+    NewBests raised;
+    if (score > bestScoreToday) {
+        bestScoreToday = score;
+        SaveBestScoreToday();
+        raised.today = true;
+    }
+    if (score > bestScoreAllTime) {
+        bestScoreAllTime = score;
+        SaveBestScoreAllTime();
+        raised.allTime = true;
+    }
+    if (raised.today || raised.allTime) eng::StoredSettings::Of(engine()).Save();
+    return raised;
+}
+
 void ScoreScreen::UpdateScore(int newScore) {
     currentScore = newScore;
 
-    if (newScore > bestScoreToday) {
-        bestScoreToday = newScore;
-        SaveBestScoreToday();
-        ShowBest(BestDailyscoretext, bestScoreToday, newtoday);
-    } else {
-        ShowBest(BestDailyscoretext, bestScoreToday, {});
+    NewBests raised = RecordBestScores(newScore);
+    // The final score raised them already when the summary took it.
+    if (finalRecorded_ && newScore == FinalScore) {
+        raised.today = raised.today || bestsRaisedByFinal_.today;
+        raised.allTime = raised.allTime || bestsRaisedByFinal_.allTime;
     }
-
-    if (currentScore > bestScoreAllTime) {
-        bestScoreAllTime = currentScore;
-        SaveBestScoreAllTime();
-        ShowBest(bestAlltimescoretext, bestScoreAllTime, newalltime);
-    } else {
-        ShowBest(bestAlltimescoretext, bestScoreAllTime, {});
-    }
+    ShowBest(BestDailyscoretext, bestScoreToday, raised.today ? newtoday : eng::Ref<eng::GameObject>{});
+    ShowBest(bestAlltimescoretext, bestScoreAllTime, raised.allTime ? newalltime : eng::Ref<eng::GameObject>{});
 
     AnimCompleted();
 }

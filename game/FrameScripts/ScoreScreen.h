@@ -83,7 +83,8 @@ public:
     eng::Vec3 timescoretargetpos{};
     eng::Vec3 timescoretexttargetpos{};
 
-    // Best scores, loaded at scene start and changed only by UpdateScore.
+    // Best scores, loaded at scene start, recorded (and saved to disk) when
+    // the summary takes the final score, and by UpdateScore.
     int bestScoreToday = 0;
     int bestScoreAllTime = 0;
     // The score passed to the last UpdateScore.
@@ -132,6 +133,17 @@ public:
     static std::string ScoreText(int score);
 
 private:
+    struct NewBests {
+        bool today = false;
+        bool allTime = false;
+    };
+    // Raises the bests to `score` where it beats them and saves them to disk
+    // at once; which of them it raised.
+    NewBests RecordBestScores(int score);
+    // The bests the summary's final score raised when it was taken.
+    NewBests bestsRaisedByFinal_;
+    bool finalRecorded_ = false;
+
     void staranimation();
     void secondanimation();
     void thirdanimation();

@@ -222,7 +222,11 @@ void LocalPlatform::BeginReplay() {
 
 void LocalPlatform::EndFrame(eng::Engine& /*engine*/) {
     if (!recorder.Recording()) return;
-    std::optional<MatchReplay> finished = recorder.EndFrame(engine, current ? current->board : std::string());
+    // By reference: a copy of the board's name would be a heap allocation
+    // every frame of the match.
+    const std::string none;
+    const std::string& board = current ? current->board : none;
+    std::optional<MatchReplay> finished = recorder.EndFrame(engine, board);
     if (!finished) return;
     lastReplay = std::move(finished);
     replayMatch = current;

@@ -235,3 +235,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OddDate>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace summary_test {
+namespace {
+
+using pegfall::ScoreScreen;
+
+// A program closed right after its match keeps the new bests: they are on
+// disk the moment the summary takes the score, before its reveal ends, and
+// the reveal's own update shows them as new without counting them twice.
+TEST_F(SummaryFixture, NewBestsAreOnDiskTheMomentTheSummaryTakesTheScore) {
+    settings().SetInt(ScoreScreen::BestScoreTodayKey, 100);
+    settings().SetInt(ScoreScreen::BestScoreAllTimeKey, 200);
+    ASSERT_TRUE(settings().Save());
+    Build();
+    EndMatchWith(0.0f, 450, 1);
+    summary->ShowScore();
+    ASSERT_EQ(summary->FinalScore, 550);
+    {
+        const eng::StoredSettings onDisk(t.dataFolder.path);
+        EXPECT_EQ(onDisk.GetInt(ScoreScreen::BestScoreTodayKey, -1), 550);
+        EXPECT_EQ(onDisk.GetInt(ScoreScreen::BestScoreAllTimeKey, -1), 550);
+    }
+    // The reveal plays to its end: both badges show, the values stay.
+    t.Seconds(12.0f);
+    ASSERT_EQ(summary->currentScore, 550);
+    EXPECT_TRUE(summary->newtoday->activeSelf());
+    EXPECT_TRUE(summary->newalltime->activeSelf());
+    EXPECT_EQ(summary->bestAlltimescoretext->text, "550");
+}
+
+}  // namespace
+}  // namespace summary_test
