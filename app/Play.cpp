@@ -3,9 +3,9 @@
 #include "app/PlatformCheck.h"
 #include "app/RunStats.h"
 #include "app/Cli.h"
+#include "app/OutputPath.h"
 #include "app/StartupProblem.h"
 
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -119,23 +119,6 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pegfall: %s\n", message.c_str());
     return 1;
-}
-
-// Why a file cannot be written at `path` (its folder is missing, or the path
-// is a folder), or empty. Checked before playing, so a long session's
-// recording is never lost at its end.
-std::string OutputProblem(const std::string& option, const std::string& path) {
-    if (path.empty()) return {};
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return option + " " + path + ": it is a folder; give a file name";
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
-        return option + " " + path + ": the folder " + parent.string() + " does not exist";
-    if (::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0)
-        return option + " " + path + ": the folder " + (parent.empty() ? std::string(".") : parent.string()) +
-               " cannot be written";
-    return {};
 }
 
 // Seconds as people write them: two decimals.

@@ -50,9 +50,11 @@ class StoredSettings : public EngineService {
 public:
     static constexpr const char* defaultFileName = "settings.json";
     static constexpr int formatVersion = 1;
-    // A settings file larger than this is set aside unread (a handful of
-    // keys take a few hundred bytes).
-    static constexpr std::size_t maxFileBytes = 1 << 20;
+    // A settings file larger than this is set aside unread. A handful of
+    // keys take a few hundred bytes; the limit leaves room for a damaged
+    // value (a date of ten million digits, say) to be read and refused on
+    // its own, so the rest of the file is kept.
+    static constexpr std::size_t maxFileBytes = 16 << 20;
 
     // A store of its own, kept in folder/fileName and loaded at once. It saves
     // only when told to.
