@@ -2,6 +2,10 @@
 
 #include "app/PlatformCheck.h"
 #include "app/RunStats.h"
+#include "app/Cli.h"
+#include "app/StartupProblem.h"
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -21,6 +25,7 @@
 #include "engine/input/ScriptInputSource.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/Interrupt.h"
 #include "engine/platform/SdlInputSource.h"
 #include "engine/platform/Window.h"
 #include "engine/render/OffscreenRenderBackend.h"
@@ -29,10 +34,15 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/text/Culture.h"
+#include "game/GameScripts/BoardSet.h"
 #include "game/GameScripts/BoardTemplate.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/Scenes.h"
 #include "game/tournament/LocalPlatform.h"
+#ifdef PEGFALL_ONLINE
+#include "game/tournament/NetworkPlatform.h"
+#endif
+#include "app/OnlineBotCommand.h"
 
 namespace app {
 
@@ -48,10 +58,15 @@ const char* const kPlayOptionsUsage =
     "                       (default: the current folder)\n"
     "  --record-input FILE  record the player's input as an input script\n"
     "  --scene NAME         start in this scene instead of the start menu\n"
+    "  --window WxH         open the window at W x H points (default: as tall as\n"
+    "                       the display allows, 9:16)\n"
+    "  --fullscreen         cover the whole display\n"
     "  --stats              print the time to the first frame, the frame work times\n"
     "                       (p50, p99, max) and the peak memory at the end\n"
     "  --layout N           show board N in the game scene outside a tournament match\n"
-    "                       (developer option, e.g. --scene Game --layout 3)\n";
+    "                       (developer option, e.g. --scene Game --layout 3)\n"
+    "  --server URL         play the tournament online against this server\n"
+    "                       (default: the stored setting TournamentServer, else offline)\n";
 
 namespace {
 
@@ -59,9 +74,6 @@ constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 // Real time is a sum of float frame times; allow for their rounding when
 // testing whether --quit-after has been reached.
 constexpr double kQuitAfterTolerance = 1e-6;
-
-volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
 
 bool ParseSeconds(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
@@ -88,9 +100,51 @@ private:
     eng::ScriptInputSource script_;
 };
 
+// "WxH" with both numbers in a sensible range.
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int w = 0;
+    int h = 0;
+    const char* begin = text.data();
+    const char* middle = begin + x;
+    const char* end = begin + text.size();
+    auto [p1, e1] = std::from_chars(begin, middle, w);
+    auto [p2, e2] = std::from_chars(middle + 1, end, h);
+    if (e1 != std::errc() || p1 != middle || e2 != std::errc() || p2 != end) return false;
+    if (w < 100 || h < 100 || w > 10000 || h > 10000) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pegfall: %s\n", message.c_str());
     return 1;
+}
+
+// Why a file cannot be written at `path` (its folder is missing, or the path
+// is a folder), or empty. Checked before playing, so a long session's
+// recording is never lost at its end.
+std::string OutputProblem(const std::string& option, const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return option + " " + path + ": it is a folder; give a file name";
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
+        return option + " " + path + ": the folder " + parent.string() + " does not exist";
+    if (::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0)
+        return option + " " + path + ": the folder " + (parent.empty() ? std::string(".") : parent.string()) +
+               " cannot be written";
+    return {};
+}
+
+// Seconds as people write them: two decimals.
+std::string SecondsText(double seconds) {
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return text;
 }
 
 // Takes the pictures the script asks for at the end of the frame just played.
@@ -120,6 +174,18 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
         options.stats = true;
         return true;
     }
+    if (a == "--fullscreen") {
+        options.fullscreen = true;
+        return true;
+    }
+    if (a == "--window") {
+        const bool given = i + 1 < args.size();
+        const std::string value = given ? args[++i] : "";
+        if (!ParseWindowSize(value, options.windowWidth, options.windowHeight))
+            problem = "--window needs a size such as 540x960 (width x height in points, each 100 to 10000), not '" +
+                      value + "'";
+        return true;
+    }
     if (a == "--layout") {
         const bool given = i + 1 < args.size();
         const std::string value = given ? args[++i] : "";
@@ -127,6 +193,13 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
         auto [ptr, ec] = std::from_chars(value.data(), end, options.layout);
         if (!given || ec != std::errc() || ptr != end || options.layout < 0)
             problem = "--layout needs a board index (0 or more), not '" + value + "'";
+        return true;
+    }
+    if (a == "--server") {
+        const bool given = i + 1 < args.size();
+        options.server = given ? args[++i] : "";
+        if (!IsServerUrl(options.server))
+            problem = "--server needs an http:// or https:// address, not '" + options.server + "'";
         return true;
     }
     if (a != "--quit-after" && a != "--screenshot" && a != "--input-script" && a != "--record-input" &&
@@ -165,6 +238,28 @@ std::string CheckPlayOptions(const PlayOptions& options) {
 }
 
 int RunPlay(const PlayOptions& options) {
+    for (const auto& [option, path] : {std::pair{"--record-input", &options.recordInput},
+                                       std::pair{"--screenshot", &options.screenshot}})
+        if (const std::string problem = OutputProblem(option, *path); !problem.empty()) return Fail(problem);
+    if (!options.screenshotDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.screenshotDir, error);
+        if (!std::filesystem::is_directory(options.screenshotDir))
+            return Fail("--screenshot-dir " + options.screenshotDir + ": the folder cannot be made (" +
+                        (error ? error.message() : std::string("a file has that name")) + ")");
+    }
+
+    // Every board is read before anything plays.
+    const pegfall::BoardSet& boards = pegfall::GameBoards();
+    const int boardCount = static_cast<int>(boards.templates.size());
+    if (boards.Usable() && options.layout >= boardCount) {
+        std::fprintf(stderr, "pegfall: --layout %d: there are %d boards (0 to %d)\n", options.layout, boardCount,
+                     boardCount - 1);
+        return 2;
+    }
+    if (!boards.Usable() && options.headless)
+        return Fail("the game's boards cannot be used: " + boards.Problem());
+
     eng::InputScript script;
     const bool scripted = !options.inputScript.empty();
     if (scripted) {
@@ -184,17 +279,21 @@ int RunPlay(const PlayOptions& options) {
     std::unique_ptr<eng::Window> window;
     if (!options.headless) {
         std::string error;
-        window = eng::Window::Open({}, &error);
+        eng::WindowDef def;
+        def.width = options.windowWidth;
+        def.height = options.windowHeight;
+        def.fullscreen = options.fullscreen;
+        window = eng::Window::Open(def, &error);
         if (!window)
-            return Fail("cannot open the game window: " + error +
-                        ".\n  'pegfall play' needs a display. Without one:\n"
-                        "    pegfall play --headless --quit-after 5 --screenshot menu.png\n"
+            return Fail("cannot open the game window: " + error + ".\n  '" + CommandLineAsRun() +
+                        "' needs a display. Without one:\n"
+                        "    " + ProgramName() + " play --headless --quit-after 5 --screenshot menu.png\n"
                         "        the start menu, as a picture\n"
-                        "    pegfall play --headless --input-script tests/app/first-launch.input "
+                        "    " + ProgramName() + " play --headless --input-script tests/app/first-launch.input "
                         "--screenshot-dir shots\n"
                         "        the whole first launch, a match included, as pictures in shots/\n"
-                        "    xvfb-run -a pegfall play\n"
-                        "        the game in a virtual display\n"
+                        "    xvfb-run -a " + CommandLineAsRun() + "\n"
+                        "        the same in a virtual display\n"
                         "  (scripts/play passes the same options on; scripts/test runs every test.)");
     }
 
@@ -232,10 +331,14 @@ int RunPlay(const PlayOptions& options) {
         // Headless: the null renderer draws nothing, unless a picture is
         // wanted, which software drawing makes without a display.
         const bool pictures = !options.screenshot.empty() || !script.screenshots.empty();
-        if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(540, 960));
-        std::signal(SIGINT, OnInterrupt);
-        std::signal(SIGTERM, OnInterrupt);
+        // The pictures are of the asked window size, else of the 540 x 960 reference.
+        const int width = options.windowWidth > 0 ? options.windowWidth : 540;
+        const int height = options.windowHeight > 0 ? options.windowHeight : 960;
+        if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(width, height));
     }
+    // After the window's libraries have set theirs: a stop signal ends the
+    // loop below between two frames, and what is due is saved on the way out.
+    eng::Interrupt::Install();
 
     eng::ScriptInputSource* scriptSource = nullptr;
     if (window) {
@@ -258,12 +361,40 @@ int RunPlay(const PlayOptions& options) {
     pegfall::LocalPlatformDef platform;
     if (dataFolder) platform.dataFolder = *dataFolder;
     platform.faults = options.faults;
+    // Online when a server is named here or in the stored settings.
+    std::string server = options.server;
+    if (server.empty())
+        if (eng::StoredSettings* settings = engine.FindService<eng::StoredSettings>())
+            server = settings->GetString("TournamentServer", "");
+    if (!server.empty() && !IsServerUrl(server)) {
+        eng::Log::Warning("The stored tournament server '{0}' is not an http:// address; playing offline", server);
+        server.clear();
+    }
+#ifdef PEGFALL_ONLINE
+    if (!server.empty()) {
+        pegfall::NetworkPlatformDef online;
+        online.local = std::move(platform);
+        online.server = server;
+        pegfall::NetworkPlatform::Install(engine, std::move(online));
+        eng::Log::Info("Playing the tournament online at {0}", server);
+    } else {
+        pegfall::LocalPlatform::Install(engine, std::move(platform));
+    }
+#else
+    if (!server.empty()) eng::Log::Warning("This build has no networked platform; playing offline");
     pegfall::LocalPlatform::Install(engine, std::move(platform));
+#endif
 
     pegfall::RegisterScenes(engine.scenes);
     if (options.layout >= 0) pegfall::ShowLayoutOutsideMatches(engine, options.layout);
     RegisterPlatformCheck(engine.scenes);
-    const std::string scene = options.scene.empty() ? game::SceneNames::StartMenu : options.scene;
+    RegisterStartupProblem(engine.scenes, "The game cannot start",
+                           "Its boards cannot be read:\n" + boards.Problem() + "\n\nBoards are read from " +
+                               boards.folder.string() + " (--board-dir or PEGFALL_BOARD_DIR choose another folder).");
+    const std::string scene = !boards.Usable()         ? std::string(kStartupProblemScene)
+                              : options.scene.empty() ? std::string(game::SceneNames::StartMenu)
+                                                      : options.scene;
+    if (!boards.Usable()) std::fprintf(stderr, "pegfall: the game's boards cannot be used: %s\n", boards.Problem().c_str());
     if (engine.scenes.HasScene(scene)) {
         engine.scenes.LoadSceneNow(scene);
     } else if (!options.scene.empty()) {
@@ -276,7 +407,7 @@ int RunPlay(const PlayOptions& options) {
 
     eng::FramePacer pacer;
     RunStats stats;
-    while (!engine.quitRequested() && !gInterrupted) {
+    while (!engine.quitRequested() && !eng::Interrupt::Requested()) {
         if (scriptSource && scriptSource->finished()) break;
         float frameTime = kHeadlessFrameTime;
         if (window) {
@@ -295,8 +426,13 @@ int RunPlay(const PlayOptions& options) {
         if (options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= options.quitAfter) break;
     }
 
-    eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, engine.time.unscaledTime);
-    int code = 0;
+    eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, SecondsText(engine.time.unscaledTime));
+    // A window that could only show why the game cannot start ends in failure.
+    int code = boards.Usable() ? 0 : 1;
+    if (eng::Interrupt::Requested()) {
+        eng::Log::Info("Stopped by signal {0}", eng::Interrupt::Signal());
+        code = 128 + eng::Interrupt::Signal();
+    }
     if (!options.screenshot.empty()) {
         if (renderer.SaveFramePng(options.screenshot))
             eng::Log::Info("Saved the last frame to {0}", options.screenshot);

@@ -66,6 +66,10 @@ TEST(PlayCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {"play --input-script a --record-input b", "cannot be used together"},
         {"play --culture xx-Nowhere1", "unknown culture 'xx-Nowhere1'"},
         {"play --data-dir", "option --data-dir needs a value"},
+        {"play --window", "--window needs a size such as 540x960"},
+        {"play --window 540", "--window needs a size such as 540x960"},
+        {"play --window 50x50", "--window needs a size such as 540x960"},
+        {"play --window 540x960x2", "--window needs a size such as 540x960"},
     };
     for (const Case& c : cases) {
         const Outcome o = RunShell(Pegfall(c.args));
@@ -145,8 +149,13 @@ TEST(PlayCommand, HeadlessScreenshotsAreDrawnInSoftware) {
     EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(540u, 960u)) << o.output;
     const Outcome unwritable =
         RunShell(Pegfall("play --headless --quit-after 0.1 --screenshot '" + (dir / "no/such/dir.png") + "'"));
+    // Refused before anything plays.
     EXPECT_EQ(unwritable.code, 1) << unwritable.output;
-    EXPECT_NE(unwritable.output.find("cannot save the screenshot"), std::string::npos) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("--screenshot " + (dir / "no/such/dir.png") + ": the folder " + (dir / "no/such") +
+                                     " does not exist"),
+              std::string::npos)
+        << unwritable.output;
+    EXPECT_EQ(unwritable.output.find("Played "), std::string::npos) << unwritable.output;
 }
 
 TEST(PlayCommand, ARealWindowUnderXvfbWritesTheLastFrameAsAPng) {
@@ -189,6 +198,30 @@ TEST(PlayCommand, AnIdleScreenIsNotDrawnAgainUntilItChanges) {
     EXPECT_LT(notRedrawn, frames) << o.output;
 }
 
+TEST(PlayCommand, TheWindowFitsTheDisplayOrTakesTheAskedSizeOrTheWholeScreen) {
+    if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case {
+        const char* screen;
+        const char* options;
+        unsigned width;
+        unsigned height;
+    };
+    const Case cases[] = {
+        {"1024x768x24", "", 405, 720},
+        {"1280x1024x24", "--window 360x640", 360, 640},
+        {"800x600x24", "--fullscreen", 800, 600},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string shot = dir / "frame.png";
+        const Outcome o = RunShell(std::string("xvfb-run -a -s '-screen 0 ") + c.screen + "' " +
+                                   Pegfall(std::string("play ") + c.options + " --screenshot '" + shot +
+                                           "' --quit-after 0.5"));
+        ASSERT_EQ(o.code, 0) << c.screen << " " << c.options << "\n" << o.output;
+        EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(c.width, c.height)) << c.screen << " " << c.options;
+    }
+}
+
 TEST(PlayCommand, AnInputScriptDrivesARealWindowToItsEnd) {
     if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;
@@ -198,7 +231,7 @@ TEST(PlayCommand, AnInputScriptDrivesARealWindowToItsEnd) {
     const Outcome o = RunShell("xvfb-run -a " + Pegfall("play --input-script '" + script + "'"));
     ASSERT_EQ(o.code, 0) << o.output;
     // The script's own frame times, not the window's clock.
-    EXPECT_NE(o.output.find("Played 10 frames in 2.5 s"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("Played 10 frames in 2.50 s"), std::string::npos) << o.output;
 }
 
 // The platform check scene in a real window: a press on the button and a
