@@ -11,12 +11,13 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
     eng::Engine& engine = *engine_;
     // The services in the order the game's own loop creates them, so each
     // frame's steps run in the same order as in a played match.
-    if (!folder_.path().empty()) eng::StoredSettings::Install(engine, folder_.path());
+    // Settings and records stay in memory: a headless match touches no file.
+    eng::StoredSettings::InstallInMemory(engine);
     engine.Service<eng::Input>();
     engine.Service<eng::Renderer>().SetBackend(std::make_unique<eng::NullRenderBackend>(def_.screen));
 
     LocalPlatformDef platform;
-    platform.dataFolder = folder_.path();
+    platform.recordsInMemory = true;
     platform.newSeed = [seed = def_.seed] { return seed; };
     platform.newCosmeticSeed = [seed = def_.cosmeticSeed] { return seed; };
     platform.restoreClock = def_.clock;
@@ -26,10 +27,7 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
     RegisterScenes(engine.scenes);
 }
 
-MatchSession::~MatchSession() {
-    // The engine goes first: its last save lands before the folder is removed.
-    engine_.reset();
-}
+MatchSession::~MatchSession() = default;
 
 void MatchSession::Start(std::unique_ptr<eng::InputSource> source) {
     platform_->StartMatch(def_.seed);

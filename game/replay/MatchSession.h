@@ -1,6 +1,6 @@
 #pragma once
 // One match played headless in the real game scene: an engine of its own with
-// the stored settings and the local platform's records in a scratch folder,
+// the stored settings and the local platform's records kept in memory,
 // the null renderer at the match's screen size, every scene registered, and
 // the input fed by a source (a replay's frames, a bot). The match begins with
 // the given seed; its replay is finished at the end of the frame of its
@@ -18,7 +18,6 @@
 #include "engine/core/Math.h"
 #include "engine/input/Input.h"
 #include "game/replay/MatchReplay.h"
-#include "game/replay/ScratchFolder.h"
 #include "game/tournament/LocalPlatform.h"
 
 namespace pegfall {
@@ -54,7 +53,6 @@ public:
 
 private:
     MatchSessionDef def_;
-    ScratchFolder folder_;
     std::unique_ptr<eng::Engine> engine_;
     LocalPlatform* platform_ = nullptr;
     std::optional<MatchReplay> replay_;

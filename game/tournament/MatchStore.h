@@ -77,6 +77,9 @@ struct StoredPlayer {
 class MatchStore {
 public:
     static constexpr const char* defaultFileName = "matches.sqlite";
+    // The file name of records kept in memory only, for as long as the
+    // store is open (a headless match's scratch records).
+    static constexpr const char* inMemory = ":memory:";
     // The version this build writes; see the migrations in MatchStore.cpp.
     static constexpr int schemaVersion = 3;
     static constexpr int busyTimeoutMs = 50;
@@ -134,6 +137,8 @@ private:
     bool Written();
     bool Exec(const char* sql);
     void SetAside();
+    // Deletes every row of every table, keeping the schema.
+    bool Empty();
 
     std::filesystem::path file;
     sqlite3* db = nullptr;
