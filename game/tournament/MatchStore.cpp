@@ -341,6 +341,12 @@ bool MatchStore::Open() {
         lastLogged = lastError;
         return false;
     }
+    // Memory statistics would take one lock for every allocation of every
+    // connection in the process; a process forked while another thread held
+    // it (the aim bot's candidates) could never allocate again. They are
+    // not used: off before SQLite starts (refused, harmlessly, if it has).
+    static const bool withoutMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)withoutMemoryStatistics;
     if (file == inMemory && !IdleMemoryConnections().idle.empty()) {
         db = IdleMemoryConnections().idle.back();
         IdleMemoryConnections().idle.pop_back();
