@@ -90,33 +90,48 @@ void BM_WholeMatchOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeMatchOneThread)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+struct RunTimes {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
 // The same 96 matches on one thread and on eight, as `simulate --jobs`
-// runs them; the figure is the ratio of the two wall times.
-double RunMatches(int jobs) {
+// runs them: the ratio of the two wall times, and of the processor time
+// they took (about 1 when nothing is shared or contended between the
+// threads), and the cores the eight threads were given on average.
+RunTimes RunMatches(int jobs) {
     constexpr size_t kMatches = 96;
     const Clock::time_point start = Clock::now();
+    const double cpuStart = Cpu(CLOCK_PROCESS_CPUTIME_ID);
     uint64_t hashes = 0;
     pegfall::RunInOrder<uint64_t>(
-        kMatches, jobs, [](size_t i) { return pegfall::Simulate({.seed = 500 + i}).hash; },
+        kMatches, jobs,
+        [](size_t i) {
+            // The log is each thread's own: quiet on every one.
+            eng::Log::SetStderrEnabled(false);
+            return pegfall::Simulate({.seed = 500 + i}).hash;
+        },
         [&](size_t, uint64_t& hash) { hashes ^= hash; });
     benchmark::DoNotOptimize(hashes);
-    return Seconds(start);
+    return {Seconds(start), Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpuStart};
 }
 
 void BM_JobsEightOverOne(benchmark::State& state) {
     eng::Log::SetStderrEnabled(false);
-    double one = 0.0;
-    double eight = 0.0;
+    RunTimes one;
+    RunTimes eight;
     for (auto _ : state) {
-        one += RunMatches(1);
-        eight += RunMatches(8);
+        one = RunMatches(1);
+        eight = RunMatches(8);
     }
     double load = -1.0;
     if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
         if (std::fscanf(f, "%lf", &load) != 1) load = -1.0;
         std::fclose(f);
     }
-    bench::Report::Figure("matches_jobs8_over_jobs1", one / eight, "x");
+    bench::Report::Figure("matches_jobs8_over_jobs1", one.wall / eight.wall, "x");
+    bench::Report::Figure("matches_jobs8_processor_time_over_jobs1", eight.cpu / one.cpu, "x");
+    bench::Report::Figure("matches_jobs8_cores_used", eight.cpu / eight.wall, "cores");
     bench::Report::Figure("matches_processors", static_cast<double>(std::thread::hardware_concurrency()), "threads");
     bench::Report::Figure("matches_load_average", load, "runnable");
 }
