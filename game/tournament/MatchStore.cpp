@@ -137,6 +137,9 @@ public:
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
     bool ok() const { return code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE; }
     int result() const { return code; }
 
