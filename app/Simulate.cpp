@@ -14,6 +14,8 @@
 #include "app/ReplayCommands.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/Interrupt.h"
+#include "engine/storage/DataFolder.h"
 #include "game/replay/OrderedJobs.h"
 #include "game/replay/Simulation.h"
 
@@ -38,6 +40,8 @@ struct SimulatedMatch {
     pegfall::SimulationDef def;
     pegfall::SimulationResult result;
     std::string log;
+    // Not played: a stop signal came first.
+    bool skipped = false;
 };
 
 int Usage(const std::string& problem) {
@@ -105,9 +109,23 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
 
 }  // namespace
 
-int RunSimulate(const std::vector<std::string>& args) {
+int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir) {
     SimulateOptions o;
     if (std::optional<std::string> problem = Parse(args, o)) return Usage(*problem);
+    std::optional<std::filesystem::path> dataFolder;
+    if (!dataDir.empty()) {
+        dataFolder = eng::DataFolder::Resolve(dataDir);
+        if (!dataFolder) {
+            std::fprintf(stderr, "pegfall: cannot use the data folder %s\n", dataDir.c_str());
+            return 1;
+        }
+        // Matches kept in one folder share its settings file: they are
+        // played one after the other.
+        o.jobs = 1;
+    }
+    // A stop signal lets the matches under way end at their next frame and
+    // skips the rest.
+    eng::Interrupt::Install();
     std::ofstream logFile;
     if (!o.log.empty()) {
         logFile.open(o.log, std::ios::app);
@@ -119,8 +137,13 @@ int RunSimulate(const std::vector<std::string>& args) {
     // Every match runs with its own engine, on one of the job threads; what
     // it prints is written here, in the order of the matches, so the output
     // is the same whatever the number of threads.
-    auto play = [&o](size_t m) {
+    auto play = [&o, &dataFolder](size_t m) {
         SimulatedMatch match;
+        if (eng::Interrupt::Requested()) {
+            match.skipped = true;
+            return match;
+        }
+        if (dataFolder) match.def.dataFolder = *dataFolder;
         match.def.seed = *o.seed + static_cast<uint64_t>(m);
         match.def.bot = o.bot;
         match.def.frameTime = o.frameTime;
@@ -140,6 +163,7 @@ int RunSimulate(const std::vector<std::string>& args) {
     int code = 0;
     Progress progress(static_cast<size_t>(o.matches), "matches");
     auto report = [&](size_t, SimulatedMatch& match) {
+        if (match.skipped || eng::Interrupt::Requested()) return;
         const pegfall::SimulationDef& def = match.def;
         const pegfall::SimulationResult& r = match.result;
         if (logFile.is_open()) logFile << match.log << std::flush;
@@ -166,6 +190,10 @@ int RunSimulate(const std::vector<std::string>& args) {
         progress.Step();
     };
     pegfall::RunInOrder<SimulatedMatch>(static_cast<size_t>(o.matches), o.jobs, play, report);
+    if (eng::Interrupt::Requested()) {
+        std::fprintf(stderr, "pegfall: stopped by signal %d\n", eng::Interrupt::Signal());
+        return 128 + eng::Interrupt::Signal();
+    }
     return code;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiTweens.h"
+#include "game/GameScripts/MatchPause.h"
 #include "game/tournament/TournamentService.h"
 
 namespace pegfall {
@@ -92,16 +93,21 @@ void SettingsManager::SetToggleState(bool on) {
 
 void SettingsManager::ShowSettings() {
     ClickFeedback();
+    // In a match, the match stands still while the panel is open.
+    if (MatchPause* pause = scene().FindObjectOfType<MatchPause>()) pause->SettingsOpened();
     eng::TweenRunner& tweens = engine().tweens;
     if (canvasgroup) {
         // A close still under way would deactivate the panel after it opened.
         tweens.Kill(canvasgroup.Get());
         canvasgroup->gameObject().SetActive(true);
-        eng::DoFade(tweens, *canvasgroup, 1.0f, 0.2f);
+        // The panel's own motion runs on real time: it opens over a paused match.
+        eng::DoFade(tweens, *canvasgroup, 1.0f, 0.2f).SetRealTime();
     }
     if (settingsimage) {
         tweens.Kill(&settingsimage->transform);
-        eng::DoLocalScale(tweens, settingsimage->transform, {1.0f, 1.0f, 1.0f}, 0.3f).SetEase(eng::Ease::OutExpo);
+        eng::DoLocalScale(tweens, settingsimage->transform, {1.0f, 1.0f, 1.0f}, 0.3f)
+            .SetEase(eng::Ease::OutExpo)
+            .SetRealTime();
     }
 }
 
@@ -113,6 +119,7 @@ void SettingsManager::closesettings() {
         tweens.Kill(&settingsimage->transform);
         eng::DoLocalScale(tweens, settingsimage->transform, {0.0f, 0.0f, 0.0f}, 0.4f)
             .SetEase(eng::Ease::Linear)
+            .SetRealTime()
             .OnComplete([self] {
                 if (self) self->FinishClose();
             });
@@ -121,13 +128,14 @@ void SettingsManager::closesettings() {
     }
     if (canvasgroup) {
         tweens.Kill(canvasgroup.Get());
-        eng::DoFade(tweens, *canvasgroup, 0.0f, 0.2f);
+        eng::DoFade(tweens, *canvasgroup, 0.0f, 0.2f).SetRealTime();
     }
     if (musicSlider) TournamentService::SetPlatformMusicVolume(musicSlider->value());
     if (sfxSlider) TournamentService::SetPlatformSfxVolume(sfxSlider->value());
 }
 
 void SettingsManager::FinishClose() {
+    if (MatchPause* pause = scene().FindObjectOfType<MatchPause>()) pause->SettingsClosed();
     if (canvasgroup) canvasgroup->gameObject().SetActive(false);
     if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
 }

@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Interrupt.h"
 #include "game/replay/AimTries.h"
 
 namespace pegfall {
@@ -160,6 +161,9 @@ std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
     // A try gives up after kMaxTrySeconds without a next shot or an end.
     const int limit = static_cast<int>(kMaxTrySeconds / def.frameTime);
     while (!session.Ended() && !shots->failed && shots->frames < limit) {
+        // A stop signal ends the planning: no plan, and the caller says so.
+        // (Candidates under way end at their next shot all the same.)
+        if (eng::Interrupt::Requested()) return std::nullopt;
         session.Frame(def.frameTime);
         shots->AfterFrame(session, limit);
     }

@@ -11,13 +11,16 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
     eng::Engine& engine = *engine_;
     // The services in the order the game's own loop creates them, so each
     // frame's steps run in the same order as in a played match.
-    // Settings and records stay in memory: a headless match touches no file.
-    eng::StoredSettings::InstallInMemory(engine);
+    // Without a data folder the settings and records stay in memory: the
+    // match touches no file.
+    if (def_.dataFolder.empty()) eng::StoredSettings::InstallInMemory(engine);
+    else eng::StoredSettings::Install(engine, def_.dataFolder);
     engine.Service<eng::Input>();
     engine.Service<eng::Renderer>().SetBackend(std::make_unique<eng::NullRenderBackend>(def_.screen));
 
     LocalPlatformDef platform;
-    platform.recordsInMemory = true;
+    platform.recordsInMemory = def_.dataFolder.empty();
+    platform.dataFolder = def_.dataFolder;
     platform.newSeed = [seed = def_.seed] { return seed; };
     platform.newCosmeticSeed = [seed = def_.cosmeticSeed] { return seed; };
     platform.restoreClock = def_.clock;
@@ -26,6 +29,8 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
     platform_ = &LocalPlatform::Install(engine, std::move(platform));
     RegisterScenes(engine.scenes);
 }
+
+const std::filesystem::path& MatchSession::DataFolder() const { return def_.dataFolder; }
 
 MatchSession::~MatchSession() = default;
 
