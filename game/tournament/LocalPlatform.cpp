@@ -28,6 +28,7 @@ namespace pegfall {
 namespace {
 
 std::filesystem::path RecordsFile(const LocalPlatformDef& def) {
+    if (def.recordsInMemory) return MatchStore::inMemory;
     std::filesystem::path folder = def.dataFolder;
     if (folder.empty()) {
         std::optional<std::filesystem::path> resolved = eng::DataFolder::Resolve();

@@ -61,6 +61,9 @@ struct LocalPlatformDef {
     // (--data-dir, PEGFALL_DATA_DIR, the user's data folder).
     std::filesystem::path dataFolder;
     std::string databaseFileName = MatchStore::defaultFileName;
+    // Keeps the records in memory only, for as long as the platform lives,
+    // and uses no folder at all (a headless match that leaves nothing behind).
+    bool recordsInMemory = false;
     SubmissionFaults faults;
     // The local date and time as "YYYY-MM-DD HH:MM:SS"; empty uses
     // eng::DateTime::Now() (which tests may replace with eng::ScopedNow).

@@ -79,6 +79,9 @@ struct StoredPlayer {
 class MatchStore {
 public:
     static constexpr const char* defaultFileName = "matches.sqlite";
+    // The file name of records kept in memory only, for as long as the
+    // store is open (a headless match's scratch records).
+    static constexpr const char* inMemory = ":memory:";
     // The version this build writes; see the migrations in MatchStore.cpp.
     static constexpr int schemaVersion = 3;
     static constexpr int busyTimeoutMs = 50;
@@ -142,6 +145,8 @@ private:
     // aside, with what can still be read of the player kept for the fresh one.
     bool CheckIntegrity();
     void SetAside();
+    // Deletes every row of every table, keeping the schema.
+    bool Empty();
 
     std::filesystem::path file;
     sqlite3* db = nullptr;
