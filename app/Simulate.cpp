@@ -33,8 +33,8 @@ struct SimulateOptions {
     std::string log;
     std::string replayOut;
     bool check = false;
-    bool shotLengths = false;
     int jobs = 1;
+    bool shotLengths = false;
 };
 
 // One match's outcome and the log lines it wrote.
