@@ -9,6 +9,7 @@
 #include "engine/text/Culture.h"
 #include "game/GameScripts/BoardSet.h"
 
+#include "app/OnlineBotCommand.h"
 #include "app/Play.h"
 #include "app/RenderBoard.h"
 #include "app/ReplayCommands.h"
@@ -105,6 +106,7 @@ int Run(const std::vector<std::string>& given) {
             std::fputs(kPlayOptionsUsage, stdout);
             std::fputs(kRenderBoardUsage, stdout);
             std::fputs(kReplayCommandsUsage, stdout);
+            std::fputs(kOnlineBotUsage, stdout);
             return 0;
         }
         if (a == "--version") {
@@ -126,7 +128,7 @@ int Run(const std::vector<std::string>& given) {
     if (command == "render-board") return RunRenderBoard({args.begin() + 1, args.end()});
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     if (command == "export-replay") return RunExportReplay(rest, general.dataDir);
-    const bool playsMatches = command == "verify" || command == "replay" || command == "simulate";
+    const bool playsMatches = command == "verify" || command == "replay" || command == "simulate" || command == "online-bot";
     // A match needs every board: a broken set is refused before anything
     // plays. These commands print their own results, so the reading's log
     // lines stay off the terminal; a problem is printed below.
@@ -139,6 +141,7 @@ int Run(const std::vector<std::string>& given) {
     if (command == "verify") return RunVerify(rest);
     if (command == "replay") return RunReplayWindow(rest);
     if (command == "simulate") return RunSimulate(rest, general.dataDir);
+    if (command == "online-bot") return RunOnlineBotCommand(rest, general.dataDir);
     if (command != "play") return Usage("unknown command '" + command + "'");
     PlayOptions play;
     play.dataDir = general.dataDir;

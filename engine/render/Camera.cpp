@@ -97,3 +97,25 @@ CameraView Camera::View() const {
 }
 
 }  // namespace eng
+
+namespace eng {
+
+void Camera::Shake(float amplitude, float seconds) {
+    // A stronger shake replaces a weaker one still running; a weaker one waits.
+    if (ShakeOffset() != Vec3{} && amplitude < shakeAmplitude_) return;
+    shakeAmplitude_ = std::max(amplitude, 0.0f);
+    shakeSeconds_ = std::max(seconds, 0.0f);
+    shakeStart_ = engine().time.time;
+}
+
+Vec3 Camera::ShakeOffset() const {
+    if (shakeSeconds_ <= 0.0f || shakeAmplitude_ <= 0.0f) return {};
+    const float t = static_cast<float>(engine().time.time - shakeStart_);
+    if (t < 0.0f || t >= shakeSeconds_) return {};
+    const float decay = 1.0f - t / shakeSeconds_;
+    const float a = shakeAmplitude_ * decay * decay;
+    // Two unrelated frequencies across and up, so it does not look like a slide.
+    return {a * std::sin(t * 71.0f), a * 0.8f * std::sin(t * 53.0f + 1.3f), 0.0f};
+}
+
+}  // namespace eng

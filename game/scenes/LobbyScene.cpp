@@ -59,6 +59,10 @@ void BuildLobbyScene(eng::Scene& scene) {
     eng::GameObject& audio = *scene.CreateGameObject("LobbyAudio");
     screen.music = audio.AddComponent<eng::AudioSource>();
     screen.music->playOnAwake = false;
+    // The menus' loop carries on from the start menu and cross-fades into the match's.
+    screen.music->fadeInSeconds = 1.0f;
+    screen.music->releaseSeconds = 1.5f;
+    screen.music->continueReleased = true;
     screen.clicks = audio.AddComponent<eng::AudioSource>();
     screen.clicks->playOnAwake = false;
 
@@ -72,8 +76,12 @@ void BuildLobbyScene(eng::Scene& scene) {
     ui::MakeButton(scene, page, "Rename", ui::FromTop({360, 240}, {300, 96}), "Rename",
                    [self] { self->OpenNamePad(); }, ui::Palette::quietButton);
 
-    ui::MakeButton(scene, page, "NewMatch", ui::FromTop({0, 400}, {900, 140}), "New match",
+    ui::MakeButton(scene, page, "NewMatch", ui::FromTop({-135, 400}, {630, 140}), "New match",
                    [self] { self->NewMatch(); });
+    // The rows' other view: the online results (see LobbyScreen).
+    eng::Button& results = ui::MakeButton(scene, page, "Results", ui::FromTop({330, 400}, {240, 140}), "Online",
+                                          [self] { self->ToggleResults(); }, ui::Palette::quietButton);
+    screen.viewButtonText = results.gameObject().GetComponentInChildren<eng::Text>();
     ui::MakeButton(scene, page, "PlaySeed", ui::FromTop({0, 560}, {900, 110}), "Play a seed",
                    [self] { self->OpenSeedPad(); }, ui::Palette::quietButton);
     screen.messageText = &ui::Label(scene, page, "Message", ui::FromTop({0, 660}, {1000, 60}), "", 32.0f);
