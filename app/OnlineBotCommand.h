@@ -7,7 +7,8 @@
 namespace app {
 
 extern const char* const kOnlineBotUsage;
-int RunOnlineBotCommand(const std::vector<std::string>& args);
+// `dataDir`: the general --data-dir option, the bot player's own folder.
+int RunOnlineBotCommand(const std::vector<std::string>& args, const std::string& dataDir);
 // A server address as the options take it: http:// or https://, at most 200
 // characters, no spaces or control characters, no trailing slash.
 bool IsServerUrl(const std::string& url);

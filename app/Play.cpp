@@ -2,6 +2,10 @@
 
 #include "app/PlatformCheck.h"
 #include "app/RunStats.h"
+#include "app/Cli.h"
+#include "app/StartupProblem.h"
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -19,6 +23,7 @@
 #include "engine/input/ScriptInputSource.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/Interrupt.h"
 #include "engine/platform/SdlInputSource.h"
 #include "engine/platform/Window.h"
 #include "engine/render/OffscreenRenderBackend.h"
@@ -27,6 +32,7 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/text/Culture.h"
+#include "game/GameScripts/BoardSet.h"
 #include "game/GameScripts/BoardTemplate.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/Scenes.h"
@@ -64,9 +70,6 @@ constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 // testing whether --quit-after has been reached.
 constexpr double kQuitAfterTolerance = 1e-6;
 
-volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
-
 bool ParseSeconds(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
@@ -95,6 +98,30 @@ private:
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pegfall: %s\n", message.c_str());
     return 1;
+}
+
+// Why a file cannot be written at `path` (its folder is missing, or the path
+// is a folder), or empty. Checked before playing, so a long session's
+// recording is never lost at its end.
+std::string OutputProblem(const std::string& option, const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return option + " " + path + ": it is a folder; give a file name";
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
+        return option + " " + path + ": the folder " + parent.string() + " does not exist";
+    if (::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0)
+        return option + " " + path + ": the folder " + (parent.empty() ? std::string(".") : parent.string()) +
+               " cannot be written";
+    return {};
+}
+
+// Seconds as people write them: two decimals.
+std::string SecondsText(double seconds) {
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return text;
 }
 
 // Takes the pictures the script asks for at the end of the frame just played.
@@ -176,6 +203,28 @@ std::string CheckPlayOptions(const PlayOptions& options) {
 }
 
 int RunPlay(const PlayOptions& options) {
+    for (const auto& [option, path] : {std::pair{"--record-input", &options.recordInput},
+                                       std::pair{"--screenshot", &options.screenshot}})
+        if (const std::string problem = OutputProblem(option, *path); !problem.empty()) return Fail(problem);
+    if (!options.screenshotDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.screenshotDir, error);
+        if (!std::filesystem::is_directory(options.screenshotDir))
+            return Fail("--screenshot-dir " + options.screenshotDir + ": the folder cannot be made (" +
+                        (error ? error.message() : std::string("a file has that name")) + ")");
+    }
+
+    // Every board is read before anything plays.
+    const pegfall::BoardSet& boards = pegfall::GameBoards();
+    const int boardCount = static_cast<int>(boards.templates.size());
+    if (boards.Usable() && options.layout >= boardCount) {
+        std::fprintf(stderr, "pegfall: --layout %d: there are %d boards (0 to %d)\n", options.layout, boardCount,
+                     boardCount - 1);
+        return 2;
+    }
+    if (!boards.Usable() && options.headless)
+        return Fail("the game's boards cannot be used: " + boards.Problem());
+
     eng::InputScript script;
     const bool scripted = !options.inputScript.empty();
     if (scripted) {
@@ -191,15 +240,15 @@ int RunPlay(const PlayOptions& options) {
         std::string error;
         window = eng::Window::Open({}, &error);
         if (!window)
-            return Fail("cannot open the game window: " + error +
-                        ".\n  'pegfall play' needs a display. Without one:\n"
-                        "    pegfall play --headless --quit-after 5 --screenshot menu.png\n"
+            return Fail("cannot open the game window: " + error + ".\n  '" + CommandLineAsRun() +
+                        "' needs a display. Without one:\n"
+                        "    " + ProgramName() + " play --headless --quit-after 5 --screenshot menu.png\n"
                         "        the start menu, as a picture\n"
-                        "    pegfall play --headless --input-script tests/app/first-launch.input "
+                        "    " + ProgramName() + " play --headless --input-script tests/app/first-launch.input "
                         "--screenshot-dir shots\n"
                         "        the whole first launch, a match included, as pictures in shots/\n"
-                        "    xvfb-run -a pegfall play\n"
-                        "        the game in a virtual display\n"
+                        "    xvfb-run -a " + CommandLineAsRun() + "\n"
+                        "        the same in a virtual display\n"
                         "  (scripts/play passes the same options on; scripts/test runs every test.)");
     }
 
@@ -238,9 +287,10 @@ int RunPlay(const PlayOptions& options) {
         // wanted, which software drawing makes without a display.
         const bool pictures = !options.screenshot.empty() || !script.screenshots.empty();
         if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(540, 960));
-        std::signal(SIGINT, OnInterrupt);
-        std::signal(SIGTERM, OnInterrupt);
     }
+    // After the window's libraries have set theirs: a stop signal ends the
+    // loop below between two frames, and what is due is saved on the way out.
+    eng::Interrupt::Install();
 
     eng::ScriptInputSource* scriptSource = nullptr;
     if (window) {
@@ -290,7 +340,13 @@ int RunPlay(const PlayOptions& options) {
     pegfall::RegisterScenes(engine.scenes);
     if (options.layout >= 0) pegfall::ShowLayoutOutsideMatches(engine, options.layout);
     RegisterPlatformCheck(engine.scenes);
-    const std::string scene = options.scene.empty() ? game::SceneNames::StartMenu : options.scene;
+    RegisterStartupProblem(engine.scenes, "The game cannot start",
+                           "Its boards cannot be read:\n" + boards.Problem() + "\n\nBoards are read from " +
+                               boards.folder.string() + " (--board-dir or PEGFALL_BOARD_DIR choose another folder).");
+    const std::string scene = !boards.Usable()         ? std::string(kStartupProblemScene)
+                              : options.scene.empty() ? std::string(game::SceneNames::StartMenu)
+                                                      : options.scene;
+    if (!boards.Usable()) std::fprintf(stderr, "pegfall: the game's boards cannot be used: %s\n", boards.Problem().c_str());
     if (engine.scenes.HasScene(scene)) {
         engine.scenes.LoadSceneNow(scene);
     } else if (!options.scene.empty()) {
@@ -303,7 +359,7 @@ int RunPlay(const PlayOptions& options) {
 
     eng::FramePacer pacer;
     RunStats stats;
-    while (!engine.quitRequested() && !gInterrupted) {
+    while (!engine.quitRequested() && !eng::Interrupt::Requested()) {
         if (scriptSource && scriptSource->finished()) break;
         float frameTime = kHeadlessFrameTime;
         if (window) {
@@ -318,8 +374,13 @@ int RunPlay(const PlayOptions& options) {
         if (options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= options.quitAfter) break;
     }
 
-    eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, engine.time.unscaledTime);
-    int code = 0;
+    eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, SecondsText(engine.time.unscaledTime));
+    // A window that could only show why the game cannot start ends in failure.
+    int code = boards.Usable() ? 0 : 1;
+    if (eng::Interrupt::Requested()) {
+        eng::Log::Info("Stopped by signal {0}", eng::Interrupt::Signal());
+        code = 128 + eng::Interrupt::Signal();
+    }
     if (!options.screenshot.empty()) {
         if (renderer.SaveFramePng(options.screenshot))
             eng::Log::Info("Saved the last frame to {0}", options.screenshot);

@@ -14,6 +14,7 @@
 #include "engine/input/ScriptInputSource.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/Interrupt.h"
 #include "engine/platform/SdlInputSource.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -21,7 +22,9 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/audio/AudioEngine.h"
+#include "app/Progress.h"
 #include "game/replay/MatchReplay.h"
+#include "game/replay/OrderedJobs.h"
 #include "game/replay/ScratchFolder.h"
 #include "game/replay/VerifyReplay.h"
 #include "game/scenes/Scenes.h"
@@ -32,8 +35,10 @@ namespace app {
 
 const char* const kReplayCommandsUsage =
     "replay commands:\n"
-    "  verify FILE          re-simulate a replay headless; exit 0 only when its final\n"
-    "                       score and end-state hash match the record\n"
+    "  verify [--jobs N] FILE...\n"
+    "                       re-simulate replays headless, N at once (default 1);\n"
+    "                       exit 0 only when every final score and end-state hash\n"
+    "                       match the record\n"
     "  replay FILE [--speed S]\n"
     "                       play a replay back in a window, S times its own speed\n"
     "                       (default 1; 0 plays it as fast as it runs)\n"
@@ -42,7 +47,9 @@ const char* const kReplayCommandsUsage =
     "                       the latest match with a replay) from the data folder\n"
     "  simulate --seed N [--matches M] [--bot random|aim] [--dt SECONDS]\n"
     "           [--candidates K] [--log FILE] [--replay-out FILE] [--check]\n"
-    "                       play whole matches headless; one JSON line per match\n";
+    "           [--jobs N]\n"
+    "                       play whole matches headless, N at once (default 1);\n"
+    "                       one JSON line per match, in the order of the seeds\n";
 
 namespace {
 
@@ -80,24 +87,78 @@ bool OneFile(const std::vector<std::string>& args, const char* command, std::str
 }  // namespace
 
 int RunVerify(const std::vector<std::string>& args) {
-    std::string file;
-    int code = 0;
-    if (!OneFile(args, "verify", file, code)) return code;
-    bool inputsEdited = false;
-    const std::optional<pegfall::MatchReplay> replay = Load(file, &inputsEdited);
-    if (!replay) return 1;
-    eng::Log::SetStderrEnabled(false);
-    const pegfall::VerifyResult result = pegfall::VerifyReplay(*replay, inputsEdited);
-    eng::Log::SetStderrEnabled(true);
-    for (const std::string& note : result.notes) std::fprintf(stderr, "pegfall: note: %s\n", note.c_str());
-    if (!result.ok) {
-        std::fprintf(stderr, "pegfall: replay %s does not verify:\n", file.c_str());
-        for (const std::string& d : result.differences) std::fprintf(stderr, "  - %s\n", d.c_str());
-        return 1;
+    int jobs = 1;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--jobs") {
+            const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
+            const char* first = value.data();
+            const char* last = first + value.size();
+            const auto [end, error] = std::from_chars(first, last, jobs);
+            if (value.empty() || error != std::errc() || end != last || jobs < 1 || jobs > kMaxJobs)
+                return Usage("--jobs needs a count of threads from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+                             value + "'");
+            ++i;
+            continue;
+        }
+        if (args[i].empty() || args[i].rfind("--", 0) == 0) return Usage("verify takes replay FILEs, not '" + args[i] + "'");
+        files.push_back(args[i]);
     }
-    std::printf("verified: %s, final score %d, end-state hash %s, %zu frames\n", replay->end.c_str(),
-                replay->finalScore, eng::StateHash::ToHex(replay->hash).c_str(), replay->frames.size());
-    return 0;
+    if (files.empty()) return Usage("verify needs a replay FILE");
+    // With several files each line names its file.
+    const bool named = files.size() > 1;
+    struct Verified {
+        std::string file;
+        std::optional<pegfall::MatchReplay> replay;
+        std::string readError;
+        pegfall::VerifyResult result;
+    };
+    // A stop signal ends the verification under way at its next frame and
+    // skips the rest; none of them is reported as verified.
+    eng::Interrupt::Install();
+    auto check = [&files](size_t i) {
+        Verified v;
+        v.file = files[i];
+        if (eng::Interrupt::Requested()) return v;
+        pegfall::ReplayReadResult read = pegfall::LoadReplay(v.file);
+        if (!read.replay) {
+            v.readError = read.error;
+            return v;
+        }
+        v.replay = std::move(read.replay);
+        eng::Log::SetStderrEnabled(false);
+        v.result = pegfall::VerifyReplay(*v.replay, read.inputsEdited);
+        eng::Log::SetStderrEnabled(true);
+        return v;
+    };
+    int code = 0;
+    Progress progress(files.size(), "replays");
+    auto report = [&](size_t, Verified& v) {
+        progress.Step();
+        if (eng::Interrupt::Requested()) return;
+        if (!v.replay) {
+            code = Fail("replay " + v.file + " cannot be used: " + v.readError);
+            return;
+        }
+        for (const std::string& note : v.result.notes) std::fprintf(stderr, "pegfall: note: %s\n", note.c_str());
+        if (!v.result.ok) {
+            std::fprintf(stderr, "pegfall: replay %s does not verify:\n", v.file.c_str());
+            for (const std::string& d : v.result.differences) std::fprintf(stderr, "  - %s\n", d.c_str());
+            code = 1;
+            return;
+        }
+        const pegfall::MatchReplay& replay = *v.replay;
+        std::printf("%s%sverified: %s, final score %d, end-state hash %s, %zu frames\n", named ? v.file.c_str() : "",
+                    named ? ": " : "", replay.end.c_str(), replay.finalScore,
+                    eng::StateHash::ToHex(replay.hash).c_str(), replay.frames.size());
+        std::fflush(stdout);
+    };
+    pegfall::RunInOrder<Verified>(files.size(), jobs, check, report);
+    if (eng::Interrupt::Requested()) {
+        std::fprintf(stderr, "pegfall: stopped by signal %d\n", eng::Interrupt::Signal());
+        return 128 + eng::Interrupt::Signal();
+    }
+    return code;
 }
 
 int RunExportReplay(const std::vector<std::string>& args, const std::string& dataDir) {
@@ -232,17 +293,24 @@ int RunReplayWindow(const std::vector<std::string>& args) {
     input.SetSource(std::move(both));
 
     eng::FramePacer pacer;
-    while (!engine.quitRequested() && !source.finished()) {
+    // After the window's libraries have set theirs.
+    eng::Interrupt::Install();
+    float lastFrame = 0.0f;
+    while (!engine.quitRequested() && !source.finished() && !eng::Interrupt::Requested()) {
         // Paced to the recorded frame times, so the match plays at its own speed.
-        if (speed > 0.0) pacer.NextFrame(source.nextFrameTime() / speed);
-        engine.Frame(source.nextFrameTime());
+        lastFrame = source.nextFrameTime();
+        if (speed > 0.0) pacer.NextFrame(lastFrame / speed);
+        engine.Frame(lastFrame);
     }
     const std::optional<pegfall::MatchReplay>& again = platform.LastReplay();
+    // One more frame carries out the replayed match's submission (into the
+    // scratch records), so the platform closes with nothing left undone.
+    if (again && !eng::Interrupt::Requested()) engine.Frame(lastFrame);
     std::printf("replayed %zu frames: %s\n", source.framesPlayed(),
                 again && again->hash == replay->hash ? "the match ended as recorded"
                                                      : "the match did not end as recorded");
     engine.Quit();
-    return 0;
+    return eng::Interrupt::Requested() ? 128 + eng::Interrupt::Signal() : 0;
 }
 
 }  // namespace app

@@ -1,8 +1,8 @@
 #pragma once
 // The replay commands of `pegfall`:
 //
-//   verify FILE                  re-simulate a replay headless; exit 0 only
-//                                when the final score and the end-state hash
+//   verify [--jobs N] FILE...    re-simulate replays headless; exit 0 only
+//                                when every final score and end-state hash
 //                                match the record
 //   replay FILE                  play a replay back in a window
 //   export-replay [MATCH] --out FILE
@@ -21,8 +21,13 @@ namespace app {
 int RunVerify(const std::vector<std::string>& args);
 int RunReplayWindow(const std::vector<std::string>& args);
 int RunExportReplay(const std::vector<std::string>& args, const std::string& dataDir);
-int RunSimulate(const std::vector<std::string>& args);
+// Simulated matches keep their records in dataDir when given, else in a
+// scratch folder removed after each match.
+int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir);
 
 extern const char* const kReplayCommandsUsage;
+
+// The most threads --jobs may ask for.
+constexpr int kMaxJobs = 256;
 
 }  // namespace app

@@ -4,13 +4,19 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Progress.h"
 #include "app/ReplayCommands.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/Interrupt.h"
+#include "engine/storage/DataFolder.h"
+#include "game/replay/OrderedJobs.h"
 #include "game/replay/Simulation.h"
 
 namespace app {
@@ -26,6 +32,16 @@ struct SimulateOptions {
     std::string log;
     std::string replayOut;
     bool check = false;
+    int jobs = 1;
+};
+
+// One match's outcome and the log lines it wrote.
+struct SimulatedMatch {
+    pegfall::SimulationDef def;
+    pegfall::SimulationResult result;
+    std::string log;
+    // Not played: a stop signal came first.
+    bool skipped = false;
 };
 
 int Usage(const std::string& problem) {
@@ -76,6 +92,9 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
         } else if (a == "--candidates") {
             if (!ReadWhole(v, o.candidates) || o.candidates < 1 || o.candidates > 64)
                 return "--candidates needs a count from 1 to 64, not '" + v + "'";
+        } else if (a == "--jobs") {
+            if (!ReadWhole(v, o.jobs) || o.jobs < 1 || o.jobs > kMaxJobs)
+                return "--jobs needs a count of threads from 1 to " + std::to_string(kMaxJobs) + ", not '" + v + "'";
         } else if (a == "--log") {
             o.log = v;
         } else if (a == "--replay-out") {
@@ -90,24 +109,64 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
 
 }  // namespace
 
-int RunSimulate(const std::vector<std::string>& args) {
+int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir) {
     SimulateOptions o;
     if (std::optional<std::string> problem = Parse(args, o)) return Usage(*problem);
-    // Standard output carries the JSON lines only.
-    eng::Log::SetStderrEnabled(false);
-    if (!o.log.empty() && !eng::Log::SetFile(o.log)) {
-        std::fprintf(stderr, "pegfall: cannot open the log file %s\n", o.log.c_str());
-        return 1;
+    std::optional<std::filesystem::path> dataFolder;
+    if (!dataDir.empty()) {
+        dataFolder = eng::DataFolder::Resolve(dataDir);
+        if (!dataFolder) {
+            std::fprintf(stderr, "pegfall: cannot use the data folder %s\n", dataDir.c_str());
+            return 1;
+        }
+        // Matches kept in one folder share its settings file: they are
+        // played one after the other.
+        o.jobs = 1;
     }
+    // A stop signal lets the matches under way end at their next frame and
+    // skips the rest.
+    eng::Interrupt::Install();
+    std::ofstream logFile;
+    if (!o.log.empty()) {
+        logFile.open(o.log, std::ios::app);
+        if (!logFile) {
+            std::fprintf(stderr, "pegfall: cannot open the log file %s\n", o.log.c_str());
+            return 1;
+        }
+    }
+    // Every match runs with its own engine, on one of the job threads; what
+    // it prints is written here, in the order of the matches, so the output
+    // is the same whatever the number of threads.
+    auto play = [&o, &dataFolder](size_t m) {
+        SimulatedMatch match;
+        if (eng::Interrupt::Requested()) {
+            match.skipped = true;
+            return match;
+        }
+        if (dataFolder) match.def.dataFolder = *dataFolder;
+        match.def.seed = *o.seed + static_cast<uint64_t>(m);
+        match.def.bot = o.bot;
+        match.def.frameTime = o.frameTime;
+        match.def.candidates = o.candidates;
+        match.def.stampLog = !o.log.empty();
+        // Standard output carries the JSON lines only; the log lines are
+        // kept for the log file.
+        eng::Log::SetStderrEnabled(false);
+        std::ostringstream lines;
+        if (!o.log.empty()) eng::Log::SetStream(&lines);
+        match.result = pegfall::Simulate(match.def);
+        eng::Log::SetStream(nullptr);
+        eng::Log::SetStderrEnabled(true);
+        match.log = lines.str();
+        return match;
+    };
     int code = 0;
-    for (int m = 0; m < o.matches; ++m) {
-        pegfall::SimulationDef def;
-        def.seed = *o.seed + static_cast<uint64_t>(m);
-        def.bot = o.bot;
-        def.frameTime = o.frameTime;
-        def.candidates = o.candidates;
-        def.stampLog = !o.log.empty();
-        const pegfall::SimulationResult r = pegfall::Simulate(def);
+    Progress progress(static_cast<size_t>(o.matches), "matches");
+    auto report = [&](size_t, SimulatedMatch& match) {
+        if (match.skipped || eng::Interrupt::Requested()) return;
+        const pegfall::SimulationDef& def = match.def;
+        const pegfall::SimulationResult& r = match.result;
+        if (logFile.is_open()) logFile << match.log << std::flush;
         std::printf("%s\n", r.ToJson().c_str());
         std::fflush(stdout);
         if (!o.replayOut.empty() && r.ended) {
@@ -128,8 +187,13 @@ int RunSimulate(const std::vector<std::string>& args) {
                              pegfall::BotKindName(o.bot), v.c_str());
                 code = 1;
             }
+        progress.Step();
+    };
+    pegfall::RunInOrder<SimulatedMatch>(static_cast<size_t>(o.matches), o.jobs, play, report);
+    if (eng::Interrupt::Requested()) {
+        std::fprintf(stderr, "pegfall: stopped by signal %d\n", eng::Interrupt::Signal());
+        return 128 + eng::Interrupt::Signal();
     }
-    eng::Log::SetFile("");
     return code;
 }
 

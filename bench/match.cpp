@@ -49,7 +49,7 @@ void BM_ClockUpdate(benchmark::State& state) {
     GameSceneEngine scene;
     scene.Load();
     scene.engine.RunFrames(2, kFrame);
-    pegfall::timereffect& clock = *pegfall::timereffect::instance();
+    pegfall::timereffect& clock = *pegfall::timereffect::instance(scene.engine);
     clock.timerIsRunning = false;
     clock.timeRemaining = 100.0f;
     double seconds = 0.0;
@@ -77,7 +77,7 @@ void BM_PegCounted(benchmark::State& state) {
     GameSceneEngine scene;
     scene.Load();
     scene.engine.RunFrames(2, kFrame);
-    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::GameManager& match = *pegfall::GameManager::Instance(scene.engine);
     double seconds = 0.0;
     long long pegs = 0;
     for (auto _ : state) {

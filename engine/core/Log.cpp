@@ -11,13 +11,17 @@ struct LogState {
     std::vector<std::shared_ptr<LogSink>> sinks;
     bool stderrEnabled = true;
     std::unique_ptr<std::ofstream> file;
+    std::ostream* stream = nullptr;
     std::function<std::string()> prefix;
     // Open ScopedLogMute objects.
     int muted = 0;
 };
 
+// Each thread has its own log: an engine runs on one thread, so the lines of
+// matches run side by side on several threads never mix, and a sink, a mute
+// or a prefix set for one of them leaves the others alone.
 LogState& State() {
-    static LogState state;
+    thread_local LogState state;
     return state;
 }
 }  // namespace
@@ -56,6 +60,7 @@ void Log::Write(LogLevel level, std::string text) {
         *state.file << prefix << '[' << LogLevelName(level) << "] " << line.text << '\n';
         state.file->flush();
     }
+    if (state.stream) *state.stream << prefix << '[' << LogLevelName(level) << "] " << line.text << '\n';
     // Copy: a sink may remove itself while writing.
     const auto sinks = state.sinks;
     for (const auto& sink : sinks) sink->Write(line);
@@ -79,6 +84,8 @@ bool Log::SetFile(const std::string& path) {
     state.file = std::move(file);
     return true;
 }
+
+void Log::SetStream(std::ostream* stream) { State().stream = stream; }
 
 void Log::SetPrefix(std::function<std::string()> prefix) { State().prefix = std::move(prefix); }
 

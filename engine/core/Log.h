@@ -2,8 +2,14 @@
 // The console log with three levels. Messages are the game's own texts with
 // {0}-style placeholders (see Format.h). Sinks receive every line; tests attach
 // a CaptureSink and read the lines back.
+//
+// The log is the calling thread's own: its sinks, its file, its prefix and
+// whether it writes to standard error are set per thread, so an engine
+// running on one thread logs apart from engines running on others. A new
+// thread starts with standard error on and nothing else.
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +65,10 @@ public:
     // Appends every line to a file (empty path closes it). Returns false when
     // the file cannot be opened.
     static bool SetFile(const std::string& path);
+    // Also writes every line, as the file gets it, to a stream the caller
+    // owns (nullptr stops): a match run on a worker thread keeps its lines
+    // so they can be written out in the order of the matches.
+    static void SetStream(std::ostream* stream);
     // A prefix provider, e.g. the current frame time, written before each line
     // in the file and stderr sinks (not in captured lines).
     static void SetPrefix(std::function<std::string()> prefix);

@@ -1,18 +1,12 @@
 #include "engine/haptics/Haptics.h"
 
-#include <atomic>
-
 #include "engine/core/Log.h"
 #include "engine/haptics/HapticDevice.h"
 
 namespace eng {
 
-namespace {
-std::atomic<bool> enabledSwitch{true};
-}  // namespace
-
-void Haptics::SetEnabled(bool enabled) { enabledSwitch.store(enabled); }
-bool Haptics::IsEnabled() { return enabledSwitch.load(); }
+void Haptics::SetEnabled(Engine& engine, bool enabled) { engine.Service<HapticEngine>().SetSwitch(enabled); }
+bool Haptics::IsEnabled(Engine& engine) { return engine.Service<HapticEngine>().switchOn(); }
 
 HapticEngine::HapticEngine(Engine& engine, int playLogCapacity)
     : engine_(&engine), capacity_(playLogCapacity > 0 ? playLogCapacity : 1) {}
@@ -41,7 +35,7 @@ void HapticEngine::Play(const HapticClipPtr& clip, std::string_view source, cons
     HapticPlayRecord r;
     r.clip = clip->name();
     r.source = std::string(source);
-    r.passed = Haptics::IsEnabled();
+    r.passed = switchOn_;
     r.time = engine_->time.unscaledTime;
     r.frame = engine_->time.frameCount;
     if (r.passed) {
@@ -92,7 +86,7 @@ void HapticEngine::DrivePulse() {
 
 void HapticEngine::EndFrame(Engine& engine) {
     if (!clip_) return;
-    if (!Haptics::IsEnabled()) {
+    if (!switchOn_) {
         Stop();
         return;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Haptics: the global switch and the service that plays pulse patterns.
 //
-// The switch (Haptics::SetEnabled) is one per process, like the device: the
-// settings panel turns it off and every pulse of the game is muted. A pulse
+// The switch (Haptics::SetEnabled) is one per engine, kept by its
+// HapticEngine: the settings panel turns it off and every pulse of the game
+// is muted. Engines running side by side each have their own. A pulse
 // asked for while it is off is recorded as held back and not played; turning
 // it off while a pattern plays stops the pattern at the next frame.
 //
@@ -26,8 +27,8 @@ namespace eng {
 
 class Haptics {
 public:
-    static void SetEnabled(bool enabled);
-    static bool IsEnabled();
+    static void SetEnabled(Engine& engine, bool enabled);
+    static bool IsEnabled(Engine& engine);
 };
 
 struct HapticPlayRecord {
@@ -71,6 +72,10 @@ public:
     // The strength asked of the device now (0 in a pause or when idle).
     float currentStrength() const;
 
+    // The switch: while it is off no pulse plays.
+    bool switchOn() const { return switchOn_; }
+    void SetSwitch(bool on) { switchOn_ = on; }
+
     const std::deque<HapticPlayRecord>& playLog() const { return playLog_; }
     void ClearPlayLog() { playLog_.clear(); }
 
@@ -88,6 +93,7 @@ private:
     // Seconds into clip_, and the pulse last sent to the device.
     float position_ = 0.0f;
     int drivenPulse_ = -1;
+    bool switchOn_ = true;
     std::deque<HapticPlayRecord> playLog_;
 };
 

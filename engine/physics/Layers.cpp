@@ -1,12 +1,20 @@
 #include "engine/physics/Layers.h"
 
 #include <array>
+#include <mutex>
 
 #include "engine/core/Log.h"
 
 namespace eng::Layers {
 
 namespace {
+// The names are one table for the whole program, like the layers
+// themselves; engines on several threads read and name them at once.
+std::mutex& NamesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::array<std::string, kLayerCount>& Names() {
     static std::array<std::string, kLayerCount> names = [] {
         std::array<std::string, kLayerCount> n;
@@ -29,20 +37,23 @@ void SetName(int layer, std::string name) {
             return;
         }
     }
+    const std::lock_guard lock(NamesMutex());
     Names()[static_cast<size_t>(layer)] = std::move(name);
 }
 
 int NameToLayer(std::string_view name) {
     if (name.empty()) return -1;
+    const std::lock_guard lock(NamesMutex());
     const auto& names = Names();
     for (int i = 0; i < kLayerCount; ++i)
         if (names[static_cast<size_t>(i)] == name) return i;
     return -1;
 }
 
-const std::string& LayerToName(int layer) {
-    static const std::string none;
-    return Valid(layer) ? Names()[static_cast<size_t>(layer)] : none;
+std::string LayerToName(int layer) {
+    if (!Valid(layer)) return {};
+    const std::lock_guard lock(NamesMutex());
+    return Names()[static_cast<size_t>(layer)];
 }
 
 uint32_t Mask(std::initializer_list<std::string_view> names) {

@@ -28,7 +28,7 @@ void SetName(int layer, std::string name);
 // The layer of that name, or -1.
 int NameToLayer(std::string_view name);
 // The name of a layer, or "" when it has none.
-const std::string& LayerToName(int layer);
+std::string LayerToName(int layer);
 // The mask of the named layers; unknown names are skipped with a warning.
 uint32_t Mask(std::initializer_list<std::string_view> names);
 

@@ -1,16 +1,19 @@
 #include "engine/render/Drawable.h"
 
+#include <atomic>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
 
 namespace {
-// The program is single-threaded (everything runs on the main thread).
-uint64_t nextCreationIndex = 1;
+// Engines on several threads make drawables at once; only the order of the
+// indices within one engine matters, and each thread's are increasing.
+std::atomic<uint64_t> nextCreationIndex{1};
 }  // namespace
 
-Drawable::Drawable() : creationIndex_(nextCreationIndex++) {}
+Drawable::Drawable() : creationIndex_(nextCreationIndex.fetch_add(1, std::memory_order_relaxed)) {}
 
 Drawable::~Drawable() {
     if (listedWith_)

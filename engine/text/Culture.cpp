@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -132,6 +133,10 @@ struct Culture::Impl {
     // The locale with the Gregorian calendar chosen.
     icu::Locale locale;
 
+    // Copies of a culture share this Impl, on any thread: the formatters below
+    // are made on first use and ICU's date formats must not be used by two
+    // threads at once, so every use holds this lock.
+    mutable std::mutex mutex;
     mutable std::map<std::pair<Form, int>, icu::number::LocalizedNumberFormatter> numbers;
     mutable std::unique_ptr<icu::NumberFormat> numberReader;
     mutable std::unique_ptr<icu::SimpleDateFormat> dateWriter;
@@ -166,6 +171,7 @@ struct Culture::Impl {
 
     template <typename T>
     std::string Floating(Form form, int digits, T value) const {
+        const std::lock_guard lock(mutex);
         if (std::isfinite(value)) return Decimal(form, digits, ShortestDigits(value));
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString text = Number(form, digits).formatDouble(static_cast<double>(value), status).toString(status);
@@ -173,6 +179,7 @@ struct Culture::Impl {
     }
 
     std::string Integer(Form form, int digits, long long value) const {
+        const std::lock_guard lock(mutex);
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString text = Number(form, digits).formatInt(static_cast<int64_t>(value), status).toString(status);
         return U_SUCCESS(status) ? Utf8(text) : std::to_string(value);
@@ -204,19 +211,29 @@ struct Culture::Impl {
 namespace {
 
 // One Impl per culture name, so every copy and every later Find share the
-// formatters already built.
+// formatters already built. Engines on several threads look cultures up at
+// once: the registry is guarded.
 std::map<std::string, std::shared_ptr<Culture::Impl>, std::less<>>& Registry() {
     static std::map<std::string, std::shared_ptr<Culture::Impl>, std::less<>> registry;
     return registry;
 }
 
+std::mutex& RegistryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The current culture is the thread's own: an engine runs on one thread, and
+// engines running side by side on other threads are not affected when one of
+// them changes it.
 std::optional<Culture>& CurrentSlot() {
-    static std::optional<Culture> current;
+    thread_local std::optional<Culture> current;
     return current;
 }
 
 // The shared Impl of a culture name, made on first use.
 std::shared_ptr<Culture::Impl> Shared(const std::string& name, icu::Locale locale) {
+    const std::lock_guard lock(RegistryMutex());
     auto& registry = Registry();
     if (auto found = registry.find(name); found != registry.end()) return found->second;
     auto impl = std::make_shared<Culture::Impl>();
@@ -340,6 +357,8 @@ std::string Culture::FormatPlain(double value) const { return impl->Floating(Imp
 std::string Culture::FormatPlain(float value) const { return impl->Floating(Impl::Form::Plain, 0, value); }
 
 std::optional<double> Culture::ParseNumber(std::string_view text) const {
+    if (text.size() > kMaxParsedText) return std::nullopt;
+    const std::lock_guard lock(impl->mutex);
     if (!impl->numberReader) {
         UErrorCode status = U_ZERO_ERROR;
         impl->numberReader.reset(icu::NumberFormat::createInstance(impl->locale, status));
@@ -384,6 +403,7 @@ std::string Culture::FormatDateTime(const DateTime& moment) const {
                    moment.month, moment.day, moment.hour, moment.minute, moment.second);
         shown = DateTime::MinValue();
     }
+    const std::lock_guard lock(impl->mutex);
     if (!impl->PrepareDates()) return {};
     icu::UnicodeString text;
     impl->dateWriter->format(ToUDate(shown), text);
@@ -391,6 +411,10 @@ std::string Culture::FormatDateTime(const DateTime& moment) const {
 }
 
 std::optional<DateTime> Culture::ParseDateTime(std::string_view text) const {
+    // ICU's reader slows down with the square of a text's length; no
+    // culture's form comes near this.
+    if (text.size() > kMaxParsedText) return std::nullopt;
+    const std::lock_guard lock(impl->mutex);
     if (!impl->PrepareDates()) return std::nullopt;
     const icu::UnicodeString exact = Unicode(text).trim();
     // The text as written first; then with every Unicode space read as a

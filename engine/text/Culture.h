@@ -48,7 +48,9 @@ public:
     // en-US, the culture used when nothing better is known.
     static Culture Default();
 
-    // The culture that displayed texts use now.
+    // The culture that displayed texts use now on this thread (each thread,
+    // like the engine running on it, has its own; it starts as the user's
+    // preferred one).
     static const Culture& Current();
     static void SetCurrent(const Culture& culture);
     // The user's preferred culture, found again from the system.
@@ -93,6 +95,10 @@ public:
     // Reads the general form back; nothing when the text is not a moment in
     // this culture's form (for instance one written under another culture).
     std::optional<DateTime> ParseDateTime(std::string_view text) const;
+
+    // The longest text ParseNumber and ParseDateTime read; longer ones are
+    // refused before they reach ICU.
+    static constexpr std::size_t kMaxParsedText = 128;
 
     friend bool operator==(const Culture& a, const Culture& b) { return a.Name() == b.Name(); }
 

@@ -15,15 +15,16 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiTweens.h"
+#include "game/GameScripts/MatchPause.h"
 #include "game/tournament/TournamentService.h"
 
 namespace pegfall {
 
-eng::Ref<SettingsManager> SettingsManager::instance_;
+SettingsManager* SettingsManager::instance(const eng::Engine& engine) { return engine.instances.Get<SettingsManager>(); }
 
-bool HapticsSwitch::enabled() const { return eng::Haptics::IsEnabled(); }
+bool HapticsSwitch::enabled(eng::Engine& engine) const { return eng::Haptics::IsEnabled(engine); }
 
-void HapticsSwitch::SetEnabled(bool on) const { eng::Haptics::SetEnabled(on); }
+void HapticsSwitch::SetEnabled(eng::Engine& engine, bool on) const { eng::Haptics::SetEnabled(engine, on); }
 
 float SettingsManager::VolumeToDecibels(float volume) {
     // log10 of 0 is -infinity and of a negative value NaN: both mean silence.
@@ -33,7 +34,7 @@ float SettingsManager::VolumeToDecibels(float volume) {
 }
 
 void SettingsManager::Awake() {
-    if (!instance_) instance_ = this;
+    if (!instance(engine())) engine().instances.Set(this);
     if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
     if (canvasgroup) canvasgroup->alpha = 0.0f;
 
@@ -43,7 +44,7 @@ void SettingsManager::Awake() {
     if (stored == 0 || stored == 1) {
         isOn = stored == 1;
         if (haptic) haptic->sprite = isOn ? onSprite : offSprite;
-        camhaptic.SetEnabled(isOn);
+        camhaptic.SetEnabled(engine(), isOn);
     }
 
     // The sliders clamp the stored values to their ranges; the mixer gets what they hold.
@@ -87,21 +88,26 @@ void SettingsManager::SetToggleState(bool on) {
     if (haptic) haptic->sprite = on ? onSprite : offSprite;
     settings.SetInt(hapticKey, on ? 1 : 0);
     settings.Save();
-    camhaptic.SetEnabled(on);
+    camhaptic.SetEnabled(engine(), on);
 }
 
 void SettingsManager::ShowSettings() {
     ClickFeedback();
+    // In a match, the match stands still while the panel is open.
+    if (MatchPause* pause = scene().FindObjectOfType<MatchPause>()) pause->SettingsOpened();
     eng::TweenRunner& tweens = engine().tweens;
     if (canvasgroup) {
         // A close still under way would deactivate the panel after it opened.
         tweens.Kill(canvasgroup.Get());
         canvasgroup->gameObject().SetActive(true);
-        eng::DoFade(tweens, *canvasgroup, 1.0f, 0.2f);
+        // The panel's own motion runs on real time: it opens over a paused match.
+        eng::DoFade(tweens, *canvasgroup, 1.0f, 0.2f).SetRealTime();
     }
     if (settingsimage) {
         tweens.Kill(&settingsimage->transform);
-        eng::DoLocalScale(tweens, settingsimage->transform, {1.0f, 1.0f, 1.0f}, 0.3f).SetEase(eng::Ease::OutExpo);
+        eng::DoLocalScale(tweens, settingsimage->transform, {1.0f, 1.0f, 1.0f}, 0.3f)
+            .SetEase(eng::Ease::OutExpo)
+            .SetRealTime();
     }
 }
 
@@ -113,6 +119,7 @@ void SettingsManager::closesettings() {
         tweens.Kill(&settingsimage->transform);
         eng::DoLocalScale(tweens, settingsimage->transform, {0.0f, 0.0f, 0.0f}, 0.4f)
             .SetEase(eng::Ease::Linear)
+            .SetRealTime()
             .OnComplete([self] {
                 if (self) self->FinishClose();
             });
@@ -121,13 +128,14 @@ void SettingsManager::closesettings() {
     }
     if (canvasgroup) {
         tweens.Kill(canvasgroup.Get());
-        eng::DoFade(tweens, *canvasgroup, 0.0f, 0.2f);
+        eng::DoFade(tweens, *canvasgroup, 0.0f, 0.2f).SetRealTime();
     }
     if (musicSlider) TournamentService::SetPlatformMusicVolume(musicSlider->value());
     if (sfxSlider) TournamentService::SetPlatformSfxVolume(sfxSlider->value());
 }
 
 void SettingsManager::FinishClose() {
+    if (MatchPause* pause = scene().FindObjectOfType<MatchPause>()) pause->SettingsClosed();
     if (canvasgroup) canvasgroup->gameObject().SetActive(false);
     if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
 }

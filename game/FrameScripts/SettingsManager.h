@@ -14,6 +14,7 @@
 #include "engine/ui/UiEvent.h"
 
 namespace eng {
+class Engine;
 class AudioMixer;
 class AudioSource;
 class CanvasGroup;
@@ -27,8 +28,8 @@ namespace pegfall {
 
 // The game's global haptics switch: while it is off no haptic pulse plays.
 struct HapticsSwitch {
-    bool enabled() const;
-    void SetEnabled(bool on) const;
+    bool enabled(eng::Engine& engine) const;
+    void SetEnabled(eng::Engine& engine, bool on) const;
 };
 
 class SettingsManager : public eng::Component {
@@ -49,7 +50,7 @@ public:
     eng::Ref<eng::Slider> sfxSlider;
     // Exposes "MusicVolume" and "SFXVolume" in decibels.
     std::shared_ptr<eng::AudioMixer> audioMixer;
-    // (The class-level instance is instance(), below.)
+    // (The engine's instance is instance(engine), below.)
     bool isOn = true;
     HapticsSwitch camhaptic;
     ToggleEvent OnToggleStateChanged;
@@ -62,7 +63,7 @@ public:
     static constexpr const char* sfxKey = "SFXVolume";
 
     // The first settings panel created that is still alive, or nullptr.
-    static SettingsManager* instance() { return instance_.Get(); }
+    static SettingsManager* instance(const eng::Engine& engine);
 
     void ShowSettings();
     void closesettings();
@@ -82,8 +83,6 @@ private:
     void ApplyVolume(const char* parameter, float volume);
     void ClickFeedback();
     void FinishClose();
-
-    static eng::Ref<SettingsManager> instance_;
 };
 
 }  // namespace pegfall

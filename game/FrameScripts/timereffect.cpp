@@ -21,7 +21,7 @@
 
 namespace pegfall {
 
-eng::Ref<timereffect> timereffect::instance_;
+timereffect* timereffect::instance(const eng::Engine& engine) { return engine.instances.Get<timereffect>(); }
 
 namespace {
 
@@ -37,8 +37,8 @@ constexpr float kPopUpLength = 1.9f;
 
 void timereffect::Awake() {
     // The first live clock stays the scene's clock.
-    if (timereffect* live = instance(); live && live != this) return;
-    instance_ = this;
+    if (timereffect* live = instance(engine()); live && live != this) return;
+    engine().instances.Set(this);
 }
 
 void timereffect::Update() {
@@ -68,9 +68,12 @@ void timereffect::CountDown() {
         return;
     }
     if (isfinished) return;
-    eng::Log::Info("Time has run out!");
     timeRemaining = 0.0f;
     timerIsRunning = false;
+    // Another end's pop-up is already playing: the clock just stops at 0.
+    GameManager* match = GameManager::Instance(engine());
+    if (match && !match->BeginEnding()) return;
+    eng::Log::Info("Time has run out!");
     isfinished = true;
     TimeOverAnimation();
 }
@@ -108,7 +111,7 @@ void timereffect::Unpause() {
 bool timereffect::MatchEnded() const {
     if (isfinished || timeRemaining <= 0.0f) return true;
     if (ScoreManager && ScoreManager->scoreShown) return true;
-    const GameManager* match = GameManager::Instance();
+    const GameManager* match = GameManager::Instance(engine());
     return match && match->MatchEnded();
 }
 

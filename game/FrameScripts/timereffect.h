@@ -5,7 +5,7 @@
 // the label as time runs low, and at zero plays the time-over pop-up that
 // opens the score summary.
 //
-// Other components use its fields directly through instance(): the cannon
+// Other components use its fields directly through instance(engine): the cannon
 // fires only while it runs, the match object stops it, the summary stops it,
 // reads the time left and sets isgamedone.
 
@@ -18,6 +18,7 @@
 #include "engine/haptics/HapticClip.h"
 
 namespace eng {
+class Engine;
 class AudioSource;
 class HapticSource;
 class Text;
@@ -64,7 +65,7 @@ public:
     bool stoppedByFocusLoss = false;
 
     // The scene's clock, or nullptr when there is none.
-    static timereffect* instance() { return instance_.Get(); }
+    static timereffect* instance(const eng::Engine& engine);
 
     void pause();
     void Unpause();
@@ -88,8 +89,6 @@ private:
 
     // The whole seconds the label shows now; -1 before the first frame.
     long long displayedSeconds_ = -1;
-
-    static eng::Ref<timereffect> instance_;
 };
 
 }  // namespace pegfall

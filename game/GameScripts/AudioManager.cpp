@@ -7,11 +7,11 @@
 
 namespace pegfall {
 
-eng::Ref<AudioManager> AudioManager::instance_;
+AudioManager* AudioManager::Instance(const eng::Engine& engine) { return engine.instances.Get<AudioManager>(); }
 
 void AudioManager::Awake() {
     // A second sound manager leaves the first in place and stays itself.
-    if (!instance_) instance_ = this;
+    if (!Instance(engine())) engine().instances.Set(this);
     if (!sfxSource) {
         eng::AudioSource* source = gameObject().AddComponent<eng::AudioSource>();
         source->playOnAwake = false;

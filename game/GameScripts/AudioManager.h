@@ -13,12 +13,16 @@
 #include "engine/core/Object.h"
 #include "engine/haptics/HapticSource.h"
 
+namespace eng {
+class Engine;
+}  // namespace eng
+
 namespace pegfall {
 
 class AudioManager : public eng::Component {
 public:
     // The live sound manager, or nullptr when there is none.
-    static AudioManager* Instance() { return instance_.Get(); }
+    static AudioManager* Instance(const eng::Engine& engine);
 
     // Authored settings and references.
     // Plays the peg-hit one-shots; made at creation when left empty.
@@ -44,8 +48,6 @@ public:
 
     void Awake() override;
 
-private:
-    static eng::Ref<AudioManager> instance_;
 };
 
 }  // namespace pegfall

@@ -70,8 +70,8 @@ void Ball::OnCollisionEnter2D(const eng::Collision2D& collision) {
     if (Holds(hitPegsThisTurn, peg) || peg->isHit) return;
     hitPegsThisTurn.emplace_back(peg);
     ++pegsHitCount;
-    if (GameManager* match = GameManager::Instance()) match->OnPegHit();
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayPegHitSound();
+    if (GameManager* match = GameManager::Instance(engine())) match->OnPegHit();
+    if (AudioManager* audio = AudioManager::Instance(engine())) audio->PlayPegHitSound();
 }
 
 void Ball::OnCollisionExit2D(const eng::Collision2D& collision) {
@@ -92,7 +92,7 @@ void Ball::OnTriggerEnter2D(eng::Collider2D& other) {
     const int32_t multiplier = bucket->multiplier;
     bucket->OnBallCollected(pegsHitCount, pointsPerPeg);
     if (auto* circle = gameObject().GetComponent<eng::CircleCollider2D>()) circle->SetEnabled(false);
-    AudioManager* audio = AudioManager::Instance();
+    AudioManager* audio = AudioManager::Instance(engine());
     if (audio && audio->bucketCollectSound) audio->bucketCollectSound->Play();
     DestroyBall(multiplier);
 }
@@ -104,14 +104,14 @@ void Ball::DestroyBall(int32_t multiplier) {
     leaving_ = true;
     if (multiplier == 1 && !collectedInBucket) ScoreMiss();
     if (PegManager* registry = scene().FindObjectOfType<PegManager>()) registry->OnBallDestroyed();
-    AudioManager* audio = AudioManager::Instance();
+    AudioManager* audio = AudioManager::Instance(engine());
     if (audio && pegsHitCount > 0 && audio->pegDestroySound) audio->pegDestroySound->Play();
-    if (GameManager* match = GameManager::Instance()) match->UseBall();
+    if (GameManager* match = GameManager::Instance(engine())) match->UseBall();
     scene().Destroy(&gameObject());
 }
 
 void Ball::ScoreMiss() {
-    GameManager* match = GameManager::Instance();
+    GameManager* match = GameManager::Instance(engine());
     if (!match || pegsHitCount <= 0) return;
     const int32_t points = pegsHitCount * pointsPerPeg;
     match->AddScore(points);

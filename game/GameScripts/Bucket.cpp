@@ -32,7 +32,7 @@ void Bucket::OnBallCollected(int pegsHit, int pointsPerPeg) {
     const int m = multiplier;
     PlayCollectAnimation();
     if (collectParticles) collectParticles->Play();
-    if (GameManager* match = GameManager::Instance()) match->AddScore(pegsHit * pointsPerPeg * m);
+    if (GameManager* match = GameManager::Instance(engine())) match->AddScore(pegsHit * pointsPerPeg * m);
     if (bucketManager && bucketManager->randomizeAfterEachBall) bucketManager->RandomizeMultipliersWithAnimation();
 }
 

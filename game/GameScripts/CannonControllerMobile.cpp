@@ -157,16 +157,18 @@ bool CannonControllerMobile::IsPointerOverUI(eng::Vec2 screenPosition) const {
 }
 
 bool CannonControllerMobile::CanControlCannon() const {
-    const timereffect* clock = timereffect::instance();
+    // A paused match takes no aim and fires nothing.
+    if (engine().paused()) return false;
+    const timereffect* clock = timereffect::instance(engine());
     if (!clock || !clock->timerIsRunning) return false;
-    const GameManager* match = GameManager::Instance();
+    const GameManager* match = GameManager::Instance(engine());
     return match && match->ballsRemaining > 0;
 }
 
 void CannonControllerMobile::OnBallDestroyed() {
     canShoot = true;
     eng::Log::Info("Ready to shoot next ball");
-    if (GameManager* match = GameManager::Instance()) match->CheckLevelCompletion();
+    if (GameManager* match = GameManager::Instance(engine())) match->CheckLevelCompletion();
 }
 
 void CannonControllerMobile::Shoot() {
@@ -178,7 +180,7 @@ void CannonControllerMobile::Shoot() {
         eng::Log::Warning("Ball forma not assigned!");
         return;
     }
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayShootSound();
+    if (AudioManager* audio = AudioManager::Instance(engine())) audio->PlayShootSound();
     const eng::Vec3 muzzle = Muzzle().position();
     eng::GameObject* ball = scene().Instantiate(ballTemplate, muzzle);
     eng::Rigidbody2D* body = ball ? ball->GetComponent<eng::Rigidbody2D>() : nullptr;

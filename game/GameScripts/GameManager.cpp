@@ -21,7 +21,7 @@
 
 namespace pegfall {
 
-eng::Ref<GameManager> GameManager::instance_;
+GameManager* GameManager::Instance(const eng::Engine& engine) { return engine.instances.Get<GameManager>(); }
 
 namespace {
 
@@ -52,16 +52,16 @@ void Deactivate(eng::Component* element) {
 }  // namespace
 
 void GameManager::Awake() {
-    if (GameManager* live = Instance(); live && live != this) {
+    if (GameManager* live = Instance(engine()); live && live != this) {
         scene().Destroy(&gameObject());
         return;
     }
-    instance_ = this;
+    engine().instances.Set(this);
 }
 
 void GameManager::Start() {
     // A second match object is on its way out and takes no part.
-    if (Instance() != this) return;
+    if (Instance(engine()) != this) return;
     UpdateUI();
     pegManager = scene().FindObjectOfType<PegManager>();
     if (!pegManager) {
@@ -87,6 +87,9 @@ void GameManager::OnPegHit() {
 }
 
 void GameManager::AddScore(int points) {
+    // The summary shows and submits the score it took; a ball still in play
+    // after that scores nothing more.
+    if (scoreFrozen) return;
     currentScore += points;
     UpdateUI();
 }
@@ -105,17 +108,27 @@ void GameManager::AddExtraBalls(int count) {
     ExtraBallAnimation();
 }
 
+bool GameManager::BeginEnding() {
+    if (endingStarted) return false;
+    endingStarted = true;
+    return true;
+}
+
 void GameManager::CheckLevelCompletion() {
-    if (pegsHit >= totalPegsAtStart) {
+    // Another end (time over, a pop-up already playing) was decided first.
+    if (endingStarted) return;
+    // EndGame took every ball away: the match ends as out of balls, never as a cleared board.
+    if (!endedByControl && pegsHit >= totalPegsAtStart) {
+        BeginEnding();
         eng::Log::Info("Level Completed - All pegs destroyed!");
         boardCleared = true;
         // The time left is kept for the summary's time bonus.
-        if (timereffect* clock = timereffect::instance()) clock->timerIsRunning = false;
+        if (timereffect* clock = timereffect::instance(engine())) clock->timerIsRunning = false;
         GameCopleteAnimation();
         return;
     }
     // The clock keeps counting through this pop-up; the summary stops it.
-    if (ballsRemaining <= 0) OnGameOver();
+    if (ballsRemaining <= 0 && BeginEnding()) OnGameOver();
 }
 
 void GameManager::InitializeProgress() {
@@ -143,7 +156,7 @@ void GameManager::ResetGame() {
 }
 
 void GameManager::EndGame() {
-    if (timereffect* clock = timereffect::instance()) {
+    if (timereffect* clock = timereffect::instance(engine())) {
         clock->timerIsRunning = false;
         clock->timeRemaining = 0.0f;
     }

@@ -82,7 +82,7 @@ void Hoop::OnTriggerEnter2D(eng::Collider2D& other) {
 void Hoop::OnBallCollected() {
     eng::Log::Info("Ball passed through hoop! Extra ball awarded!");
     PlayCollectAnimation();
-    if (GameManager* match = GameManager::Instance()) match->AddExtraBalls(extraBalls);
+    if (GameManager* match = GameManager::Instance(engine())) match->AddExtraBalls(extraBalls);
     // The dead time runs on real time, whatever the game's time scale; the
     // call dies with the hoop.
     engine()

@@ -1,5 +1,6 @@
 #include "game/GameScripts/LevelLayoutManager.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -9,11 +10,11 @@
 
 namespace pegfall {
 
-eng::Ref<LevelLayoutManager> LevelLayoutManager::instance_;
+LevelLayoutManager* LevelLayoutManager::Instance(const eng::Engine& engine) { return engine.instances.Get<LevelLayoutManager>(); }
 
 void LevelLayoutManager::Awake() {
     // The first manager stays the instance; a later one still works on its own.
-    if (!instance_) instance_ = this;
+    if (!Instance(engine())) engine().instances.Set(this);
 }
 
 void LevelLayoutManager::Start() {

@@ -18,6 +18,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 
+namespace eng {
+class Engine;
+}  // namespace eng
+
 namespace pegfall {
 
 // One authored board: its name and the builder that fills a new board object
@@ -52,7 +56,7 @@ public:
     int currentLayoutIndex = -1;
 
     // The live board manager, or nullptr when there is none.
-    static LevelLayoutManager* Instance() { return instance_.Get(); }
+    static LevelLayoutManager* Instance(const eng::Engine& engine);
 
     void Awake() override;
     void Start() override;
@@ -78,8 +82,6 @@ public:
     // game runs: with specificLayoutIndex at 0 or more, that board is placed.
     void OnValidate();
 
-private:
-    static eng::Ref<LevelLayoutManager> instance_;
 };
 
 }  // namespace pegfall

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Interrupt.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -134,7 +135,9 @@ SimulationResult Simulate(const SimulationDef& def) {
         } else {
             r.violations.push_back("the aim bot found no way to end the match");
         }
-        MatchSession session(bot.session);
+        MatchSessionDef sessionDef = bot.session;
+        sessionDef.dataFolder = def.dataFolder;
+        MatchSession session(sessionDef);
         if (def.stampLog) {
             const eng::Engine* engine = &session.engine();
             eng::Log::SetPrefix([engine] {
@@ -145,7 +148,8 @@ SimulationResult Simulate(const SimulationDef& def) {
         }
         session.Start(std::move(player));
         const int limit = static_cast<int>(kMaxMatchSeconds / def.frameTime);
-        for (int i = 0; i < limit && !session.Ended(); ++i) {
+        // A stop signal ends the match where it stands (it counts as not ended).
+        for (int i = 0; i < limit && !session.Ended() && !eng::Interrupt::Requested(); ++i) {
             session.Frame(def.frameTime);
             watch.Frame(session.GameScene());
         }

@@ -72,7 +72,7 @@ void LobbyScreen::ShowOnlineState() {
     NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
     if (!online) return;
     appliedOnlineRevision = online->OnlineRevision();
-    if (recordsText && model->RecordsProblem().empty()) {
+    if (recordsText && model->RecordsProblem().empty() && model->BoardsProblem().empty()) {
         std::string line = online->Status();
         if (online->WaitingSubmissions() > 0)
             line += eng::Format(" ({0} scores wait to be sent)", online->WaitingSubmissions());
@@ -122,7 +122,10 @@ void LobbyScreen::Refresh() {
     if (!model) return;
     if (playerText) playerText->SetText("Player: " + model->PlayerName());
     history = model->History();
-    if (recordsText) recordsText->SetText(model->RecordsProblem());
+    if (recordsText) {
+        const std::string boards = model->BoardsProblem();
+        recordsText->SetText(boards.empty() ? model->RecordsProblem() : boards);
+    }
     ShowOnlineState();
     page = std::clamp(page, 0, PageCount() - 1);
     ShowPage();
@@ -163,7 +166,7 @@ void LobbyScreen::NewMatch() {
         return;
     }
 #endif
-    if (model) model->StartNewMatch();
+    if (model && model->StartNewMatch() == 0 && !model->Message().empty()) ShowMessage(model->Message());
 }
 
 void LobbyScreen::OpenSeedPad() {

@@ -9,7 +9,9 @@
 namespace pegfall {
 
 namespace {
-TournamentBinding* bound = nullptr;
+// The binding of the engine running on this thread: engines on several
+// threads each have their own platform.
+thread_local TournamentBinding* bound = nullptr;
 
 // Logs the missing binding and tells the caller to skip the call.
 TournamentBinding* Require(const char* operation) {
@@ -20,7 +22,7 @@ TournamentBinding* Require(const char* operation) {
 // Draws for RandomValue while nothing is bound, so callers still get a value
 // in [0, 1).
 eng::Random& Fallback() {
-    static eng::Random source(0);
+    thread_local eng::Random source(0);
     return source;
 }
 }  // namespace

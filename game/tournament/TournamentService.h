@@ -8,7 +8,8 @@
 //   TournamentService::SubmitScore("770", [] { ... }, [](const std::string& why) { ... });
 //
 // A binding binds itself (LocalPlatform does when the engine creates it) and
-// unbinds when it goes away. With nothing bound every call logs an error and
+// unbinds when it goes away. The binding is the calling thread's: engines on
+// several threads each reach their own platform. With nothing bound every call logs an error and
 // does the harmless thing: RandomValue draws from a fallback source, and a
 // submission is dropped (no frame loop exists to deliver its callback).
 

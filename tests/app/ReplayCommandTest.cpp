@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,66 @@ TEST(ReplayCommand, SimulatePrintsOneJsonLinePerMatchAndItsReplaysVerify) {
     const std::string logged = ReadFile(log);
     EXPECT_NE(logged.find("t=0.0000 [info] Match 0000000000000028 begins"), std::string::npos) << logged.substr(0, 400);
     EXPECT_NE(logged.find("[info] The local platform recorded the score"), std::string::npos);
+}
+
+TEST(ReplayCommand, SimulateAndVerifyOnSeveralThreadsPrintWhatOneThreadPrints) {
+    testing_support::TempFolder dir;
+    struct Run {
+        Outcome out;
+        std::string log;
+        std::string stderrText;
+    };
+    // Stdout and stderr apart: piped, stderr shows no progress at all.
+    auto simulate = [&](int jobs, const std::string& bot) {
+        const std::string tag = bot + std::to_string(jobs);
+        const std::string log = (dir.path / (tag + ".log")).string();
+        const std::string errors = (dir.path / (tag + ".err")).string();
+        Run run;
+        run.out = testing_support::RunCommand("'" + kPegfall + "' simulate --seed 70 --matches 9 --bot " + bot +
+                                              " --candidates 2 --check --jobs " + std::to_string(jobs) + " --log '" +
+                                              log + "' --replay-out '" + (dir.path / (tag + ".input")).string() +
+                                              "' 2>'" + errors + "'");
+        run.log = ReadFile(log);
+        run.stderrText = ReadFile(errors);
+        return run;
+    };
+    for (const std::string bot : {"random", "aim"}) {
+        SCOPED_TRACE(bot);
+        const Run one = simulate(1, bot);
+        ASSERT_EQ(one.out.code, 0) << one.stderrText;
+        EXPECT_EQ(std::count(one.out.output.begin(), one.out.output.end(), '\n'), 9);
+        EXPECT_FALSE(one.log.empty());
+        const Run four = simulate(4, bot);
+        EXPECT_EQ(four.out.code, 0) << four.stderrText;
+        EXPECT_EQ(four.out.output, one.out.output);
+        EXPECT_EQ(four.log, one.log);
+        EXPECT_EQ(four.stderrText, "");
+        for (uint64_t seed = 70; seed < 79; ++seed) {
+            const std::string tag = bot;
+            EXPECT_EQ(ReadFile(dir.path / (tag + "4-" + std::to_string(seed) + ".input")),
+                      ReadFile(dir.path / (tag + "1-" + std::to_string(seed) + ".input")))
+                << seed;
+        }
+    }
+
+    // Several replays, one broken: each is reported in the order given, and
+    // the run fails for the broken one alone.
+    WriteFile(dir.path / "broken.input", "pegfall-input 1\nnonsense\n");
+    std::string files;
+    for (const char* name : {"random1-70", "random1-71", "broken", "random1-72", "aim1-73"})
+        files += " '" + (dir.path / (std::string(name) + ".input")).string() + "'";
+    const Outcome verifyOne = Pegfall("verify --jobs 1" + files);
+    const Outcome verifyThree = Pegfall("verify --jobs 3" + files);
+    EXPECT_EQ(verifyOne.code, 1);
+    EXPECT_EQ(verifyThree.code, 1);
+    EXPECT_EQ(verifyThree.output, verifyOne.output);
+    EXPECT_EQ(std::count(verifyOne.output.begin(), verifyOne.output.end(), '\n'), 5) << verifyOne.output;
+    EXPECT_LT(verifyOne.output.find("random1-71.input: verified: "), verifyOne.output.find("broken.input cannot be used"))
+        << verifyOne.output;
+    EXPECT_LT(verifyOne.output.find("broken.input cannot be used"), verifyOne.output.find("aim1-73.input: verified: "))
+        << verifyOne.output;
+    EXPECT_EQ(Pegfall("verify --jobs 0" + files).code, 2);
+    EXPECT_EQ(Pegfall("simulate --seed 1 --jobs many").code, 2);
 }
 
 TEST(ReplayCommand, VerifyFailsOnAnEditedOrBrokenReplayAndSaysWhy) {

@@ -93,8 +93,8 @@ PlayReport PlayBoard(const std::filesystem::path& file, eng::Vec2 screen) {
         game::SceneNames::Game, game::SceneIndices::Game);
     eng::Scene& scene = test.scene();
     // A match long and rich enough for the whole sweep.
-    pegfall::GameManager::Instance()->ballsRemaining = 1000000;
-    pegfall::timereffect::instance()->timeRemaining = 1.0e7f;
+    pegfall::GameManager::Instance(test.engine)->ballsRemaining = 1000000;
+    pegfall::timereffect::instance(test.engine)->timeRemaining = 1.0e7f;
     auto* cannon = scene.FindObjectOfType<pegfall::CannonControllerMobile>();
     test.Frames(2);
     report.pegs = PegsIn(scene);

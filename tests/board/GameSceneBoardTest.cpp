@@ -54,7 +54,7 @@ Played PlayMatch(uint64_t seed) {
     if (manager->GetCurrentLayout()) played.board = manager->GetCurrentLayout()->name;
     if (platform.CurrentMatch()) played.recorded = platform.CurrentMatch()->board;
     played.pegs = static_cast<int>(scene.FindObjectsOfType<pegfall::Peg>().size());
-    if (auto* match = pegfall::GameManager::Instance()) played.matchPegs = match->totalPegsAtStart;
+    if (auto* match = pegfall::GameManager::Instance(engine)) played.matchPegs = match->totalPegsAtStart;
     return played;
 }
 

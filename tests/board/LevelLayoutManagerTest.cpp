@@ -160,7 +160,7 @@ TEST_F(LevelLayoutTest, AReplacementIsRecountedWithoutTheOldBoardsPegs) {
     // is out of the scene's search already.
     EXPECT_TRUE(log->Contains("Found 4 pegs in scene", LogLevel::Info));
     EXPECT_TRUE(log->Contains("Level started with 4 pegs", LogLevel::Info));
-    EXPECT_EQ(pegfall::GameManager::Instance()->totalPegsAtStart, 4);
+    EXPECT_EQ(pegfall::GameManager::Instance(test.engine)->totalPegsAtStart, 4);
     EXPECT_EQ(m.GetCurrentLayout()->name, "Layout_3_D");
     test.Frames(1);
     EXPECT_EQ(PegsInScene(), 4);

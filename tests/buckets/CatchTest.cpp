@@ -30,7 +30,7 @@ class CatchScoreTest : public GameSceneFixture, public ::testing::WithParamInter
 TEST_P(CatchScoreTest, AddsPegsTimesPointsTimesTheMultiplierAndAlwaysPunches) {
     const CatchCase& c = GetParam();
     StartMatch(kSeed);
-    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::GameManager& match = *pegfall::GameManager::Instance(t.engine);
     pegfall::Bucket& bucket = BucketAt(2);
     bucket.SetMultiplier(c.multiplier);
     const int before = match.GetScore();
@@ -65,7 +65,7 @@ TEST_F(GameSceneFixture, TheGameSceneDealsItsRowFromTheMatchSeed) {
 // bucket i starting i × 0.05 s after the catch.
 TEST_F(GameSceneFixture, AReshuffleAfterACatchIsStaggeredAndScoresWithTheNewValueAtOnce) {
     StartMatch(kSeed);
-    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::GameManager& match = *pegfall::GameManager::Instance(t.engine);
     manager().randomizeAfterEachBall = true;
     // Every bucket shows 1 and is dealt 6, so the new value is known.
     manager().availableMultipliers = {6};
@@ -144,7 +144,7 @@ pegfall::Ball& DropBallInto(eng::Scene& scene, eng::Vec3 above, int pegs) {
 
 TEST_F(GameSceneFixture, ARealBallCaughtByASixBucketWithThreePegsAddsOneHundredAndEighty) {
     StartMatch(kSeed);
-    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::GameManager& match = *pegfall::GameManager::Instance(t.engine);
     pegfall::Bucket& bucket = BucketAt(3);
     bucket.SetMultiplier(6);
     const int balls = match.GetBallsRemaining();
@@ -160,7 +160,7 @@ TEST_F(GameSceneFixture, ARealBallCaughtByASixBucketWithThreePegsAddsOneHundredA
 // areas in one step: only the first entry is a catch.
 TEST_F(GameSceneFixture, ASecondTriggerEntryAfterACatchIsIgnored) {
     StartMatch(kSeed);
-    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::GameManager& match = *pegfall::GameManager::Instance(t.engine);
     pegfall::Bucket& left = BucketAt(1);
     pegfall::Bucket& right = BucketAt(2);
     left.SetMultiplier(6);
@@ -206,7 +206,7 @@ TEST_P(BareBucketTest, ScoresNothingWithoutAMatchAndStillAnimates) {
         box.AddComponent<pegfall::Bucket>();
     };
     StartMatch(kSeed);
-    ASSERT_EQ(pegfall::GameManager::Instance(), nullptr);
+    ASSERT_EQ(pegfall::GameManager::Instance(t.engine), nullptr);
     pegfall::Bucket& bucket = *scene().FindObjectOfType<pegfall::Bucket>();
     ASSERT_TRUE(bucket.bucketCollider);
     EXPECT_TRUE(bucket.bucketCollider->isTrigger());

@@ -201,7 +201,7 @@ TEST_F(BucketsFixture, ABareHoopTakesOnlyBallsAndWorksWithoutASpriteOrAMatch) {
         ring.AddComponent<pegfall::Hoop>();
     };
     StartMatch(kSeed);
-    ASSERT_EQ(pegfall::GameManager::Instance(), nullptr);
+    ASSERT_EQ(pegfall::GameManager::Instance(t.engine), nullptr);
     pegfall::Hoop& hoop = *scene().FindObjectOfType<pegfall::Hoop>();
     EXPECT_FALSE(hoop.spriteVisual);
     hoop.StopMoving();
@@ -226,7 +226,7 @@ TEST_F(BucketsFixture, ABareHoopTakesOnlyBallsAndWorksWithoutASpriteOrAMatch) {
 
 TEST_F(GameSceneFixture, APassThroughTheGameScenesHoopAddsABallToTheMatch) {
     StartMatch(kSeed);
-    pegfall::GameManager& match = *pegfall::GameManager::Instance();
+    pegfall::GameManager& match = *pegfall::GameManager::Instance(t.engine);
     pegfall::Hoop& hoop = *scene().FindObjectOfType<pegfall::Hoop>();
     const int before = match.GetBallsRemaining();
     eng::ScopedLogCapture log;

@@ -71,7 +71,7 @@ TEST_F(GameSceneCannonTest, TheWallsStandAtTheEdgesOfAnyScreenShape) {
 
 TEST_F(GameSceneCannonTest, AScriptedShotFiresOneBallAndTheRegistryReArmsTheCannon) {
     Load({540.0f, 960.0f});
-    pegfall::GameManager* match = pegfall::GameManager::Instance();
+    pegfall::GameManager* match = pegfall::GameManager::Instance(t.engine);
     ASSERT_NE(match, nullptr);
     const int balls = match->ballsRemaining;
     // The middle of the screen is play field, not UI.

@@ -4,6 +4,8 @@
 // registered by their names, a 1080 × 1920 headless screen (one canvas unit
 // per pixel), and pointer helpers that go through the event system.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,18 +32,15 @@ constexpr eng::Vec2 kScreen{1080.0f, 1920.0f};
 
 class FrontendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::Haptics::SetEnabled(true);
-        Launch();
-    }
+    void SetUp() override { Launch(); }
     void TearDown() override {
         platform = nullptr;
         engine.reset();
-        eng::Haptics::SetEnabled(true);
     }
 
     // A fresh engine over the same folder: the next run of the game.
-    void Launch() {
+    // `beforeLoad` sees the new engine before the start menu is built.
+    void Launch(const std::function<void(eng::Engine&)>& beforeLoad = {}) {
         platform = nullptr;
         engine.reset();
         engine = std::make_unique<eng::Engine>();
@@ -55,6 +54,7 @@ protected:
             scene.CreateGameObject("LobbyRoot");
         });
         pegfall::RegisterStartMenuScene(engine->scenes);
+        if (beforeLoad) beforeLoad(*engine);
         engine->scenes.LoadSceneNow(game::SceneNames::StartMenu);
         // The scene-start steps and the first layout.
         Frames(1);

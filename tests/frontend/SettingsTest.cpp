@@ -27,7 +27,7 @@ using pegfall::SettingsManager;
 class SettingsTest : public FrontendTest {
 protected:
     SettingsManager& panel() {
-        SettingsManager* found = SettingsManager::instance();
+        SettingsManager* found = SettingsManager::instance(*engine);
         if (!found) throw std::runtime_error("no settings panel");
         return *found;
     }
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(SettingsTest, AFirstRunIsFullVolumeWithHapticsOnAndWritesBothVolumes) {
     EXPECT_TRUE(panel().isOn);
-    EXPECT_TRUE(eng::Haptics::IsEnabled());
+    EXPECT_TRUE(eng::Haptics::IsEnabled(*engine));
     EXPECT_EQ(panel().haptic->sprite, panel().onSprite);
     EXPECT_FLOAT_EQ(panel().musicSlider->value(), 1.0f);
     EXPECT_FLOAT_EQ(panel().sfxSlider->value(), 1.0f);
@@ -89,7 +89,7 @@ TEST_F(SettingsTest, StoredValuesComeBackAtTheNextLaunch) {
     settings().Save();
     Launch();
     EXPECT_FALSE(panel().isOn);
-    EXPECT_FALSE(eng::Haptics::IsEnabled());
+    EXPECT_FALSE(eng::Haptics::IsEnabled(*engine));
     EXPECT_EQ(panel().haptic->sprite, panel().offSprite);
     EXPECT_NEAR(Mixer("MusicVolume"), -20.0f, 1e-4f);
     EXPECT_NEAR(Mixer("SFXVolume"), -40.0f, 1e-4f);
@@ -111,10 +111,9 @@ TEST_F(SettingsTest, StoredVolumesOutsideTheSliderRangeAreClampedBeforeTheMixerS
 TEST_F(SettingsTest, AStoredHapticOfTwoLeavesTheIconAndTheSwitchAsTheSceneMadeThem) {
     settings().SetInt(SettingsManager::hapticKey, 2);
     settings().Save();
-    eng::Haptics::SetEnabled(false);
-    Launch();
+    Launch([](eng::Engine& next) { eng::Haptics::SetEnabled(next, false); });
     EXPECT_TRUE(panel().isOn);
-    EXPECT_FALSE(eng::Haptics::IsEnabled());
+    EXPECT_FALSE(eng::Haptics::IsEnabled(*engine));
     EXPECT_EQ(panel().haptic->sprite, std::string(eng::art::kCircle));
     EXPECT_EQ(settings().GetInt(SettingsManager::hapticKey), 2);
     // The next press turns haptics off and keeps 0.
@@ -133,12 +132,12 @@ TEST_F(SettingsTest, EachHapticsPressStoresSavesClicksAndTellsSubscribers) {
     const size_t pulsesBefore = Pulses().size();
 
     Click("HapticsButton");
-    EXPECT_FALSE(eng::Haptics::IsEnabled());
+    EXPECT_FALSE(eng::Haptics::IsEnabled(*engine));
     EXPECT_EQ(eng::StoredSettings(folder.path).GetInt(SettingsManager::hapticKey, -1), 0);
     EXPECT_EQ(panel().haptic->sprite, panel().offSprite);
 
     Click("HapticsButton");
-    EXPECT_TRUE(eng::Haptics::IsEnabled());
+    EXPECT_TRUE(eng::Haptics::IsEnabled(*engine));
     EXPECT_EQ(eng::StoredSettings(folder.path).GetInt(SettingsManager::hapticKey, -1), 1);
     EXPECT_EQ(panel().haptic->sprite, panel().onSprite);
 
@@ -233,8 +232,8 @@ TEST_F(GameSceneSettingsTest, TheMatchHasItsOwnPanelOverTheSameStoredVolumes) {
     Frames(3);
     ASSERT_EQ(ActiveScene(), game::SceneNames::Game);
     // The menu's panel went with its scene; the match's took its place.
-    ASSERT_NE(SettingsManager::instance(), nullptr);
-    EXPECT_EQ(&SettingsManager::instance()->scene(), &scene());
+    ASSERT_NE(SettingsManager::instance(*engine), nullptr);
+    EXPECT_EQ(&SettingsManager::instance(*engine)->scene(), &scene());
     EXPECT_FLOAT_EQ(panel().musicSlider->value(), chosen);
     EXPECT_NEAR(Mixer("MusicVolume"), -6.02f, 0.2f);
 

@@ -11,11 +11,7 @@ namespace {
 
 class HapticsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Haptics::SetEnabled(true);
-        t.Load([](Scene&) {});
-    }
-    void TearDown() override { Haptics::SetEnabled(true); }
+    void SetUp() override { t.Load([](Scene&) {}); }
 
     HapticEngine& haptics() { return t.engine.Service<HapticEngine>(); }
     HapticSource* AddSource(const char* name, HapticClipPtr clip) {
@@ -38,7 +34,7 @@ TEST_F(HapticsTest, TheSwitchLetsPulsesThroughOrHoldsThemAllBack) {
     t.Frames(4);
     EXPECT_FALSE(peg->isPlaying());
 
-    Haptics::SetEnabled(false);
+    Haptics::SetEnabled(t.engine, false);
     peg->Play();
     peg->Play();
     ASSERT_EQ(haptics().playLog().size(), 3u);
@@ -48,7 +44,7 @@ TEST_F(HapticsTest, TheSwitchLetsPulsesThroughOrHoldsThemAllBack) {
     EXPECT_FALSE(haptics().isPlaying());
     EXPECT_EQ(haptics().currentStrength(), 0.0f);
 
-    Haptics::SetEnabled(true);
+    Haptics::SetEnabled(t.engine, true);
     peg->Play();
     EXPECT_TRUE(haptics().playLog().back().passed);
     EXPECT_TRUE(peg->isPlaying());
@@ -71,7 +67,7 @@ TEST_F(HapticsTest, APatternRunsPulsesAndPausesOnRealTimeAndSwitchingOffStopsIt)
     }
 
     timer->Play();
-    Haptics::SetEnabled(false);
+    Haptics::SetEnabled(t.engine, false);
     t.Frames(1);
     EXPECT_FALSE(haptics().isPlaying());
     EXPECT_TRUE(haptics().playLog().back().passed);

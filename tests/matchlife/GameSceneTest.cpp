@@ -42,13 +42,13 @@ TEST(GameScene, RegisteredUnderTheGameSceneNameWithTheMatchFrame) {
     test.engine.scenes.LoadSceneNow(game::SceneNames::Game);
     test.Frames(1);
 
-    ASSERT_NE(GameManager::Instance(), nullptr);
-    ASSERT_NE(timereffect::instance(), nullptr);
+    ASSERT_NE(GameManager::Instance(test.engine), nullptr);
+    ASSERT_NE(timereffect::instance(test.engine), nullptr);
     EXPECT_NE(eng::Camera::Main(test.engine), nullptr);
-    EXPECT_TRUE(timereffect::instance()->timerIsRunning);
-    EXPECT_EQ(timereffect::instance()->timeText->text, "02:00");
+    EXPECT_TRUE(timereffect::instance(test.engine)->timerIsRunning);
+    EXPECT_EQ(timereffect::instance(test.engine)->timeText->text, "02:00");
     test.Seconds(0.5f);
-    EXPECT_EQ(timereffect::instance()->timeText->text, "01:59");
+    EXPECT_EQ(timereffect::instance(test.engine)->timeText->text, "01:59");
 }
 
 // Components of type T in the scene, on active objects or not.
@@ -94,8 +94,8 @@ TEST(GameScene, HoldsOneOfEachMatchPartWiredToEachOtherAndBuildsWithoutComplaint
 
     // Every authored reference of the match object and the clock is set, and
     // both ends that they decide open the one summary of the scene.
-    const GameManager& match = *GameManager::Instance();
-    const timereffect& clock = *timereffect::instance();
+    const GameManager& match = *GameManager::Instance(test.engine);
+    const timereffect& clock = *timereffect::instance(test.engine);
     const pegfall::ScoreScreen* summary = scene.FindObjectOfType<pegfall::ScoreScreen>();
     const struct {
         const char* reference;
@@ -156,7 +156,7 @@ TEST(GameScene, TheBallCountInThePlayFieldIsOnScreenAndNoControlCoversIt) {
         test.engine.scenes.LoadSceneNow(game::SceneNames::Game);
         test.Frames(2);
 
-        const eng::WorldText* balls = GameManager::Instance()->ballCountText.Get();
+        const eng::WorldText* balls = GameManager::Instance(test.engine)->ballCountText.Get();
         ASSERT_NE(balls, nullptr);
         const eng::Vec3 at = eng::Camera::Main(test.engine)->WorldToScreenPoint(balls->transform().position());
         EXPECT_GT(at.x, 0.0f);

@@ -51,8 +51,8 @@ public:
             game::SceneNames::Game, game::SceneIndices::Game);
     }
 
-    GameManager& Match() { return *GameManager::Instance(); }
-    timereffect& Clock() { return *timereffect::instance(); }
+    GameManager& Match() { return *GameManager::Instance(test->engine); }
+    timereffect& Clock() { return *timereffect::instance(test->engine); }
     eng::GameObject& Object(const std::string& name) {
         for (eng::GameObject* object : test->scene().objects())
             if (object->name == name) return *object;

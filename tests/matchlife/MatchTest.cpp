@@ -207,7 +207,7 @@ TEST(BareMatch, WithoutARegistryOrElementsTheMatchKeepsItsValuesAndTheFirstShotE
         scene.CreateGameObject("Timer")->AddComponent<timereffect>()->timerIsRunning = true;
     });
     test.Frames(2);
-    GameManager& match = *GameManager::Instance();
+    GameManager& match = *GameManager::Instance(test.engine);
     EXPECT_EQ(log->Count("PegManager not found in scene!"), 1);
     EXPECT_TRUE(log->Contains("PegManager not found in scene!", eng::LogLevel::Error));
     EXPECT_EQ(log->Count("Level started with 0 pegs"), 0);
@@ -226,7 +226,7 @@ TEST(BareMatch, WithoutARegistryOrElementsTheMatchKeepsItsValuesAndTheFirstShotE
     // and the end still completes after the pop-up's length.
     match.CheckLevelCompletion();
     EXPECT_EQ(log->Count("Level Completed - All pegs destroyed!"), 1);
-    EXPECT_FALSE(timereffect::instance()->timerIsRunning);
+    EXPECT_FALSE(timereffect::instance(test.engine)->timerIsRunning);
     test.Seconds(1.8f);
     EXPECT_EQ(log->Count("Game Over Animation Complete"), 0);
     test.Seconds(0.2f);

@@ -90,11 +90,11 @@ TEST_F(AudioManagerTest, TheCountedPegHitsPulseThroughTheGlobalSwitch) {
     Ball* ball = AddBall({0.0f, 4.0f});
     t.Frames(1);
     DropOnto(ball, pegs[0]);
-    eng::Haptics::SetEnabled(false);
+    eng::Haptics::SetEnabled(t.engine, false);
     DropOnto(ball, pegs[1]);
     // A peg touched again is not counted, so it neither sounds nor pulses.
     DropOnto(ball, pegs[0]);
-    eng::Haptics::SetEnabled(true);
+    eng::Haptics::SetEnabled(t.engine, true);
     const auto& pulses = haptics().playLog();
     ASSERT_EQ(pulses.size(), 2u);
     EXPECT_TRUE(pulses[0].passed);
@@ -108,14 +108,14 @@ TEST_F(AudioManagerTest, TheFirstSoundManagerStaysTheInstanceAndMakesItsOwnSourc
         second = scene.CreateGameObject("SecondAudio")->AddComponent<AudioManager>();
         second->sfxVolume = 0.4f;
     });
-    EXPECT_EQ(AudioManager::Instance(), audio);
+    EXPECT_EQ(AudioManager::Instance(t.engine), audio);
     ASSERT_TRUE(second->sfxSource);
     EXPECT_FALSE(second->sfxSource->playOnAwake);
     EXPECT_FLOAT_EQ(second->sfxSource->volume(), 0.4f);
     EXPECT_EQ(&second->sfxSource->gameObject(), &second->gameObject());
     // The instance ends with its object; a reloaded scene's manager takes over.
     Build();
-    EXPECT_EQ(AudioManager::Instance(), audio);
+    EXPECT_EQ(AudioManager::Instance(t.engine), audio);
 }
 
 TEST_F(AudioManagerTest, TheThreeSourcesRestartWhenPlayed) {

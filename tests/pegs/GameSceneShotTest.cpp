@@ -28,7 +28,7 @@ TEST(GameSceneShot, EachShotScoresItsPegsAtOneMultiplierCostsOneBallAndClearsIts
     t.engine.scenes.LoadSceneNow(game::SceneNames::Game);
     t.Frames(2);
     eng::Scene& scene = t.scene();
-    GameManager* match = GameManager::Instance();
+    GameManager* match = GameManager::Instance(t.engine);
     PegManager* registry = scene.FindObjectOfType<PegManager>();
     CannonControllerMobile* cannon = scene.FindObjectOfType<CannonControllerMobile>();
     ASSERT_NE(match, nullptr);

@@ -298,11 +298,13 @@ TEST(OnlineTournament, EverySubmissionEndsVerifiedOnceThroughDatabaseAndServerRe
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.what);
         Service service(2);
-        BotFleet fleet(service, 3, 3);
+        BotFleet fleet(service, 3, 5);
         ASSERT_TRUE(WaitFor([&] { return service.Count("SELECT count(*) FROM matches") >= 2; }, 30.0));
+        const long takenBefore = service.Count("SELECT count(*) FROM submissions");
         fault.apply(service);
         fleet.ExpectAllVerified();
-        ExpectEveryMatchVerifiedOnce(service, 9);
+        EXPECT_LT(takenBefore, 15) << "the fault struck while the bots were still submitting";
+        ExpectEveryMatchVerifiedOnce(service, 15);
     }
 }
 

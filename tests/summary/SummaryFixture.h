@@ -77,8 +77,8 @@ protected:
         t.Frames(1);
         summary = t.scene().FindObjectOfType<pegfall::ScoreScreen>();
         ASSERT_NE(summary, nullptr);
-        match = pegfall::GameManager::Instance();
-        clock = pegfall::timereffect::instance();
+        match = pegfall::GameManager::Instance(t.engine);
+        clock = pegfall::timereffect::instance(t.engine);
         ASSERT_NE(match, nullptr);
         ASSERT_NE(clock, nullptr);
         bgmusic = summary->bgmusic.Get();

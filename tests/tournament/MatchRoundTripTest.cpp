@@ -104,9 +104,9 @@ protected:
         *seed = *platform->CurrentMatch()->seed;
         Frames(2);
 
-        GameManager* match = GameManager::Instance();
+        GameManager* match = GameManager::Instance(engine);
         ASSERT_NE(match, nullptr);
-        ASSERT_TRUE(pegfall::timereffect::instance()->timerIsRunning);
+        ASSERT_TRUE(pegfall::timereffect::instance(engine)->timerIsRunning);
         eng::Ref<CannonControllerMobile> cannon = engine.activeScene()->FindObjectOfType<CannonControllerMobile>();
         ASSERT_TRUE(cannon);
         ScoreScreen* summary = engine.activeScene()->FindObjectOfType<ScoreScreen>();

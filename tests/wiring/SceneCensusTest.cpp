@@ -139,8 +139,8 @@ TEST_F(SceneCensus, TheGameSceneHoldsOneOfEachMatchPart) {
         EXPECT_EQ(count, 1) << name;
     EXPECT_EQ(c.buckets, 5);
     EXPECT_EQ(c.menu + c.tutorial + c.moreGames + c.lobby + c.charts, 0);
-    EXPECT_EQ(GameManager::Instance()->ScoreManager.Get(), match.FindObjectOfType<ScoreScreen>());
-    EXPECT_EQ(timereffect::instance()->ScoreManager.Get(), match.FindObjectOfType<ScoreScreen>());
+    EXPECT_EQ(GameManager::Instance(engine)->ScoreManager.Get(), match.FindObjectOfType<ScoreScreen>());
+    EXPECT_EQ(timereffect::instance(engine)->ScoreManager.Get(), match.FindObjectOfType<ScoreScreen>());
     EXPECT_EQ(Unmixed(match), std::vector<std::string>{});
 }
 
