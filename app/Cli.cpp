@@ -128,8 +128,7 @@ int Run(const std::vector<std::string>& given) {
     if (command == "render-board") return RunRenderBoard({args.begin() + 1, args.end()});
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     if (command == "export-replay") return RunExportReplay(rest, general.dataDir);
-    const bool playsMatches =
-        command == "verify" || command == "replay" || command == "simulate" || command == "online-bot";
+    const bool playsMatches = command == "verify" || command == "replay" || command == "simulate" || command == "online-bot";
     // A match needs every board: a broken set is refused before anything
     // plays. These commands print their own results, so the reading's log
     // lines stay off the terminal; a problem is printed below.

@@ -30,17 +30,19 @@ bool IsServerUrl(const std::string& url) {
     return url.size() > 8;
 }
 
-int RunOnlineBotCommand(const std::vector<std::string>& args, const std::string& dataDir) {
+int RunOnlineBotCommand(const std::vector<std::string>& args, const std::string& generalDataDir) {
     auto usage = [](const std::string& problem) {
         std::fprintf(stderr, "pegfall online-bot: %s\nusage: pegfall %s", problem.c_str(), kOnlineBotUsage);
         return 2;
     };
 #ifndef PEGFALL_ONLINE
     (void)args;
-    (void)dataDir;
+    (void)generalDataDir;
     return usage("this build has no networked platform (libcurl was missing)");
 #else
     pegfall::OnlineBotDef def;
+    // --data-dir is a general option, taken wherever it stands on the line.
+    std::string dataDir = generalDataDir;
     auto whole = [](const std::string& text, long long low, long long high, long long& out) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
         return !text.empty() && error == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
@@ -61,6 +63,8 @@ int RunOnlineBotCommand(const std::vector<std::string>& args, const std::string&
         if (a == "--server") {
             if (!IsServerUrl(value)) return usage("--server needs an http:// or https:// address, not '" + value + "'");
             def.server = value;
+        } else if (a == "--data-dir") {
+            dataDir = value;
         } else if (a == "--name") {
             def.name = value;
         } else if (a == "--style") {

@@ -7,8 +7,7 @@
 namespace app {
 
 extern const char* const kOnlineBotUsage;
-// `dataDir`: the general --data-dir option, the bot player's own folder.
-int RunOnlineBotCommand(const std::vector<std::string>& args, const std::string& dataDir);
+int RunOnlineBotCommand(const std::vector<std::string>& args, const std::string& generalDataDir);
 // A server address as the options take it: http:// or https://, at most 200
 // characters, no spaces or control characters, no trailing slash.
 bool IsServerUrl(const std::string& url);
