@@ -96,6 +96,7 @@ TEST(OnlineTournament, APoolOfPlayersSharesOneSeedAndIsRankedByVerifiedScore) {
     def.local.dataFolder = service.PlayerFolder("Ann");
     pegfall::NetworkPlatform& ann = pegfall::NetworkPlatform::Install(engine, def);
     ASSERT_TRUE(ann.Registered()) << "the identity is kept between runs";
+    ann.RefreshResults();
     ASSERT_TRUE(WaitFor([&] { engine.Frame(1.0f / 60.0f); return !ann.Leaderboard().empty(); }, 10.0));
     EXPECT_EQ(ann.Leaderboard().size(), 3u);
     EXPECT_EQ(ann.Leaderboard().front().score, rows[0]["score"].get<int>());
