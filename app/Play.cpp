@@ -56,6 +56,9 @@ const char* const kPlayOptionsUsage =
     "                       (default: the current folder)\n"
     "  --record-input FILE  record the player's input as an input script\n"
     "  --scene NAME         start in this scene instead of the start menu\n"
+    "  --window WxH         open the window at W x H points (default: as tall as\n"
+    "                       the display allows, 9:16)\n"
+    "  --fullscreen         cover the whole display\n"
     "  --stats              print the time to the first frame, the frame work times\n"
     "                       (p50, p99, max) and the peak memory at the end\n"
     "  --layout N           show board N in the game scene outside a tournament match\n"
@@ -94,6 +97,24 @@ private:
     std::unique_ptr<eng::SdlInputSource> window_;
     eng::ScriptInputSource script_;
 };
+
+// "WxH" with both numbers in a sensible range.
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int w = 0;
+    int h = 0;
+    const char* begin = text.data();
+    const char* middle = begin + x;
+    const char* end = begin + text.size();
+    auto [p1, e1] = std::from_chars(begin, middle, w);
+    auto [p2, e2] = std::from_chars(middle + 1, end, h);
+    if (e1 != std::errc() || p1 != middle || e2 != std::errc() || p2 != end) return false;
+    if (w < 100 || h < 100 || w > 10000 || h > 10000) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pegfall: %s\n", message.c_str());
@@ -149,6 +170,18 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
     }
     if (a == "--stats") {
         options.stats = true;
+        return true;
+    }
+    if (a == "--fullscreen") {
+        options.fullscreen = true;
+        return true;
+    }
+    if (a == "--window") {
+        const bool given = i + 1 < args.size();
+        const std::string value = given ? args[++i] : "";
+        if (!ParseWindowSize(value, options.windowWidth, options.windowHeight))
+            problem = "--window needs a size such as 540x960 (width x height in points, each 100 to 10000), not '" +
+                      value + "'";
         return true;
     }
     if (a == "--layout") {
@@ -238,7 +271,11 @@ int RunPlay(const PlayOptions& options) {
     std::unique_ptr<eng::Window> window;
     if (!options.headless) {
         std::string error;
-        window = eng::Window::Open({}, &error);
+        eng::WindowDef def;
+        def.width = options.windowWidth;
+        def.height = options.windowHeight;
+        def.fullscreen = options.fullscreen;
+        window = eng::Window::Open(def, &error);
         if (!window)
             return Fail("cannot open the game window: " + error + ".\n  '" + CommandLineAsRun() +
                         "' needs a display. Without one:\n"
@@ -286,7 +323,10 @@ int RunPlay(const PlayOptions& options) {
         // Headless: the null renderer draws nothing, unless a picture is
         // wanted, which software drawing makes without a display.
         const bool pictures = !options.screenshot.empty() || !script.screenshots.empty();
-        if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(540, 960));
+        // The pictures are of the asked window size, else of the 540 x 960 reference.
+        const int width = options.windowWidth > 0 ? options.windowWidth : 540;
+        const int height = options.windowHeight > 0 ? options.windowHeight : 960;
+        if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(width, height));
     }
     // After the window's libraries have set theirs: a stop signal ends the
     // loop below between two frames, and what is due is saved on the way out.

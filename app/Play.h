@@ -37,6 +37,11 @@ struct PlayOptions {
     std::string culture;
     // Score submissions the local platform is to fail on purpose.
     pegfall::SubmissionFaults faults;
+    // The window's size in points (0 x 0: fit the display's height) and
+    // whether it covers the whole display.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    bool fullscreen = false;
     // Print the run's figures at the end (see RunStats.h).
     bool stats = false;
     // The tournament server to play against (the networked platform); empty:

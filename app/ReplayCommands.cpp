@@ -47,9 +47,11 @@ const char* const kReplayCommandsUsage =
     "                       the latest match with a replay) from the data folder\n"
     "  simulate --seed N [--matches M] [--bot random|aim] [--dt SECONDS]\n"
     "           [--candidates K] [--log FILE] [--replay-out FILE] [--check]\n"
-    "           [--jobs N]\n"
+    "           [--jobs N] [--shot-lengths]\n"
     "                       play whole matches headless, N at once (default 1);\n"
-    "                       one JSON line per match, in the order of the seeds\n";
+    "                       one JSON line per match, in the order of the seeds (with\n"
+    "                       each shot's seconds in play); --shot-lengths adds a last\n"
+    "                       line with the figures of all the matches' shots\n";
 
 namespace {
 

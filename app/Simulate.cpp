@@ -17,6 +17,7 @@
 #include "engine/platform/Interrupt.h"
 #include "engine/storage/DataFolder.h"
 #include "game/replay/OrderedJobs.h"
+#include "game/replay/ShotLengths.h"
 #include "game/replay/Simulation.h"
 
 namespace app {
@@ -33,6 +34,7 @@ struct SimulateOptions {
     std::string replayOut;
     bool check = false;
     int jobs = 1;
+    bool shotLengths = false;
 };
 
 // One match's outcome and the log lines it wrote.
@@ -71,6 +73,10 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
         const std::string& a = args[i];
         if (a == "--check") {
             o.check = true;
+            continue;
+        }
+        if (a == "--shot-lengths") {
+            o.shotLengths = true;
             continue;
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) return "option " + a + " needs a value";
@@ -161,6 +167,7 @@ int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir
         return match;
     };
     int code = 0;
+    pegfall::ShotLengths lengths;
     Progress progress(static_cast<size_t>(o.matches), "matches");
     auto report = [&](size_t, SimulatedMatch& match) {
         if (match.skipped || eng::Interrupt::Requested()) return;
@@ -169,6 +176,7 @@ int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir
         if (logFile.is_open()) logFile << match.log << std::flush;
         std::printf("%s\n", r.ToJson().c_str());
         std::fflush(stdout);
+        lengths.Add(r.shotSeconds);
         if (!o.replayOut.empty() && r.ended) {
             const std::string path = ReplayPath(o.replayOut, def.seed, o.matches);
             std::string error;
@@ -194,6 +202,7 @@ int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir
         std::fprintf(stderr, "pegfall: stopped by signal %d\n", eng::Interrupt::Signal());
         return 128 + eng::Interrupt::Signal();
     }
+    if (o.shotLengths) std::printf("{\"matches\":%d,\"shotLengths\":%s}\n", o.matches, lengths.ToJson().c_str());
     return code;
 }
 

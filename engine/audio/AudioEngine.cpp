@@ -29,11 +29,39 @@ struct AudioEngine::Voice {
     double position = 0.0;
     // The gain mixed at the end of the previous block; negative before the first.
     float lastGain = -1.0f;
+    // A fade-in from silence: output frames it lasts, and frames played of it.
+    int64_t fadeInFrames = 0;
+    int64_t fadeInDone = 0;
+    // Released from its source (see ReleaseVoice): it keeps the source's last
+    // name, gain, pitch and loop, and fades out over releaseFrames.
+    bool released = false;
+    std::string releasedName;
+    float releasedGain = 0.0f;
+    float releasedPitch = 1.0f;
+    bool releasedLoop = false;
+    int64_t releaseFrames = 0;
+    int64_t releaseLeft = 0;
 
-    bool alive() const { return !life.expired(); }
-    float pitch() const { return oneShot ? fixedPitch : source->pitch(); }
-    bool loops() const { return !oneShot && source->loop; }
-    float gain() const { return source->EffectiveGain() * volumeScale; }
+    bool alive() const { return released ? releaseLeft > 0 : !life.expired(); }
+    float pitch() const { return released ? releasedPitch : (oneShot ? fixedPitch : source->pitch()); }
+    bool loops() const { return released ? releasedLoop : (!oneShot && source->loop); }
+    float fadeIn() const {
+        return fadeInFrames > 0 && fadeInDone < fadeInFrames
+                   ? static_cast<float>(fadeInDone) / static_cast<float>(fadeInFrames)
+                   : 1.0f;
+    }
+    float gain() const {
+        if (released)
+            return releaseFrames > 0 ? releasedGain * static_cast<float>(releaseLeft) / static_cast<float>(releaseFrames)
+                                     : 0.0f;
+        return source->EffectiveGain() * volumeScale * fadeIn();
+    }
+    const std::string& sourceName() const { return released ? releasedName : source->gameObject().name; }
+    // Moves the fades on by `frames` output frames.
+    void Age(int frames) {
+        if (fadeInFrames > 0) fadeInDone = std::min(fadeInFrames, fadeInDone + frames);
+        if (released) releaseLeft = std::max<int64_t>(0, releaseLeft - frames);
+    }
 };
 
 AudioEngine::AudioEngine(Engine& engine, AudioEngineDef def)
@@ -110,6 +138,55 @@ void AudioEngine::StopVoice(uint64_t voice) {
     std::erase_if(voices_, [voice](const auto& v) { return v->id == voice; });
 }
 
+void AudioEngine::FadeInVoice(uint64_t voice, float seconds) {
+    for (auto& v : voices_)
+        if (v->id == voice && !v->released) {
+            v->fadeInFrames = std::max<int64_t>(0, std::llround(static_cast<double>(seconds) * sampleRate_));
+            v->fadeInDone = 0;
+        }
+}
+
+void AudioEngine::ReleaseVoice(uint64_t voice, float seconds) {
+    for (auto& v : voices_) {
+        if (v->id != voice || v->released || !v->alive()) continue;
+        if (!(seconds > 0.0f)) break;
+        v->releasedName = v->source->gameObject().name;
+        v->releasedGain = v->gain();
+        v->releasedPitch = v->pitch();
+        v->releasedLoop = v->loops();
+        v->releaseFrames = std::max<int64_t>(1, std::llround(static_cast<double>(seconds) * sampleRate_));
+        v->releaseLeft = v->releaseFrames;
+        v->released = true;
+        v->source = nullptr;
+        return;
+    }
+    StopVoice(voice);
+}
+
+bool AudioEngine::ContinueReleased(uint64_t voice, const AudioClipPtr& clip) {
+    auto from = std::find_if(voices_.begin(), voices_.end(),
+                             [&clip](const auto& v) { return v->released && v->alive() && v->clip == clip; });
+    if (from == voices_.end()) return false;
+    for (auto& v : voices_) {
+        if (v->id != voice || v->released) continue;
+        v->position = (*from)->position;
+        // Rise back from where the released voice had faded to, so the level
+        // does not jump.
+        const float level = (*from)->releaseFrames > 0 ? static_cast<float>((*from)->releaseLeft) /
+                                                             static_cast<float>((*from)->releaseFrames)
+                                                       : 0.0f;
+        v->fadeInFrames = (*from)->releaseFrames;
+        v->fadeInDone = std::llround(static_cast<double>(level) * static_cast<double>(v->fadeInFrames));
+        voices_.erase(from);
+        return true;
+    }
+    return false;
+}
+
+int AudioEngine::releasedVoiceCount() const {
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const auto& v) { return v->released && v->alive(); }));
+}
+
 void AudioEngine::StopSource(const AudioSource& source) {
     std::erase_if(voices_, [&source](const auto& v) { return v->source == &source; });
 }
@@ -142,12 +219,15 @@ bool AudioEngine::Step(Voice& voice, float* out, int frames) {
     if (!out) {
         // Nothing was heard: the next mix starts at the level it finds, unramped.
         voice.lastGain = -1.0f;
+        voice.Age(frames);
+        if (!voice.alive()) return false;
         voice.position += step * frames;
         if (voice.position < length) return true;
         if (!loop) return false;
         voice.position = std::fmod(voice.position, static_cast<double>(length));
         return true;
     }
+    voice.Age(frames);
     const float target = voice.gain();
     const float start = voice.lastGain < 0.0f ? target : voice.lastGain;
     voice.lastGain = target;
@@ -248,7 +328,8 @@ std::vector<AudioVoiceInfo> AudioEngine::ActiveVoices() const {
         AudioVoiceInfo info;
         info.voice = v->id;
         info.clip = v->clip->name();
-        info.source = v->source->gameObject().name;
+        info.source = v->sourceName();
+        info.released = v->released;
         info.oneShot = v->oneShot;
         info.loop = v->loops();
         info.pitch = v->pitch();

@@ -71,6 +71,8 @@ struct AudioVoiceInfo {
     float gain = 1.0f;
     // Seconds into the clip.
     float position = 0.0f;
+    // Outlives its source, fading out (see ReleaseVoice).
+    bool released = false;
 };
 
 class AudioEngine : public EngineService {
@@ -96,6 +98,17 @@ public:
     uint64_t StartVoice(const AudioSource& source, const AudioClipPtr& clip, float volumeScale, bool oneShot);
     void StopVoice(uint64_t voice);
     void StopSource(const AudioSource& source);
+    // Fades a voice in from silence over `seconds` (from now).
+    void FadeInVoice(uint64_t voice, float seconds);
+    // Lets a voice outlive its source: it keeps playing at the gain, pitch and
+    // loop it has now and fades out over `seconds`, then ends (0 stops it at
+    // once). Music carries over a scene change this way.
+    void ReleaseVoice(uint64_t voice, float seconds);
+    // When a released voice of the same clip is still fading, `voice` takes
+    // over its place in the clip and rises back from its level, and the
+    // released one ends: the same loop goes on instead of restarting.
+    bool ContinueReleased(uint64_t voice, const AudioClipPtr& clip);
+    int releasedVoiceCount() const;
     bool SourcePlaying(const AudioSource& source) const;
     bool VoicePlaying(uint64_t voice) const;
     // Seconds into the voice's clip, 0 when it is not playing.

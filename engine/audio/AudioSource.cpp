@@ -45,6 +45,8 @@ void AudioSource::Play() {
     AudioEngine& audio = Audio();
     audio.StopVoice(clipVoice_);
     clipVoice_ = audio.StartVoice(*this, clip, 1.0f, false);
+    if (continueReleased && audio.ContinueReleased(clipVoice_, clip)) return;
+    if (fadeInSeconds > 0.0f) audio.FadeInVoice(clipVoice_, fadeInSeconds);
 }
 
 void AudioSource::Stop() {
@@ -92,6 +94,13 @@ void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    if (releaseSeconds > 0.0f && clipVoice_ != 0)
+        if (AudioEngine* audio = engine().FindService<AudioEngine>()) {
+            audio->ReleaseVoice(clipVoice_, releaseSeconds);
+            clipVoice_ = 0;
+        }
+    Stop();
+}
 
 }  // namespace eng

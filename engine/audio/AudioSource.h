@@ -36,6 +36,14 @@ public:
     // The mixer group the source plays through; none means straight to the
     // output at the source's own volume.
     AudioMixerGroupPtr outputAudioMixerGroup;
+    // Music between scenes: Play() rises from silence over fadeInSeconds, and
+    // when the source goes (disabled, destroyed with its scene) its clip fades
+    // out over releaseSeconds instead of stopping. With continueReleased, a
+    // Play() of a clip still fading from a source that went takes up where it
+    // is. Stop() always stops at once.
+    float fadeInSeconds = 0.0f;
+    float releaseSeconds = 0.0f;
+    bool continueReleased = false;
 
     float volume() const { return volume_; }
     // Clamped to [0, 1]; NaN is refused with an error.

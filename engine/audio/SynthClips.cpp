@@ -270,6 +270,56 @@ AudioClipPtr Music(int rate) {
     return Finish("Music", b, 0.55f);
 }
 
+AudioClipPtr OutOfBalls(int rate) {
+    Buffer b(rate, 1.1, 1);
+    // Two notes that slide down and sag: a deflating "aw", not the clock's phrase.
+    AddSweep(b, 0.0, 0.35, NoteHz(62), NoteHz(58), 1.0, 2.0, 0.01);
+    AddSweep(b, 0.32, 0.75, NoteHz(57), NoteHz(45), 1.0, 2.2, 0.01);
+    AddSweep(b, 0.32, 0.75, NoteHz(69), NoteHz(57), 0.3, 3.0, 0.01);
+    return Finish("OutOfBalls", b, 0.8f);
+}
+
+AudioClipPtr ExtraBall(int rate) {
+    Buffer b(rate, 0.7, 1);
+    const int notes[] = {79, 84, 88, 91, 96};
+    for (int i = 0; i < 5; ++i) AddTone(b, 0.045 * i, 0.45, NoteHz(notes[i]), kBell, 1.0 - 0.1 * i, 0.002);
+    AddSweep(b, 0.0, 0.3, 1200.0, 2600.0, 0.25, 8.0, 0.01);
+    return Finish("ExtraBall", b, 0.8f);
+}
+
+// A loop in the match music's key and tempo family, so the cross-fades
+// between them never clash: slow pads and a sparse bell line.
+AudioClipPtr Loop(const char* name, int rate, double bpm, const int (&chords)[4][3], const int (&melody)[8],
+                  double pluckLevel) {
+    const double beat = 60.0 / bpm;
+    const double bar = 4.0 * beat;
+    Buffer b(rate, 4.0 * bar, 2, true);
+    for (int i = 0; i < 4; ++i) {
+        const double at = i * bar;
+        for (int v = 0; v < 3; ++v)
+            AddTone(b, at, bar + 0.6, NoteHz(chords[i][v]), {{1.0, 1.0, 0.25}, {2.0, 0.12, 0.6}}, 0.12, 0.6,
+                    -0.5 + 0.5 * v);
+        AddTone(b, at, bar, NoteHz(chords[i][0] - 12), {{1.0, 1.0, 1.2}, {2.0, 0.3, 2.0}}, 0.22, 0.02);
+        for (int step = 0; step < 2; ++step) {
+            const int note = melody[i * 2 + step];
+            if (note > 0) AddTone(b, at + step * 2.0 * beat, 1.2, NoteHz(note), kBell, pluckLevel, 0.003, step ? 0.3 : -0.3);
+        }
+    }
+    return Finish(name, b, 0.5f);
+}
+
+AudioClipPtr MenuMusic(int rate) {
+    static constexpr int kChords[4][3] = {{60, 64, 67}, {53, 57, 60}, {57, 60, 64}, {55, 59, 62}};
+    static constexpr int kMelody[8] = {79, 76, 77, 72, 76, 72, 74, 71};
+    return Loop("MenuMusic", rate, 84.0, kChords, kMelody, 0.16);
+}
+
+AudioClipPtr SummaryMusic(int rate) {
+    static constexpr int kChords[4][3] = {{53, 57, 60}, {55, 59, 62}, {52, 55, 60}, {57, 60, 64}};
+    static constexpr int kMelody[8] = {72, 0, 74, 0, 76, 79, 76, 0};
+    return Loop("SummaryMusic", rate, 72.0, kChords, kMelody, 0.12);
+}
+
 }  // namespace
 
 AudioClipPtr SynthClipSet::Find(std::string_view name) const {
@@ -281,7 +331,8 @@ AudioClipPtr SynthClipSet::Find(std::string_view name) const {
 std::vector<AudioClipPtr> SynthClipSet::All() const {
     std::vector<AudioClipPtr> out = pegHits;
     for (const AudioClipPtr& c : {shot, bucketCatch, pegPop, warningMinute, warningThirty, timeOver, uiClick,
-                                  summaryOpen, scoreLine, countTick, reveal, bestScore, music})
+                                  summaryOpen, scoreLine, countTick, reveal, bestScore, music, outOfBalls, extraBall, menuMusic,
+                                  summaryMusic})
         out.push_back(c);
     return out;
 }
@@ -306,6 +357,10 @@ SynthClipSet SynthClips::Build(int sampleRate) {
     set.reveal = Reveal(sampleRate);
     set.bestScore = BestScore(sampleRate);
     set.music = Music(sampleRate);
+    set.outOfBalls = OutOfBalls(sampleRate);
+    set.extraBall = ExtraBall(sampleRate);
+    set.menuMusic = MenuMusic(sampleRate);
+    set.summaryMusic = SummaryMusic(sampleRate);
     return set;
 }
 

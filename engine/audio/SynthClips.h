@@ -28,6 +28,10 @@ struct SynthClipSet {
     AudioClipPtr reveal;         // "Reveal": the final score's bright stab
     AudioClipPtr bestScore;      // "BestScore": a short fanfare
     AudioClipPtr music;          // "Music": four bars of background music, to loop
+    AudioClipPtr outOfBalls;     // "OutOfBalls": a sagging slide down, unlike the clock's phrase
+    AudioClipPtr extraBall;      // "ExtraBall": a bright rising sparkle
+    AudioClipPtr menuMusic;      // "MenuMusic": a calm loop for the menus, in the match music's key
+    AudioClipPtr summaryMusic;   // "SummaryMusic": a slow, warm loop under the summary
 
     // The clip of that name, or nullptr.
     AudioClipPtr Find(std::string_view name) const;

@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cassert>
@@ -70,8 +71,8 @@ Pose2D Compose(const Transform& t, const Pose2D* parent) {
     if (!parent) return pose;
     Vec2 q{parent->scale.x * lp.x, parent->scale.y * lp.y};
     if (parent->angle != 0.0f) {
-        const float c = std::cos(parent->angle);
-        const float s = std::sin(parent->angle);
+        const float c = eng::math::Cos(parent->angle);
+        const float s = eng::math::Sin(parent->angle);
         q = {c * q.x - s * q.y, s * q.x + c * q.y};
     }
     pose.position = parent->position + q;

@@ -5,12 +5,29 @@
 
 namespace eng {
 
-std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
+WindowSize FitToDisplay(int usableWidth, int usableHeight) {
+    if (usableWidth <= 0 || usableHeight <= 0) return {};
+    // A margin of 6 % for the title bar and the desktop's panels.
+    int height = static_cast<int>(static_cast<double>(usableHeight) * 0.94) / 16 * 16;
+    int width = height * 9 / 16;
+    if (width > usableWidth) {
+        width = usableWidth / 9 * 9;
+        height = width * 16 / 9;
+    }
+    // Below this nothing can be read: a smaller screen still gets it, and
+    // the window manager decides.
+    if (height < 320) return {180, 320};
+    return {width, height};
+}
+
+std::unique_ptr<Window> Window::Open(const WindowDef& requested, std::string* error) {
+    WindowDef def = requested;
     auto fail = [&](std::string why) -> std::unique_ptr<Window> {
         if (error) *error = std::move(why);
         return nullptr;
     };
-    if (def.width <= 0 || def.height <= 0)
+    const bool fit = def.width == 0 && def.height == 0;
+    if (!fit && (def.width <= 0 || def.height <= 0))
         return fail(Format("a window of {0} x {1} cannot be opened", def.width, def.height));
     // Phones keep the game upright; desktops ignore the hint.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
@@ -34,7 +51,15 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
         return fail("no display is available (no X11 or Wayland display could be reached: "
                     "DISPLAY and WAYLAND_DISPLAY are unset or unusable)");
     }
+    if (fit) {
+        SDL_Rect usable{};
+        const WindowSize size = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FitToDisplay(usable.w, usable.h)
+                                                                            : WindowSize{};
+        def.width = size.width;
+        def.height = size.height;
+    }
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           def.width, def.height, flags);

@@ -20,11 +20,23 @@ namespace eng {
 
 struct WindowDef {
     std::string title = "Pegfall";
-    // In points (pixels unless the display scales).
+    // In points (pixels unless the display scales); 0 x 0 fits the window to
+    // the display (see FitToDisplay).
+    int width = 0;
+    int height = 0;
+    bool resizable = true;
+    // Covers the whole display at its own resolution instead.
+    bool fullscreen = false;
+};
+
+// The portrait window that fits a display's usable area: 9:16, as tall as
+// fits with a margin for the title bar and panels, in steps of 16 points, and
+// never wider than the display. 540 x 960 when the display cannot say.
+struct WindowSize {
     int width = 540;
     int height = 960;
-    bool resizable = true;
 };
+WindowSize FitToDisplay(int usableWidth, int usableHeight);
 
 class Window : public EngineService {
 public:

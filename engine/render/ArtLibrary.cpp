@@ -42,6 +42,14 @@ ArtLibrary::ArtLibrary() {
     Add(art::kBall, [] { return procedural::ShadedBall(128); });
     Add(art::kGradientVertical, [] { return procedural::Gradient(4, 256, Color::White(), Color::White().WithAlpha(0.0f), true); });
     Add(art::kGradientHorizontal, [] { return procedural::Gradient(256, 4, Color::White(), Color::White().WithAlpha(0.0f), false); });
+    Add(art::kSphere, [] { return procedural::ShadedSphere(96); });
+    Add(art::kSphereGloss, [] { return procedural::SphereGloss(96); });
+    Add(art::kTorus, [] { return procedural::ShadedTorus(160, 0.3f); });
+    Add(art::kCylinder, [] { return procedural::ShadedCylinder(64, 96, 24); });
+    Add(art::kPanel, [] { return procedural::ShadedPanel(96, 96, 28); });
+    Add(art::kStar, [] { return procedural::Star(96, 5, 0.45f); });
+    Add(art::kVignette, [] { return procedural::Vignette(128, 0.75f); });
+    Add(art::kBokeh, [] { return procedural::Bokeh(270, 480, 70, 0x5EEDu); });
 }
 
 TextureId ArtLibrary::Add(std::string_view name, Generator generator) {

@@ -59,6 +59,15 @@ constexpr std::string_view kSoftDot = "softDot";
 constexpr std::string_view kBall = "ball";
 constexpr std::string_view kGradientVertical = "gradientVertical";
 constexpr std::string_view kGradientHorizontal = "gradientHorizontal";
+// Shaded pictures, light greys so a tint colours them (see ProceduralArt.h).
+constexpr std::string_view kSphere = "sphere";
+constexpr std::string_view kSphereGloss = "sphereGloss";
+constexpr std::string_view kTorus = "torus";
+constexpr std::string_view kCylinder = "cylinder";
+constexpr std::string_view kPanel = "panel";
+constexpr std::string_view kStar = "star";
+constexpr std::string_view kVignette = "vignette";
+constexpr std::string_view kBokeh = "bokeh";
 }  // namespace art
 
 class ArtLibrary {

@@ -1,4 +1,5 @@
 #include "engine/render/Camera.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ constexpr float Dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z;
 float CameraView::HalfHeightAt(float depth) const {
     if (orthographic) return std::max(orthographicSize, 1e-6f);
     const float fov = Clamp(fieldOfView, 1e-3f, 179.0f);
-    return std::max(depth * std::tan(fov * 0.5f * kDegToRad), 1e-6f);
+    return std::max(depth * eng::math::Tan(fov * 0.5f * kDegToRad), 1e-6f);
 }
 
 Vec3 CameraView::ViewportToWorldPoint(Vec3 viewport) const {
@@ -86,13 +87,35 @@ CameraView Camera::View() const {
     view.right = rotation * Vec3{1.0f, 0.0f, 0.0f};
     view.up = rotation * Vec3{0.0f, 1.0f, 0.0f};
     view.forward = rotation * Vec3{0.0f, 0.0f, 1.0f};
-    view.roll = std::atan2(view.right.y, view.right.x) * kRadToDeg;
+    view.roll = eng::math::Atan2(view.right.y, view.right.x) * kRadToDeg;
     view.orthographic = orthographic;
     view.orthographicSize = orthographicSize;
     view.fieldOfView = fieldOfView;
     const Vec2 screen = engine().Service<Renderer>().screenSize();
     view.screen = {std::max(screen.x, 1.0f), std::max(screen.y, 1.0f)};
     return view;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+void Camera::Shake(float amplitude, float seconds) {
+    // A stronger shake replaces a weaker one still running; a weaker one waits.
+    if (ShakeOffset() != Vec3{} && amplitude < shakeAmplitude_) return;
+    shakeAmplitude_ = std::max(amplitude, 0.0f);
+    shakeSeconds_ = std::max(seconds, 0.0f);
+    shakeStart_ = engine().time.time;
+}
+
+Vec3 Camera::ShakeOffset() const {
+    if (shakeSeconds_ <= 0.0f || shakeAmplitude_ <= 0.0f) return {};
+    const float t = static_cast<float>(engine().time.time - shakeStart_);
+    if (t < 0.0f || t >= shakeSeconds_) return {};
+    const float decay = 1.0f - t / shakeSeconds_;
+    const float a = shakeAmplitude_ * decay * decay;
+    // Two unrelated frequencies across and up, so it does not look like a slide.
+    return {a * std::sin(t * 71.0f), a * 0.8f * std::sin(t * 53.0f + 1.3f), 0.0f};
 }
 
 }  // namespace eng

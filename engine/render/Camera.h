@@ -100,11 +100,22 @@ public:
     // A snapshot of this camera for the current screen size.
     CameraView View() const;
 
+    // A short shake of the picture only: the renderer draws the world
+    // offset by a decaying wobble of `amplitude` world units for `seconds`
+    // of game time. The camera's transform and every conversion above stay
+    // where they are, so input and play never see it.
+    void Shake(float amplitude, float seconds);
+    // The offset the shake adds to the drawn world now (zero when still).
+    Vec3 ShakeOffset() const;
+
     void Awake() override;
     void OnDestroy() override;
 
 private:
     Engine* registeredWith_ = nullptr;
+    float shakeAmplitude_ = 0.0f;
+    float shakeSeconds_ = 0.0f;
+    double shakeStart_ = 0.0;
 };
 
 }  // namespace eng

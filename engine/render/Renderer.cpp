@@ -51,7 +51,9 @@ void Renderer::BuildDrawList() {
     const Camera* camera = mainCamera();
     list_.clearColor = camera ? camera->backgroundColor : Color::Black();
     if (camera) {
-        const CameraView view = camera->View();
+        CameraView view = camera->View();
+        // A shake moves the picture only (see Camera::Shake).
+        view.position = view.position + camera->ShakeOffset();
         DrawContext context{view, list_, art_, pointScratch_};
         for (const Drawable* drawable : drawables_) drawable->Draw(context);
         warnedNoCamera_ = false;

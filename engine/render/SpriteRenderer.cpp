@@ -45,6 +45,13 @@ void SpriteRenderer::Draw(DrawContext& context) const {
     quad.cornerPixels = sprite.border * pixelsPerUnit;
     quad.blend = blend;
     context.list.AddQuad(quad, DrawLayer::World, sortingOrder);
+    if (gloss != kNoTexture) {
+        quad.texture = gloss;
+        quad.color = glossColor.WithAlpha(glossColor.a * color.a);
+        quad.cornerPixels = 0.0f;
+        quad.blend = BlendMode::Additive;
+        context.list.AddQuad(quad, DrawLayer::World, sortingOrder);
+    }
 }
 
 }  // namespace eng

@@ -16,6 +16,11 @@ public:
     bool flipX = false;
     bool flipY = false;
     BlendMode blend = BlendMode::Alpha;
+    // A highlight drawn over the sprite, added in its own colour rather than
+    // the tint, so a glint stays white on a peg of any colour (kNoTexture:
+    // none). Its alpha follows the sprite's.
+    TextureId gloss = kNoTexture;
+    Color glossColor = Color::White().WithAlpha(0.6f);
 
     // Shorthand for `sprite = art.MakeSprite(name, size)`.
     void SetSprite(ArtLibrary& art, std::string_view name, Vec2 worldSize);

@@ -7,14 +7,22 @@
 // the ones the scene bound included. A listener may do that to the very event
 // that is calling it; see UiEvent.
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
 namespace eng {
 
+class AudioSource;
+
 class Button : public Selectable, public PointerClickHandler {
 public:
     UiEvent<> onClick;
+    // Played on every click that reaches the listeners (nothing when unset):
+    // a sound of the button's own, so every control answers the same way.
+    Ref<AudioSource> clickSource;
+    AudioClipPtr clickSound;
 
     void OnPointerClick(PointerEventData& data) override;
 };

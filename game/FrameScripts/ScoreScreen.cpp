@@ -241,8 +241,8 @@ void ScoreScreen::RevealLine(const eng::Ref<eng::Text>& caption, const eng::Ref<
 void ScoreScreen::staranimation() {
     RevealLine(basescoreobject, basescoretext, Basescoretargetpos, Basescoretexttargetpos, BaseScore, {});
     // The next two lines follow on real time, as the reveal was authored.
-    engine().tweens.DelayedCall(0.3f, Step(&ScoreScreen::secondanimation), true).SetLink(*this);
-    engine().tweens.DelayedCall(0.6f, Step(&ScoreScreen::thirdanimation), true).SetLink(*this);
+    engine().tweens.DelayedCall(0.3f, Step(&ScoreScreen::secondanimation), true).SetTarget(this).SetLink(*this);
+    engine().tweens.DelayedCall(0.6f, Step(&ScoreScreen::thirdanimation), true).SetTarget(this).SetLink(*this);
 }
 
 void ScoreScreen::secondanimation() {
@@ -310,6 +310,38 @@ void ScoreScreen::ChestIncrease() { AnimCompleted(); }
 
 void ScoreScreen::delayedAnimCompleted() {
     engine().tweens.DelayedCall(3.5f, Step(&ScoreScreen::AnimCompleted)).SetLink(*this);
+}
+
+void ScoreScreen::SkipReveal() {
+    if (!scoreShown || revealSkipped) return;
+    revealSkipped = true;
+    // Everything the reveal animates: the panel, its lines, the final score,
+    // the best-score boxes and the button, and the reveal's own timers.
+    std::vector<const void*> targets{this};
+    const auto add = [&targets](const eng::Component* c) {
+        if (!c) return;
+        targets.push_back(c);
+        targets.push_back(&c->transform());
+    };
+    add(scorescreencanvas.Get());
+    add(FakeBGCanvas.Get());
+    add(finaltextcanvas.Get());
+    add(Finalsscoretext.Get());
+    add(SubmitButton.Get());
+    for (const eng::Ref<eng::Text>* line : {&basescoreobject, &basescoretext, &roundsscoreobject, &roundsscoretext,
+                                             &timescoreobject, &timesscoretext})
+        add(line->Get());
+    if (scorepanel) targets.push_back(&scorepanel->transform);
+    if (besttoday) targets.push_back(&besttoday->transform);
+    if (bestalltime) targets.push_back(&bestalltime->transform);
+    // Each completion may start the next step: go round until nothing is left
+    // (the reveal has fewer than a dozen steps; the bound only guards a loop).
+    eng::TweenRunner& tweens = engine().tweens;
+    for (int round = 0; round < 64; ++round) {
+        int reached = 0;
+        for (const void* target : targets) reached += tweens.Kill(target, /*complete=*/true);
+        if (reached == 0) break;
+    }
 }
 
 void ScoreScreen::FadeBGmusic() {

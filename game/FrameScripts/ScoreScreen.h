@@ -120,6 +120,13 @@ public:
     void AnimCompleted();
     void ChestIncrease();
     void delayedAnimCompleted();
+    // Plays the rest of the reveal at once: every running step of it is
+    // completed, and so are the steps those start, so the summary shows its
+    // final figures (and runs every callback of the reveal, in its order)
+    // without waiting. The submission is not part of the reveal and is not
+    // touched. Once per summary; nothing before the summary opens.
+    void SkipReveal();
+    bool revealSkipped = false;
 
     // The best scores, the submission and leaving the match.
     void TryToSubmitScore();

@@ -18,6 +18,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/ScoreScreen.h"
+#include "game/FrameScripts/SummaryMusic.h"
+#include "game/FrameScripts/SummarySkip.h"
 #include "game/FrameScripts/timereffect.h"
 #include "game/GameScripts/GameManager.h"
 #include "game/scenes/GameScene.h"
@@ -134,6 +136,22 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
     // Active from the scene's start, so the best scores load before any match ends.
     eng::GameObject& root = Covering(scene, *refs.overlays, "ScoreSummary");
     ScoreScreen& summary = *root.AddComponent<ScoreScreen>();
+    // A tap skips the reveal to its final figures.
+    root.AddComponent<SummarySkip>()->summary = &summary;
+    // Its own loop rises in as the match music fades under it.
+    {
+        auto* loop = root.AddComponent<eng::AudioSource>();
+        loop->playOnAwake = false;
+        loop->loop = true;
+        loop->clip = eng::SynthClips::Shared().summaryMusic;
+        loop->fadeInSeconds = 2.0f;
+        loop->releaseSeconds = 1.5f;
+        if (const auto& mixer = scene.engine().Service<eng::AudioEngine>().mixer())
+            loop->outputAudioMixerGroup = mixer->FindGroup("Music");
+        auto* mood = root.AddComponent<SummaryMusic>();
+        mood->summary = &summary;
+        mood->music = loop;
+    }
     if (refs.gameManager) refs.gameManager->ScoreManager = &summary;
     if (refs.clock) refs.clock->ScoreManager = &summary;
 
@@ -167,7 +185,7 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
 
     Line(scene, panel, "BaseScore", 290.0f, "Pegs", summary.basescoreobject, summary.basescoretext);
     Line(scene, panel, "RoundsScore", 410.0f, "Balls left", summary.roundsscoreobject, summary.roundsscoretext);
-    Line(scene, panel, "TimeScore", 530.0f, "Time left", summary.timescoreobject, summary.timesscoretext);
+    Line(scene, panel, "TimeScore", 530.0f, "Time bonus", summary.timescoreobject, summary.timesscoretext);
 
     eng::GameObject& final = Element(scene, panel, "FinalScore", {0.0f, 790.0f}, {860.0f, 300.0f});
     summary.finaltextcanvas = final.AddComponent<eng::CanvasGroup>();

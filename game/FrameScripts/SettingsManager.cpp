@@ -1,4 +1,5 @@
 #include "game/FrameScripts/SettingsManager.h"
+#include "engine/math/FloatMath.h"
 
 #include <cmath>
 
@@ -29,7 +30,7 @@ void HapticsSwitch::SetEnabled(eng::Engine& engine, bool on) const { eng::Haptic
 float SettingsManager::VolumeToDecibels(float volume) {
     // log10 of 0 is -infinity and of a negative value NaN: both mean silence.
     if (!(volume > 0.0f)) return eng::kSilenceDecibels;
-    const float decibels = 20.0f * std::log10(volume);
+    const float decibels = 20.0f * eng::math::Log10(volume);
     return decibels < eng::kSilenceDecibels ? eng::kSilenceDecibels : decibels;
 }
 

@@ -13,6 +13,7 @@
 #include "game/GameScripts/BallTemplate.h"
 #include "game/GameScripts/Bucket.h"
 #include "game/GameScripts/GameManager.h"
+#include "game/GameScripts/MatchFeedback.h"
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegManager.h"
 
@@ -115,6 +116,10 @@ void Ball::ScoreMiss() {
     if (!match || pegsHitCount <= 0) return;
     const int32_t points = pegsHitCount * pointsPerPeg;
     match->AddScore(points);
+    if (MatchFeedback* feedback = MatchFeedback::Find(scene())) {
+        const eng::Vec3 at = transform().position();
+        feedback->BallMissed(at, pegsHitCount, pointsPerPeg);
+    }
     eng::Log::Info("Ball missed bucket. Score: {0} pegs × {1} × {2} = {3}", pegsHitCount, pointsPerPeg, 1, points);
 }
 

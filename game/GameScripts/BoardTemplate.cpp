@@ -1,6 +1,7 @@
 #include "game/GameScripts/BoardTemplate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -56,10 +57,14 @@ void AddObstacle(eng::GameObject& parent, const BoardObstacle& data) {
     auto* sprite = object.AddComponent<eng::SpriteRenderer>();
     if (box) {
         object.AddComponent<eng::BoxCollider2D>()->SetSize(data.size);
-        sprite->SetSprite(art, eng::art::kWhite, data.size);
+        // A bevelled bar whose corners keep their size however long it is.
+        sprite->SetSprite(art, eng::art::kPanel, data.size);
+        sprite->sprite.border = std::min(std::fabs(data.size.x), std::fabs(data.size.y)) * 0.3f;
     } else {
         object.AddComponent<eng::CircleCollider2D>()->SetRadius(data.radius);
-        sprite->SetSprite(art, eng::art::kCircle, {2.0f * data.radius, 2.0f * data.radius});
+        sprite->SetSprite(art, eng::art::kSphere, {2.0f * data.radius, 2.0f * data.radius});
+        sprite->gloss = art.Find(eng::art::kSphereGloss);
+        sprite->glossColor = eng::Color::White().WithAlpha(0.45f);
     }
     sprite->color = data.color.value_or(kObstacleColor);
     sprite->sortingOrder = kObstacleSortingOrder;

@@ -8,6 +8,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "game/GameScripts/BucketManager.h"
 #include "game/GameScripts/GameManager.h"
+#include "game/GameScripts/MatchFeedback.h"
 
 namespace pegfall {
 
@@ -32,6 +33,12 @@ void Bucket::OnBallCollected(int pegsHit, int pointsPerPeg) {
     const int m = multiplier;
     PlayCollectAnimation();
     if (collectParticles) collectParticles->Play();
+    if (MatchFeedback* feedback = MatchFeedback::Find(scene())) {
+        const eng::Vec3 at = transform().position();
+        const float top = bucketRenderer ? bucketRenderer->worldSize().y * 0.5f : 0.3f;
+        const eng::Color tint = bucketRenderer ? bucketRenderer->color : eng::Color::White();
+        feedback->BallCaught({at.x, at.y + top, 0.0f}, pegsHit, pointsPerPeg, m, tint);
+    }
     if (GameManager* match = GameManager::Instance(engine())) match->AddScore(pegsHit * pointsPerPeg * m);
     if (bucketManager && bucketManager->randomizeAfterEachBall) bucketManager->RandomizeMultipliersWithAnimation();
 }

@@ -10,6 +10,7 @@
 #include "game/GameScripts/BucketTemplate.h"
 #include "game/GameScripts/Hoop.h"
 #include "game/GameScripts/HoopTemplate.h"
+#include "game/art/GameArt.h"
 
 namespace pegfall {
 
@@ -48,6 +49,13 @@ BucketRowParts AddBucketsAndHoop(eng::Scene& scene, const BucketRowLayout& layou
     BucketRowParts parts;
     eng::GameObject& root = *scene.CreateGameObject("Buckets");
     parts.manager = root.AddComponent<BucketManager>();
+    // The row's rank colours: warm for the small multipliers, and the prize
+    // in a violet of its own.
+    parts.manager->multiplier1Color = art::kMultiplier1;
+    parts.manager->multiplier2Color = art::kMultiplier2;
+    parts.manager->multiplier4Color = art::kMultiplier4;
+    parts.manager->multiplier6Color = art::kMultiplier6;
+    parts.manager->multiplier10Color = art::kMultiplier10;
     const int count = std::max(layout.count, 0);
     if (count != layout.count) eng::Log::Error("Bucket row: {0} buckets cannot be built; building none", layout.count);
     BucketLook look;

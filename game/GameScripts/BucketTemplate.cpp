@@ -7,6 +7,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 #include "game/GameScripts/Bucket.h"
+#include "game/GameScripts/PlayFieldArt.h"
+#include "game/art/GameArt.h"
 
 namespace pegfall {
 
@@ -50,12 +52,16 @@ Bucket& InstantiateBucket(eng::Scene& scene, eng::Vec3 position, const BucketLoo
             area.SetSize(look.size);
             area.SetTrigger(true);
             eng::SpriteRenderer& body = *bucket.AddComponent<eng::SpriteRenderer>();
-            body.SetSprite(art, eng::art::kRoundedRect, look.size);
+            art::RegisterGameArt(art);
+            body.SetSprite(art, art::kBucket, look.size);
             body.sprite.border = look.size.y * kCornerOfHeight;
             body.sortingOrder = look.sortingOrder;
             AddLabel(scene, bucket, look);
             AddParticles(scene, bucket, look);
-            bucket.AddComponent<Bucket>();
+            Bucket* component = bucket.AddComponent<Bucket>();
+            PrizeShine& shine = *bucket.AddComponent<PrizeShine>();
+            shine.bucket = component;
+            shine.sortingOrder = look.sortingOrder;
         },
         position, {}, parent, "Bucket");
     return *object->GetComponent<Bucket>();

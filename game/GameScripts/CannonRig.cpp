@@ -9,6 +9,7 @@
 #include "game/GameScripts/CannonControllerMobile.h"
 #include "game/GameScripts/GameSceneManager.h"
 #include "game/GameScripts/WallTemplate.h"
+#include "game/art/GameArt.h"
 
 namespace pegfall {
 
@@ -19,8 +20,9 @@ namespace {
 constexpr eng::Vec2 kBarrelSize{0.42f, 0.95f};
 constexpr float kMuzzleBelowPivot = 0.85f;
 constexpr float kBaseDiameter = 0.8f;
-constexpr eng::Color kBarrelColor = eng::Color::Hex(0x8A95A8);
-constexpr eng::Color kBaseColor = eng::Color::Hex(0x5C6678);
+// A brass barrel on a steel-blue dome.
+constexpr eng::Color kBarrelColor = eng::Color::Hex(0xF2C46D);
+constexpr eng::Color kBaseColor = eng::Color::Hex(0x4A6FB5);
 // The preview fades out along its length, under the ball and the pegs.
 constexpr float kPreviewWidth = 0.1f;
 constexpr eng::Color kPreviewStart{1.0f, 1.0f, 1.0f, 0.9f};
@@ -54,9 +56,13 @@ CannonControllerMobile& MakeCannon(eng::Scene& scene) {
 
     eng::GameObject& barrel = *scene.CreateGameObject("Barrel", &root.transform);
     barrel.transform.SetLocalPosition({0.0f, -kBarrelSize.y * 0.5f, 0.0f});
-    Picture(barrel, eng::art::kRoundedRect, kBarrelSize, kBarrelColor, kBarrelSortingOrder);
+    art::RegisterGameArt(scene.engine());
+    Picture(barrel, art::kBarrel, kBarrelSize, kBarrelColor, kBarrelSortingOrder).sprite.border = kBarrelSize.x * 0.4f;
     eng::GameObject& base = *scene.CreateGameObject("Base", &root.transform);
-    Picture(base, eng::art::kCircle, {kBaseDiameter, kBaseDiameter}, kBaseColor, kBarrelSortingOrder + 1);
+    eng::SpriteRenderer& dome =
+        Picture(base, art::kCannonBase, {kBaseDiameter, kBaseDiameter}, kBaseColor, kBarrelSortingOrder + 1);
+    dome.gloss = scene.engine().Service<eng::Renderer>().art().Find(eng::art::kSphereGloss);
+    dome.glossColor = eng::Color::White().WithAlpha(0.5f);
     eng::GameObject& muzzle = *scene.CreateGameObject("Muzzle", &root.transform);
     muzzle.transform.SetLocalPosition({0.0f, -kMuzzleBelowPivot, 0.0f});
 

@@ -11,6 +11,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "game/GameScripts/Ball.h"
 #include "game/GameScripts/GameManager.h"
+#include "game/GameScripts/MatchFeedback.h"
 
 namespace pegfall {
 
@@ -82,6 +83,7 @@ void Hoop::OnTriggerEnter2D(eng::Collider2D& other) {
 void Hoop::OnBallCollected() {
     eng::Log::Info("Ball passed through hoop! Extra ball awarded!");
     PlayCollectAnimation();
+    if (MatchFeedback* feedback = MatchFeedback::Find(scene())) feedback->ExtraBall(transform().position(), extraBalls);
     if (GameManager* match = GameManager::Instance(engine())) match->AddExtraBalls(extraBalls);
     // The dead time runs on real time, whatever the game's time scale; the
     // call dies with the hoop.

@@ -5,6 +5,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/GameScripts/Hoop.h"
+#include "game/art/GameArt.h"
 
 namespace pegfall {
 
@@ -17,7 +18,10 @@ Hoop& InstantiateHoop(eng::Scene& scene, eng::Vec3 position, const HoopLook& loo
             // The hoop does not make its collider a trigger itself.
             area.SetTrigger(true);
             eng::SpriteRenderer& ring = *hoop.AddComponent<eng::SpriteRenderer>();
-            ring.SetSprite(art, eng::art::kRing, {look.diameter, look.diameter});
+            art::RegisterGameArt(art);
+            ring.SetSprite(art, art::kHoop, {look.diameter, look.diameter});
+            ring.gloss = art.Find(art::kHoopGloss);
+            ring.glossColor = eng::Color::White().WithAlpha(0.7f);
             ring.sortingOrder = look.sortingOrder;
             hoop.AddComponent<Hoop>();
         },

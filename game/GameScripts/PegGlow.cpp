@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenRunner.h"
+#include "game/GameScripts/MatchFeedback.h"
 #include "game/GameScripts/Peg.h"
 
 namespace pegfall {
@@ -28,6 +29,7 @@ void PegGlow::Light() {
     if (!halo) return;
     const eng::Color lit = peg && peg->spriteVisual ? peg->spriteVisual->color : halo->color;
     halo->color = lit.WithAlpha(glowAlpha);
+    if (MatchFeedback* feedback = MatchFeedback::Find(scene())) feedback->PegLit(transform().position(), lit);
     halo->SetEnabled(true);
     eng::Ref<eng::SpriteRenderer> target = halo;
     const eng::Vec3 from = haloScale;

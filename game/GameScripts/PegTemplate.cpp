@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegGlow.h"
+#include "game/art/GameArt.h"
 
 namespace pegfall {
 
@@ -31,10 +32,13 @@ void BuildPeg(eng::GameObject& object, bool special) {
     // No body: a fixed collider that follows its Transform (a moving board carries it).
     auto* collider = object.AddComponent<eng::CircleCollider2D>();
     collider->SetRadius(kPegRadius);
+    art::RegisterGameArt(object.scene().engine());
     auto* sprite = object.AddComponent<eng::SpriteRenderer>();
-    sprite->SetSprite(object.scene().engine().Service<eng::Renderer>().art(), eng::art::kCircle,
+    sprite->SetSprite(object.scene().engine().Service<eng::Renderer>().art(), art::kPeg,
                       eng::Vec2{2.0f * kPegRadius, 2.0f * kPegRadius});
     sprite->sortingOrder = kPegSortingOrder;
+    sprite->gloss = object.scene().engine().Service<eng::Renderer>().art().Find(eng::art::kSphereGloss);
+    sprite->glossColor = eng::Color::White().WithAlpha(0.55f);
     auto* peg = object.AddComponent<Peg>();
     peg->isSpecialPeg = special;
     peg->normalColor = kPegRestColor;

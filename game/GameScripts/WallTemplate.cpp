@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "game/GameScripts/PlayFieldArt.h"
 
 namespace pegfall {
 
@@ -20,6 +21,7 @@ void BuildWall(eng::GameObject& wall) {
     auto* box = wall.AddComponent<eng::BoxCollider2D>();
     box->SetSize({1.0f, 1.0f});
     box->SetMaterial(kWallMaterial);
+    wall.AddComponent<WallEdge>();
 }
 
 eng::Template WallTemplate() { return BuildWall; }

@@ -36,6 +36,10 @@ struct SimulationResult {
     std::string board;
     MatchOutcome outcome;
     int shots = 0;
+    // How long each ball stayed in play, in game seconds: from its shot to
+    // its leaving play (caught, dropped out or rescued), for the balls that
+    // left before the match ended.
+    std::vector<float> shotSeconds;
     int submissions = 0;
     int submissionsSucceeded = 0;
     uint64_t hash = 0;

@@ -13,6 +13,9 @@
 #include "engine/haptics/HapticClip.h"
 #include "engine/haptics/HapticSource.h"
 #include "engine/render/Camera.h"
+#include "engine/render/EffectLayer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/WorldText.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -20,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiIcon.h"
 #include "engine/ui/UiImage.h"
 #include "game/FrameScripts/ScoreScreenTemplate.h"
 #include "game/FrameScripts/timereffect.h"
@@ -28,6 +32,8 @@
 #include "game/GameScripts/CannonRig.h"
 #include "game/GameScripts/GameManager.h"
 #include "game/GameScripts/MatchPause.h"
+#include "game/GameScripts/MatchFeedback.h"
+#include "game/art/GameArt.h"
 #include "game/GameScripts/PegBoard.h"
 #include "game/GameScripts/PlayFieldFit.h"
 #include "game/scenes/SceneNames.h"
@@ -88,6 +94,18 @@ eng::Text& Label(eng::RectTransform& rect, const std::string& text, float fontSi
     return *label;
 }
 
+// A small picture beside a HUD label, on the label's own element.
+eng::UiIcon& Icon(eng::Text& label, std::string_view art, eng::Vec2 anchor, eng::Vec2 offset, float size,
+                  eng::Color color) {
+    auto* icon = label.gameObject().AddComponent<eng::UiIcon>();
+    icon->sprite = std::string(art);
+    icon->anchor = anchor;
+    icon->offset = offset;
+    icon->size = size;
+    icon->color = color;
+    return *icon;
+}
+
 eng::UiImage& Picture(eng::RectTransform& rect, eng::Color color) {
     auto* image = rect.gameObject().AddComponent<eng::UiImage>();
     image->color = color;
@@ -113,6 +131,7 @@ eng::Camera& MakeCamera(eng::Scene& scene) {
     camera->orthographicSize = kPlayFieldHalfHeight;
     // The night blue of the menus, so the board sits in the same world.
     camera->backgroundColor = eng::Color::Hex(0x0B1F3A);
+    art::AddBackdrop(scene, *object);
     return *camera;
 }
 
@@ -137,13 +156,36 @@ eng::Text& PopUpLabel(eng::Scene& scene, eng::GameObject& parent, const std::str
 }
 
 // A pop-up banner: a panel with a caption, authored inactive.
+// The look of the three end banners: a shaded panel in the end's own colour
+// with its sign beside the caption.
+void DressBanner(eng::UiImage& panel, eng::Color color) {
+    panel.sprite = std::string(art::kBanner);
+    panel.type = eng::ImageType::Sliced;
+    panel.cornerSize = 56.0f;
+    panel.color = color;
+}
+
 eng::UiImage& PopUpBanner(eng::Scene& scene, eng::GameObject& parent, const std::string& name,
-                          const std::string& caption) {
+                          const std::string& caption, eng::Color color, std::string_view sign) {
     eng::UiImage& banner = Picture(Element(scene, parent, name, {0.5f, 0.5f}, {0.0f, 120.0f}, {860.0f, 240.0f}),
                                    kBanner);
-    Label(FullScreen(scene, banner.gameObject(), "Caption"), caption, 84.0f);
+    DressBanner(banner, color);
+    eng::Text& text = Label(FullScreen(scene, banner.gameObject(), "Caption"), caption, 84.0f);
+    Icon(text, sign, {0.0f, 0.5f}, {80.0f, 0.0f}, 110.0f, eng::Color::White());
     banner.gameObject().SetActive(false);
     return banner;
+}
+
+// The out-of-balls pop-up is a text element: it gets the banners' panel as a
+// picture of its own element, drawn first, so all three ends look alike.
+eng::Text& PopUpBannerLabel(eng::Scene& scene, eng::GameObject& parent, const std::string& name,
+                            const std::string& caption, eng::Color color, std::string_view sign) {
+    eng::RectTransform& rect = Element(scene, parent, name, {0.5f, 0.5f}, {0.0f, 120.0f}, {860.0f, 240.0f});
+    DressBanner(Picture(rect, color), color);
+    eng::Text& label = Label(rect, caption, 84.0f);
+    Icon(label, sign, {0.0f, 0.5f}, {80.0f, 0.0f}, 110.0f, eng::Color::White());
+    label.gameObject().SetActive(false);
+    return label;
 }
 
 GameManager& MakeMatch(eng::Scene& scene, const GameSceneRefs& refs) {
@@ -151,13 +193,16 @@ GameManager& MakeMatch(eng::Scene& scene, const GameSceneRefs& refs) {
     auto* match = object->AddComponent<GameManager>();
     match->ballsRemaining = kStartingBalls;
 
-    match->scoreText = &Label(Element(scene, *refs.hud, "Score", {0.0f, 1.0f}, {260.0f, -100.0f}, {440.0f, 110.0f}),
+    match->scoreText = &Label(Element(scene, *refs.hud, "Score", {0.0f, 1.0f}, {260.0f, -100.0f}, {300.0f, 110.0f}),
                               "0", 72.0f, eng::HorizontalAlign::Left);
+    // The score's star sits in the label's left margin, the number after it.
+    Icon(*match->scoreText, art::kIconScore, {0.0f, 0.5f}, {-42.0f, 4.0f}, 64.0f, art::kGold);
     match->progressSlider = &MakeProgressBar(scene, *refs.hud);
     // Close under the bar, clear of the cannon's base below it.
     match->progressText = &Label(Element(scene, *refs.hud, "Progress", {0.5f, 1.0f}, {0.0f, -230.0f},
                                          {760.0f, 50.0f}),
                                  "0 / 0", 36.0f);
+    Icon(*match->progressText, art::kIconPeg, {0.5f, 0.5f}, {-95.0f, 0.0f}, 34.0f, kBarFill);
 
     eng::GameObject* ballCount = scene.CreateGameObject("BallCount");
     ballCount->transform.SetLocalPosition(kBallCountAt);
@@ -165,10 +210,24 @@ GameManager& MakeMatch(eng::Scene& scene, const GameSceneRefs& refs) {
     ballText->fontSize = 0.8f;
     ballText->fontStyle = eng::FontStyle::Bold;
     match->ballCountText = ballText;
+    // A ball sign before the count, on the count's own object.
+    art::RegisterGameArt(scene.engine());
+    auto* ballSign = ballCount->AddComponent<eng::SpriteRenderer>();
+    ballSign->SetSprite(scene.engine().Service<eng::Renderer>().art(), art::kIconBall, {0.55f, 0.55f});
+    ballSign->sprite.pivot = {1.9f, 0.5f};
+    ballSign->color = eng::Color::Hex(0xFFF6E0);
+
+    // The effects drawn where things happen, and the hoop's own sound.
+    auto* effects = object->AddComponent<eng::EffectLayer>();
+    auto* feedback = object->AddComponent<MatchFeedback>();
+    feedback->effects = effects;
+    feedback->camera = refs.camera;
 
     const eng::SynthClipSet& clips = eng::SynthClips::Shared();
     match->GameManagerAudio = &Speaker(*object, "SFX");
-    match->OutOfBalls = clips.timeOver;
+    feedback->speaker = match->GameManagerAudio;
+    feedback->extraBallSound = clips.extraBall;
+    match->OutOfBalls = clips.outOfBalls;
     match->WinGame = clips.bestScore;
 
     eng::RectTransform& winPanel = FullScreen(scene, *refs.overlays, "WinPanel");
@@ -178,10 +237,14 @@ GameManager& MakeMatch(eng::Scene& scene, const GameSceneRefs& refs) {
     winGroup->blocksRaycasts = false;
     winPanel.gameObject().SetActive(false);
     match->WinPanel = winGroup;
-    match->GameCompletedOverlay = &PopUpBanner(scene, *refs.overlays, "GameCompletedOverlay", "Board cleared!");
-    match->OutOfBallsOverlay = &PopUpLabel(scene, *refs.overlays, "OutOfBallsOverlay", {0.0f, 120.0f},
-                                           "Out of balls!", 96.0f);
+    match->GameCompletedOverlay = &PopUpBanner(scene, *refs.overlays, "GameCompletedOverlay", "Board cleared!",
+                                               art::kBannerCleared, art::kIconScore);
+    match->OutOfBallsOverlay = &PopUpBannerLabel(scene, *refs.overlays, "OutOfBallsOverlay", "Out of balls!",
+                                                 art::kBannerBalls, art::kIconBall);
     match->ExtraBall = &PopUpLabel(scene, *refs.overlays, "ExtraBall", {0.0f, 360.0f}, "+1 Ball!", 84.0f);
+    // The pop-up keeps its place and timing; its picture is the "+1 Ball"
+    // that rises from the hoop itself (MatchFeedback), so this copy stays clear.
+    match->ExtraBall->color = kHudText.WithAlpha(0.0f);
     return *match;
 }
 
@@ -193,7 +256,9 @@ timereffect& MakeClock(eng::Scene& scene, const GameSceneRefs& refs) {
     clock->timerIsRunning = true;
     clock->timeText = &Label(Element(scene, *refs.hud, "Time", {1.0f, 1.0f}, {-220.0f, -100.0f}, {360.0f, 110.0f}),
                              "", 72.0f, eng::HorizontalAlign::Right);
-    clock->TimeoverImage = &PopUpBanner(scene, *refs.overlays, "TimeoverImage", "Time's up!");
+    Icon(*clock->timeText, art::kIconClock, {1.0f, 0.5f}, {-270.0f, 4.0f}, 60.0f, kHudText);
+    clock->TimeoverImage = &PopUpBanner(scene, *refs.overlays, "TimeoverImage", "Time's up!", art::kBannerTime,
+                                        art::kIconClock);
     eng::Text& banner = PopUpLabel(scene, *refs.overlays, "RemainingTime", {0.0f, 500.0f}, "", 80.0f);
     // Authored transparent: each banner fades in.
     banner.color = kWarning.WithAlpha(0.0f);
@@ -218,6 +283,10 @@ eng::AudioSource& MakeMusic(eng::Scene& scene) {
     music->clip = eng::SynthClips::Shared().music;
     music->loop = true;
     music->playOnAwake = true;
+    // Cross-fades with the lobby's loop both ways.
+    music->fadeInSeconds = 1.2f;
+    music->releaseSeconds = 1.5f;
+    music->continueReleased = true;
     return *music;
 }
 

@@ -59,6 +59,10 @@ void BuildLobbyScene(eng::Scene& scene) {
     eng::GameObject& audio = *scene.CreateGameObject("LobbyAudio");
     screen.music = audio.AddComponent<eng::AudioSource>();
     screen.music->playOnAwake = false;
+    // The menus' loop carries on from the start menu and cross-fades into the match's.
+    screen.music->fadeInSeconds = 1.0f;
+    screen.music->releaseSeconds = 1.5f;
+    screen.music->continueReleased = true;
     screen.clicks = audio.AddComponent<eng::AudioSource>();
     screen.clicks->playOnAwake = false;
 

@@ -19,6 +19,8 @@
 #include "game/FrameScripts/MoreGames.h"
 #include "game/FrameScripts/SettingsManager.h"
 #include "game/FrameScripts/TutorialManager.h"
+#include "game/art/GameArt.h"
+#include "game/scenes/MenuIdleBoard.h"
 #include "game/scenes/MoreGamesPanel.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/SettingsPanel.h"
@@ -38,15 +40,12 @@ constexpr eng::Color kLitPeg = eng::Color::Hex(0xFF9F1C);
 constexpr eng::Color kPlay = eng::Color::Hex(0xFFB627);
 constexpr eng::Color kMenuButton = eng::Color::Hex(0x2A4D7A);
 
-// A few pegs behind the title, some of them lit.
-void Decoration(eng::Scene& scene, eng::GameObject& parent) {
-    for (int i = 0; i < 14; ++i) {
-        const float x = -480.0f + 75.0f * static_cast<float>(i);
-        const float y = 620.0f + (i % 2 ? 60.0f : 0.0f);
-        eng::UiImage& peg = ui::Panel(scene, parent, "MenuPeg", ui::FromTop({x, y}, {44, 44}), i % 3 ? kPeg : kLitPeg);
-        peg.sprite = eng::art::kCircle;
-        peg.raycastTarget = false;
-    }
+// A few rows of pegs behind the title, with a ball now and then dropping
+// through them (drawn by the frame itself, so it needs no objects).
+void Decoration(eng::GameObject& frame) {
+    MenuIdleBoard& board = *frame.AddComponent<MenuIdleBoard>();
+    board.pegColor = kPeg;
+    board.litColor = kLitPeg;
 }
 
 eng::Button& MenuButton(eng::Scene& scene, eng::GameObject& parent, const char* name, float y, const char* caption,
@@ -69,21 +68,31 @@ void BuildStartMenuScene(eng::Scene& scene) {
 
     eng::AudioEngine& audio = scene.engine().Service<eng::AudioEngine>();
     auto* music = managers.AddComponent<eng::AudioSource>();
-    music->clip = eng::SynthClips::Shared().music;
+    music->clip = eng::SynthClips::Shared().menuMusic;
     music->loop = true;
+    // The menus' loop: it rises in, carries on into the lobby and fades out
+    // under the next scene's music instead of stopping.
+    music->fadeInSeconds = 1.0f;
+    music->releaseSeconds = 1.5f;
+    music->continueReleased = true;
     if (audio.mixer()) music->outputAudioMixerGroup = audio.mixer()->FindGroup("Music");
 
     eng::Canvas& canvas = ui::MakeCanvas(scene, "MenuCanvas", 0);
     // Laid out for 1080 × 1920: on a narrower screen the whole width stays in view.
     canvas.scaleMode = eng::CanvasScaleMode::FitReference;
-    eng::GameObject& mainMenu = ui::Panel(scene, canvas.gameObject(), "MainMenu", ui::Fill(), kBackground).gameObject();
+    art::RegisterGameArt(scene.engine());
+    eng::UiImage& backdrop = ui::Panel(scene, canvas.gameObject(), "MainMenu", ui::Fill(), kBackground);
+    // The match's night sky, so the menu and the board are one world.
+    backdrop.sprite = std::string(art::kBackdrop);
+    backdrop.color = eng::Color::White();
+    eng::GameObject& mainMenu = backdrop.gameObject();
     menu.MainMenuCanvas = mainMenu.AddComponent<eng::CanvasGroup>();
 
     // Laid out for 1080 × 1920 and centred on a taller screen.
     ui::Box frameBox;
     frameBox.size = {1080.0f, 1920.0f};
     eng::GameObject& frame = ui::Element(scene, mainMenu, "MenuFrame", frameBox).gameObject();
-    Decoration(scene, frame);
+    Decoration(frame);
     ui::Label(scene, frame, "Title", ui::FromTop({0, 420}, {1000, 200}), "Pegfall", 150.0f).bold = true;
     ui::Label(scene, frame, "Subtitle", ui::FromTop({0, 800}, {1000, 80}), "Aim. Bounce. Light them all.", 44.0f)
         .color = ui::Palette::dim;

@@ -49,7 +49,7 @@ void LobbyScreen::Start() {
     model = std::make_unique<Lobby>(*platform);
     if (keyPad) keyPad->onKey = [this] { Click(); };
     if (music) {
-        music->clip = eng::SynthClips::Shared().music;
+        music->clip = eng::SynthClips::Shared().menuMusic;
         music->loop = true;
     }
     if (clicks) clicks->clip = eng::SynthClips::Shared().uiClick;

@@ -1,5 +1,10 @@
 #include "game/tournament/PlatformUi.h"
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SynthClips.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -7,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/art/GameArt.h"
 
 namespace pegfall::platform_ui {
 
@@ -71,10 +77,29 @@ eng::Text& Label(eng::Scene& scene, eng::GameObject& parent, const std::string& 
     return *label;
 }
 
+void StyleButton(eng::UiImage& image) {
+    art::RegisterGameArt(image.gameObject().scene().engine());
+    image.sprite = std::string(art::kButton);
+    image.type = eng::ImageType::Sliced;
+    image.cornerSize = 30.0f;
+}
+
+void AddClick(eng::Button& button) {
+    eng::GameObject& object = button.gameObject();
+    auto* source = object.AddComponent<eng::AudioSource>();
+    source->playOnAwake = false;
+    if (const auto& mixer = object.scene().engine().Service<eng::AudioEngine>().mixer())
+        source->outputAudioMixerGroup = mixer->FindGroup("SFX");
+    button.clickSource = source;
+    button.clickSound = eng::SynthClips::Shared().uiClick;
+}
+
 eng::Button& MakeButton(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box,
                         const std::string& caption, std::function<void()> onClick, eng::Color color) {
     eng::UiImage& image = Panel(scene, parent, name, box, color);
+    StyleButton(image);
     auto* button = image.gameObject().AddComponent<eng::Button>();
+    AddClick(*button);
     if (onClick) button->onClick.AddListener(std::move(onClick));
     eng::Text& text = Label(scene, image.gameObject(), "Caption", Fill(), caption, 44.0f);
     text.color = color == Palette::button ? Palette::buttonText : Palette::text;

@@ -65,6 +65,11 @@ eng::Text& Label(eng::Scene& scene, eng::GameObject& parent, const std::string& 
 eng::Button& MakeButton(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box,
                         const std::string& caption, std::function<void()> onClick,
                         eng::Color color = Palette::button);
+// The game's button look on an image: a rounded, raised panel in the
+// image's own colour.
+void StyleButton(eng::UiImage& image);
+// Makes the button click audibly (a source of its own on the SFX group).
+void AddClick(eng::Button& button);
 // The caption label of a button made by MakeButton.
 eng::Text* Caption(const eng::Button& button);
 

@@ -103,7 +103,6 @@ private:
 };
 
 // The colours the scenes are authored with (docs/authored.md).
-constexpr eng::Color kMenuBackground = eng::Color::Hex(0x0B1F3A);
 constexpr eng::Color kPlayButton = eng::Color::Hex(0xFFB627);
 constexpr eng::Color kSummaryPanel = eng::Color::Hex(0x1B2A49);
 constexpr eng::Color kFinalScore = eng::Color::Hex(0xFFD166);
@@ -139,14 +138,17 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     }
 
     const Picture menu(shots / "menu.png");
-    EXPECT_TRUE(Picture::Near(menu.At(20, 450), kMenuBackground, 0.03f));
+    // The menu's night-blue backdrop: a gradient, so its hue is checked, not one colour.
+    const eng::Color backdrop = menu.At(20, 450);
+    EXPECT_TRUE(backdrop.b > backdrop.r && backdrop.b > backdrop.g && backdrop.b < 0.5f);
     EXPECT_TRUE(Picture::Near(menu.At(270, 900), kPlayButton, 0.03f));
 
-    // The board of seed 2A: 29 pegs of about 22 pixels across, in the board's
-    // own tint of blue (every board tints its pegs a bright blue).
+    // The board of seed 2A, Ferris Wheel: 19 pegs of about 22 pixels across,
+    // in the board's own violet tint (its special pegs a brighter magenta).
     const Picture match(shots / "match.png");
-    const int pegPixels = match.CountIf([](eng::Color c) { return c.b >= 0.8f && c.b - c.r >= 0.3f; });
-    EXPECT_GT(pegPixels, 29 * 200) << "too few peg pixels";
+    const int pegPixels =
+        match.CountIf([](eng::Color c) { return c.r >= 0.6f && c.b >= 0.7f && c.g <= 0.5f; });
+    EXPECT_GT(pegPixels, 19 * 200) << "too few peg pixels";
 
     const Picture summary(shots / "summary.png");
     EXPECT_TRUE(Picture::Near(summary.At(60, 400), kSummaryPanel, 0.03f));
@@ -185,7 +187,7 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     const std::vector<pegfall::MatchRecord> matches = store.RecentMatches(10);
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0].seed, 0x2Au);
-    EXPECT_EQ(matches[0].board, "Layout_5_Sliders");
+    EXPECT_EQ(matches[0].board, "Layout_12_Ferris Wheel");
     EXPECT_EQ(matches[0].state, pegfall::SubmissionState::Submitted);
     EXPECT_EQ(matches[0].score, std::to_string(best));
     EXPECT_FALSE(matches[0].finished.empty());

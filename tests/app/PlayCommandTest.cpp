@@ -66,6 +66,10 @@ TEST(PlayCommand, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
         {"play --input-script a --record-input b", "cannot be used together"},
         {"play --culture xx-Nowhere1", "unknown culture 'xx-Nowhere1'"},
         {"play --data-dir", "option --data-dir needs a value"},
+        {"play --window", "--window needs a size such as 540x960"},
+        {"play --window 540", "--window needs a size such as 540x960"},
+        {"play --window 50x50", "--window needs a size such as 540x960"},
+        {"play --window 540x960x2", "--window needs a size such as 540x960"},
     };
     for (const Case& c : cases) {
         const Outcome o = RunShell(Pegfall(c.args));
@@ -167,6 +171,30 @@ TEST(PlayCommand, ARealWindowUnderXvfbWritesTheLastFrameAsAPng) {
     const size_t at = o.output.find("Played ");
     ASSERT_NE(at, std::string::npos) << o.output;
     EXPECT_LE(std::stoi(o.output.substr(at + 7)), 62) << o.output;
+}
+
+TEST(PlayCommand, TheWindowFitsTheDisplayOrTakesTheAskedSizeOrTheWholeScreen) {
+    if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case {
+        const char* screen;
+        const char* options;
+        unsigned width;
+        unsigned height;
+    };
+    const Case cases[] = {
+        {"1024x768x24", "", 405, 720},
+        {"1280x1024x24", "--window 360x640", 360, 640},
+        {"800x600x24", "--fullscreen", 800, 600},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string shot = dir / "frame.png";
+        const Outcome o = RunShell(std::string("xvfb-run -a -s '-screen 0 ") + c.screen + "' " +
+                                   Pegfall(std::string("play ") + c.options + " --screenshot '" + shot +
+                                           "' --quit-after 0.5"));
+        ASSERT_EQ(o.code, 0) << c.screen << " " << c.options << "\n" << o.output;
+        EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(c.width, c.height)) << c.screen << " " << c.options;
+    }
 }
 
 TEST(PlayCommand, AnInputScriptDrivesARealWindowToItsEnd) {

@@ -324,3 +324,77 @@ TEST(AudioEngineLimits, NullMixingMeasuresEachFramesPeak) {
 }
 
 }  // namespace
+
+namespace {
+
+// Music across a scene change: a source that goes lets its loop fade out, a
+// new one fades in, and the same loop carries on instead of restarting.
+TEST_F(AudioSourceTest, MusicFadesInFadesOutWhenItsSourceGoesAndTheSameLoopCarriesOn) {
+    const AudioClipPtr loop = ConstantClip("Loop", 4.0f, 0.5f);
+    AudioSource* first = AddSource("MenuMusic", loop);
+    first->loop = true;
+    first->fadeInSeconds = 0.5f;
+    first->releaseSeconds = 1.0f;
+    first->continueReleased = true;
+    first->Play();
+    // Rising from silence: a quarter in after 0.125 s, all in after 0.5 s.
+    EXPECT_NEAR(Render(0.125f).back(), 0.125f, 0.01f);
+    Render(0.5f);
+    EXPECT_NEAR(Render(0.01f).back(), 0.5f, 1e-4f);
+
+    // The source goes with its scene: the loop keeps playing, fading out.
+    scene->Destroy(&first->gameObject());
+    t.Frames(1);
+    ASSERT_EQ(audio().releasedVoiceCount(), 1);
+    const std::vector<AudioVoiceInfo> voices = audio().ActiveVoices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_TRUE(voices[0].released);
+    EXPECT_EQ(voices[0].source, "MenuMusic");
+    const float releasedAt = voices[0].position;
+    const float halfway = Render(0.5f).back();
+    EXPECT_GT(halfway, 0.15f);
+    EXPECT_LT(halfway, 0.35f);
+
+    // The next scene plays the same loop: it takes up the released voice's
+    // place in the clip and rises back from its level; nothing restarts.
+    AudioSource* next = AddSource("LobbyMusic", loop);
+    next->loop = true;
+    next->fadeInSeconds = 0.5f;
+    next->continueReleased = true;
+    next->Play();
+    EXPECT_EQ(audio().releasedVoiceCount(), 0);
+    const std::vector<AudioVoiceInfo> now = audio().ActiveVoices();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0].source, "LobbyMusic");
+    EXPECT_GT(now[0].position, releasedAt + 0.4f);
+    EXPECT_GT(Render(0.01f).back(), 0.2f);
+    Render(1.2f);
+    EXPECT_NEAR(Render(0.01f).back(), 0.5f, 1e-4f);
+
+    // A different clip does not take it up, and a released voice ends on its own.
+    scene->Destroy(&next->gameObject());
+    t.Frames(1);
+    AudioSource* other = AddSource("MatchMusic", ConstantClip("Other", 4.0f, 0.25f));
+    other->loop = true;
+    other->continueReleased = true;
+    other->Play();
+    EXPECT_EQ(audio().releasedVoiceCount(), 0) << "a source without releaseSeconds stops at once";
+    other->releaseSeconds = 0.2f;
+    scene->Destroy(&other->gameObject());
+    t.Frames(1);
+    EXPECT_EQ(audio().releasedVoiceCount(), 1);
+    Render(0.25f);
+    EXPECT_EQ(audio().releasedVoiceCount(), 0);
+    EXPECT_TRUE(audio().ActiveVoices().empty());
+
+    // Stop() is always at once.
+    AudioSource* stopped = AddSource("Stopped", loop);
+    stopped->releaseSeconds = 1.0f;
+    stopped->Play();
+    stopped->Stop();
+    scene->Destroy(&stopped->gameObject());
+    t.Frames(1);
+    EXPECT_EQ(audio().releasedVoiceCount(), 0);
+}
+
+}  // namespace

@@ -32,7 +32,7 @@ TEST(SynthClips, EveryClipIsNamedAudibleAndWithinFullScale) {
         EXPECT_LE(clip->Peak(), 0.85f + 1e-6f) << clip->name();
         EXPECT_GT(clip->length(), 0.02f) << clip->name();
         // Effects stay short; only the music runs long.
-        if (clip == set.music) continue;
+        if (clip == set.music || clip == set.menuMusic || clip == set.summaryMusic) continue;
         EXPECT_LT(clip->length(), 2.0f) << clip->name();
         // No effect starts or ends on a click (the music loop is tested for its seam).
         EXPECT_LT(std::fabs(clip->At(0, 0)), 0.05f) << clip->name();
@@ -69,21 +69,34 @@ TEST(SynthClips, PegHitsRiseInPitch) {
     }
 }
 
-TEST(SynthClips, TheMusicIsAStereoLoopOfFourBarsWithNoSeam) {
-    const AudioClip& music = *SynthClips::Shared().music;
-    EXPECT_EQ(music.channels(), 2);
-    EXPECT_NEAR(music.length(), 4 * 4 * 60.0f / 96.0f, 1e-3f);
-    // Across the seam, the step from the last frame to the first is no
-    // bigger than the ordinary steps inside the clip.
-    float largestStep = 0.0f;
-    for (int i = 1; i < music.samples(); ++i)
-        for (int ch = 0; ch < 2; ++ch) largestStep = std::max(largestStep, std::fabs(music.At(i, ch) - music.At(i - 1, ch)));
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_LE(std::fabs(music.At(0, ch) - music.At(music.samples() - 1, ch)), largestStep) << ch;
-    // Left and right differ (the arpeggio and the pad are panned).
-    double difference = 0.0;
-    for (int i = 0; i < music.samples(); ++i) difference += std::fabs(music.At(i, 0) - music.At(i, 1));
-    EXPECT_GT(difference / music.samples(), 0.005);
+TEST(SynthClips, EachMusicLoopIsStereoFourBarsLongWithNoSeam) {
+    const SynthClipSet& set = SynthClips::Shared();
+    struct Loop {
+        const AudioClipPtr& clip;
+        float beatsPerMinute;
+    };
+    for (const Loop& loop : {Loop{set.music, 96.0f}, Loop{set.menuMusic, 84.0f}, Loop{set.summaryMusic, 72.0f}}) {
+        ASSERT_NE(loop.clip, nullptr);
+        const AudioClip& music = *loop.clip;
+        SCOPED_TRACE(music.name());
+        EXPECT_EQ(music.channels(), 2);
+        EXPECT_NEAR(music.length(), 4 * 4 * 60.0f / loop.beatsPerMinute, 1e-3f);
+        // Across the seam, the step from the last frame to the first is no
+        // bigger than the ordinary steps inside the clip.
+        float largestStep = 0.0f;
+        for (int i = 1; i < music.samples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                largestStep = std::max(largestStep, std::fabs(music.At(i, ch) - music.At(i - 1, ch)));
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LE(std::fabs(music.At(0, ch) - music.At(music.samples() - 1, ch)), largestStep) << ch;
+        // Left and right differ (the parts are panned).
+        double difference = 0.0;
+        for (int i = 0; i < music.samples(); ++i) difference += std::fabs(music.At(i, 0) - music.At(i, 1));
+        EXPECT_GT(difference / music.samples(), 0.005);
+    }
+    // Three different loops, not one under three names.
+    EXPECT_NE(set.menuMusic->samples(), set.music->samples());
+    EXPECT_NE(set.summaryMusic->samples(), set.music->samples());
 }
 
 TEST(SynthClips, ClipsPlayAtTheirOwnRateOnTheMixer) {

@@ -145,7 +145,9 @@ TEST_F(MatchTest, OutOfBallsEndsAfterItsPopUpWhileTheClockKeepsCounting) {
     Match().CheckLevelCompletion();
     EXPECT_EQ(Lines("Level Completed - All pegs destroyed!"), 0);
     EXPECT_TRUE(Active("OutOfBallsOverlay"));
-    EXPECT_EQ(Played("TimeOver", "GameManager"), 1);
+    // Out of balls has a sound of its own, not the clock's time-over phrase.
+    EXPECT_EQ(Played("OutOfBalls", "GameManager"), 1);
+    EXPECT_EQ(Played("TimeOver", "GameManager"), 0);
     const float before = Clock().timeRemaining;
 
     const float popUp = SecondsUntil([&] { return Lines("Game Over Animation Complete") > 0; }, 3.0f);

@@ -137,7 +137,7 @@ TEST_F(SummaryOpeningTest, OnceOneEndIsDecidedNoOtherEndStartsAndTheShownScoreIs
         EXPECT_EQ(Clock().isfinished, c.timedOut);
         EXPECT_EQ(Lines("Game Over Animation Complete"), 1);
         EXPECT_EQ(Lines(kSecondOpening), 0);
-        EXPECT_EQ(Played("BestScore", "GameManager") + Played("TimeOver", "GameManager") +
+        EXPECT_EQ(Played("BestScore", "GameManager") + Played("OutOfBalls", "GameManager") +
                       Played("TimeOver", "Timer"),
                   1);
         EXPECT_EQ(Match().scoreText->text, shown);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/haptics/HapticSource.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/ScriptInputSource.h"
 #include "engine/ui/UiTweens.h"
 #include "game/scenes/LobbyScene.h"
 
@@ -326,3 +330,75 @@ TEST(UnwiredSummary, NamesWhatIsMissingAndStillSubmits) {
 }
 
 }  // namespace
+
+// A tap during the reveal skips to its final figures; the submission, made as
+// the summary opens, and the lines the summary logs stay as they are.
+struct SkipCase {
+    const char* name;
+    // Seconds after the summary opens that the player taps (< 0: no tap).
+    double tapAt;
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+class SkipTest : public SummaryFixture, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkipTest, ATapShowsTheFinalFiguresAndLeavesTheSubmissionAndTheLogAlone) {
+    const SkipCase& c = GetParam();
+    Build();
+    EndMatchWith(12.3f, 450, 2);
+    if (c.tapAt >= 0.0) {
+        // The tap, as the player's input: a touch that goes down and up.
+        const int frames = static_cast<int>(c.tapAt / kFrame);
+        const std::string script = "pegfall-input 1\nframes " + std::to_string(frames + 1) +
+                                   " 0.016666668\ntouch down 0 270 450\nframe 0.016666668\ntouch up 0 270 450\n";
+        const eng::InputScriptReadResult read = eng::ParseInputScript(script);
+        ASSERT_TRUE(read.ok) << read.error.ToString();
+        t.engine.Service<eng::Input>().SetSource(std::make_unique<eng::ScriptInputSource>(read.script));
+    }
+    const size_t before = sink->entries.size();
+    summary->ShowScore();
+    const double opened = Now();
+    bool figuresShown = false;
+    double shownAt = -1.0;
+    while (Now() - opened < 5.5) {
+        t.Frames(1);
+        if (!figuresShown && summary->Finalsscoretext->text == "770" && summary->SubmitButton->alpha >= 1.0f) {
+            figuresShown = true;
+            shownAt = Now() - opened;
+        }
+    }
+    ASSERT_TRUE(figuresShown);
+    if (c.tapAt >= 0.0) {
+        EXPECT_TRUE(summary->revealSkipped);
+        // Within a few frames of the tap, not at the end of the reveal.
+        EXPECT_LT(shownAt, c.tapAt + 6 * kFrame) << "the figures waited for the reveal";
+    } else {
+        EXPECT_FALSE(summary->revealSkipped);
+        EXPECT_GT(shownAt, 4.9);
+    }
+    // The final state is the reveal's own, skipped or not.
+    EXPECT_EQ(summary->basescoretext->text, "450");
+    EXPECT_EQ(summary->roundsscoretext->text, "200");
+    EXPECT_EQ(summary->timesscoretext->text, "120");
+    EXPECT_EQ(summary->Finalsscoretext->transform().localScale().x, 1.0f);
+    EXPECT_EQ(summary->bestalltime->transform.localScale().x, 1.0f);
+    EXPECT_EQ(summary->timesscoretext->transform().localPosition().y, summary->timescoretexttargetpos.y);
+    EXPECT_EQ(sink->Starting("Sending Score to Vyrex is : 770", eng::LogLevel::Info).size(), 1u);
+    // The same lines in the same order.
+    std::vector<std::string> lines;
+    for (size_t i = before; i < sink->entries.size(); ++i) lines.push_back(sink->entries[i].text);
+    const std::vector<std::string> expected = {
+        "Sending Score to Vyrex is : 770",       "The local platform recorded the score 770 for match 1",
+        "Success",                               "The replay of match 1 ended",
+        "Started PingPong movement: -1.2 <-> 1.2", "Started PingPong movement: -1.5 <-> 1.5",
+        "Started PingPong movement: -0.7 <-> 0.7", "Started PingPong movement: -1.5 <-> 1.5",
+        "Started PingPong movement: -1.2 <-> 1.2",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, SkipTest,
+                         ::testing::Values(SkipCase{"NoTap", -1.0}, SkipCase{"AtOnce", 0.1},
+                                           SkipCase{"DuringTheCount", 2.5}, SkipCase{"AtTheBestScores", 4.2}),
+                         [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,16 @@
+#include "game/FrameScripts/SummaryMusic.h"
+
+#include "engine/audio/AudioSource.h"
+#include "game/FrameScripts/ScoreScreen.h"
+
+namespace pegfall {
+
+void SummaryMusic::Update() {
+    ScoreScreen* screen = summary.Get();
+    if (!screen || !screen->scoreShown) return;
+    if (eng::AudioSource* source = music.Get(); source && source->clip) source->Play();
+    // Once: nothing left to watch.
+    SetEnabled(false);
+}
+
+}  // namespace pegfall
