@@ -385,15 +385,16 @@ TEST_P(SkipTest, ATapShowsTheFinalFiguresAndLeavesTheSubmissionAndTheLogAlone) {
     EXPECT_EQ(summary->bestalltime->transform.localScale().x, 1.0f);
     EXPECT_EQ(summary->timesscoretext->transform().localPosition().y, summary->timescoretexttargetpos.y);
     EXPECT_EQ(sink->Starting("Sending Score to Vyrex is : 770", eng::LogLevel::Info).size(), 1u);
-    // The same lines in the same order.
+    // The same lines in the same order (the board's own elements, which log
+    // as they start, are the board's and not the summary's).
     std::vector<std::string> lines;
-    for (size_t i = before; i < sink->entries.size(); ++i) lines.push_back(sink->entries[i].text);
+    for (size_t i = before; i < sink->entries.size(); ++i)
+        if (sink->entries[i].text.rfind("Started ", 0) != 0) lines.push_back(sink->entries[i].text);
     const std::vector<std::string> expected = {
-        "Sending Score to Vyrex is : 770",       "The local platform recorded the score 770 for match 1",
-        "Success",                               "The replay of match 1 ended",
-        "Started PingPong movement: -1.2 <-> 1.2", "Started PingPong movement: -1.5 <-> 1.5",
-        "Started PingPong movement: -0.7 <-> 0.7", "Started PingPong movement: -1.5 <-> 1.5",
-        "Started PingPong movement: -1.2 <-> 1.2",
+        "Sending Score to Vyrex is : 770",
+        "The local platform recorded the score 770 for match 1",
+        "Success",
+        "The replay of match 1 ended",
     };
     EXPECT_EQ(lines, expected);
 }
