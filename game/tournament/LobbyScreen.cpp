@@ -74,7 +74,7 @@ void LobbyScreen::ShowOnlineState() {
     NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
     if (!online) return;
     appliedOnlineRevision = online->OnlineRevision();
-    if (recordsText && model->RecordsProblem().empty()) {
+    if (recordsText && model->RecordsProblem().empty() && model->BoardsProblem().empty()) {
         std::string line = online->Status();
         if (online->WaitingSubmissions() > 0)
             line += eng::Format(" ({0} scores wait to be sent)", online->WaitingSubmissions());
