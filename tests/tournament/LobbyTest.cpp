@@ -71,7 +71,7 @@ TEST_F(LobbyTest, NoMatchStartsWhenABoardDidNotLoad) {
     const std::string why = lobby->BoardsProblem();
     EXPECT_EQ(why.rfind("No match can start: the boards did not load (Board file 2-broken.json, at line 1", 0), 0u)
         << why;
-    const LobbyRow row{1, "", "2A", "-", "Submitted", 0x2Au};
+    const LobbyRow row{1, "", "2A", "-", "Submitted", 0x2Au, "-"};
     const std::function<bool()> ways[] = {
         [&] { return lobby->StartNewMatch() != 0; },
         [&] { return lobby->PlaySeed("2A"); },
