@@ -5,6 +5,7 @@
 
 #include "game/tournament/SubmissionFaults.h"
 
+#include "app/Pictures.h"
 #include "app/Play.h"
 #include "app/RenderBoard.h"
 #include "app/ReplayCommands.h"
@@ -19,6 +20,7 @@ constexpr const char* kUsage =
     "  play                 open the game in a window (the default)\n"
     "  render-board FILE... draw boards headless as the game shows them\n"
     "  verify, replay, export-replay, simulate: see the replay commands below\n"
+    "  film, contact-sheet, animate: see the picture commands below\n"
     "\n"
     "options:\n"
     "  --data-dir DIR       keep settings and match records in DIR\n"
@@ -44,6 +46,7 @@ int Run(const std::vector<std::string>& args) {
             std::fputs(kPlayOptionsUsage, stdout);
             std::fputs(kRenderBoardUsage, stdout);
             std::fputs(kReplayCommandsUsage, stdout);
+            std::fputs(kPicturesUsage, stdout);
             return 0;
         }
         if (a == "--version") {
@@ -62,6 +65,9 @@ int Run(const std::vector<std::string>& args) {
     if (command == "verify") return RunVerify(rest);
     if (command == "replay") return RunReplayWindow(rest);
     if (command == "simulate") return RunSimulate(rest);
+    if (command == "film") return RunFilm(rest);
+    if (command == "contact-sheet") return RunContactSheet(rest);
+    if (command == "animate") return RunAnimate(rest);
     if (command == "export-replay") {
         // The records live in the data folder, given like play's.
         std::vector<std::string> own;
