@@ -23,6 +23,7 @@
 #include "engine/render/OffscreenRenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/StoredSettings.h"
+#include "game/GameScripts/GameManager.h"
 #include "game/replay/MatchReplay.h"
 #include "game/replay/ScratchFolder.h"
 #include "game/scenes/Scenes.h"
@@ -36,7 +37,7 @@ const char* const kPicturesUsage =
     "       [--tail SECONDS] [--log-frames]\n"
     "                       play a replay headless and write the frames asked for as PNGs\n"
     "                       (frames count from the replay's first; --tail plays on after it;\n"
-    "                       --log-frames prints each log line with its frame)\n"
+    "                       --log-frames prints each log line and score change with its frame)\n"
     "  contact-sheet --out PNG [--columns N] [--width W] CAPTION=PICTURE.png...\n"
     "                       lay pictures out in rows, W pixels wide each, with captions\n"
     "  animate --out PNG [--delay MS] [--width W] FRAME.png...\n"
@@ -200,6 +201,8 @@ int RunFilm(const std::vector<std::string>& args) {
     std::error_code made;
     std::filesystem::create_directories(outDir, made);
 
+    // The match's own lines would bury the command's; --log-frames shows them.
+    eng::Log::SetStderrEnabled(false);
     pegfall::ScratchFolder folder;
     eng::Engine engine;
     if (!folder.path().empty()) eng::StoredSettings::Install(engine, folder.path());
@@ -231,8 +234,7 @@ int RunFilm(const std::vector<std::string>& args) {
     const int tailFrames = static_cast<int>(tail / kFrameTime + 0.5);
     int written = 0;
     int frame = 0;
-    // The match's own lines would bury the command's; --log-frames shows them.
-    eng::Log::SetStderrEnabled(false);
+    int lastScore = 0;
     std::shared_ptr<FrameLog> frameLog;
     if (logFrames) {
         frameLog = std::make_shared<FrameLog>(frame);
@@ -253,6 +255,12 @@ int RunFilm(const std::vector<std::string>& args) {
         if (!scripted && frame >= static_cast<int>(replay.frames.size()) + tailFrames) break;
         if (frame > last && !scripted && !logFrames) break;
         engine.Frame(scripted ? source.nextFrameTime() : kFrameTime);
+        if (logFrames)
+            if (const pegfall::GameManager* match = pegfall::GameManager::Instance(engine);
+                match && match->GetScore() != lastScore) {
+                std::printf("frame %d: score %d (+%d)\n", frame, match->GetScore(), match->GetScore() - lastScore);
+                lastScore = match->GetScore();
+            }
         if (auto it = due.find(frame); it != due.end())
             for (const std::string& name : it->second) {
                 const std::string path = (std::filesystem::path(outDir) / name).string();
@@ -262,10 +270,10 @@ int RunFilm(const std::vector<std::string>& args) {
     }
     if (frameLog) eng::Log::RemoveSink(frameLog);
     const std::optional<pegfall::MatchReplay>& again = platform.LastReplay();
-    eng::Log::SetStderrEnabled(true);
     std::printf("filmed %d pictures; %s\n", written,
                 again && again->hash == replay.hash ? "the match ended as recorded" : "the match did not end as recorded");
     engine.Quit();
+    eng::Log::SetStderrEnabled(true);
     return written == static_cast<int>(shots.size()) ? 0 : Fail("some frames lie past the end of the film");
 }
 

@@ -68,9 +68,10 @@ void BuildLobbyScene(eng::Scene& scene) {
     screen.clicks->playOnAwake = false;
 
     // The colour reaches past the layout's frame into the screen's margins.
-    // The game's night sky behind the page, as in the menu and the match.
+    // The game's night sky behind the page, as in the menu and the match,
+    // dimmed so the rows of the history stand out on it.
     art::RegisterGameArt(scene.engine());
-    eng::UiImage& sky = ui::Panel(scene, root, "Backdrop", ui::Bleed(), eng::Color::White());
+    eng::UiImage& sky = ui::Panel(scene, root, "Backdrop", ui::Bleed(), eng::Color(0.7f, 0.7f, 0.7f, 1.0f));
     sky.sprite = std::string(art::kBackdrop);
     sky.raycastTarget = false;
     eng::UiImage& background = ui::Panel(scene, root, "Background", ui::Fill(), ui::Palette::background.WithAlpha(0.0f));
