@@ -5,6 +5,11 @@
 
 #include "game/tournament/SubmissionFaults.h"
 
+#include "engine/core/Log.h"
+#include "engine/text/Culture.h"
+#include "game/GameScripts/BoardSet.h"
+
+#include "app/OnlineBotCommand.h"
 #include "app/Pictures.h"
 #include "app/Play.h"
 #include "app/RenderBoard.h"
@@ -26,6 +31,10 @@ constexpr const char* kUsage =
     "  --data-dir DIR       keep settings and match records in DIR\n"
     "                       (default: $PEGFALL_DATA_DIR, else the user's data folder)\n"
     "  --culture NAME       format numbers and dates for NAME (e.g. en-US, de-DE)\n"
+    "  --board-dir DIR      read the boards from DIR (default: $PEGFALL_BOARD_DIR, else\n"
+    "                       the boards installed with the game)\n"
+    "                       (these three go before or after the command; simulate keeps\n"
+    "                       its records in a scratch folder unless --data-dir is given)\n"
     "  --fail-submissions K make the local platform fail the first K score submissions\n"
     "  --fail-chance P      then fail each submission with chance P (0 to 1)\n"
     "  --fail-seed S        seed of those chance draws (default 1)\n"
@@ -37,16 +46,70 @@ int Usage(const std::string& problem) {
     std::fprintf(stderr, "pegfall: %s\n\n%s%s", problem.c_str(), kUsage, kPlayOptionsUsage);
     return 2;
 }
+
+int BoardsUnusable() {
+    const pegfall::BoardSet& boards = pegfall::GameBoards();
+    std::fprintf(stderr, "pegfall: the game's boards cannot be used: %s\n", boards.Problem().c_str());
+    for (size_t k = 1; k < boards.problems.size(); ++k) std::fprintf(stderr, "  also: %s\n", boards.problems[k].c_str());
+    return 1;
+}
+
+// The options every command takes, before or after its name.
+struct GeneralOptions {
+    std::string dataDir;
+    std::string culture;
+    std::string boardDir;
+};
+
+// Takes the general options out of args, wherever they stand (before or
+// after the command); a problem when one lacks its value.
+std::optional<std::string> TakeGeneralOptions(std::vector<std::string>& args, GeneralOptions& general) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string* target = a == "--data-dir"    ? &general.dataDir
+                              : a == "--culture"   ? &general.culture
+                              : a == "--board-dir" ? &general.boardDir
+                                                   : nullptr;
+        if (!target) {
+            rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) return "option " + a + " needs a value";
+        *target = args[++i];
+    }
+    args = std::move(rest);
+    if (!general.culture.empty() && !eng::Culture::Find(general.culture))
+        return "unknown culture '" + general.culture + "' (give a language tag such as en-US or de-DE)";
+    return std::nullopt;
+}
+
 }  // namespace
 
-int Run(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
+namespace {
+std::string gProgramName = "pegfall";
+std::string gCommandLine = "pegfall";
+}  // namespace
+
+void SetProgramName(std::string name) {
+    if (!name.empty()) gProgramName = std::move(name);
+}
+
+const std::string& CommandLineAsRun() { return gCommandLine; }
+
+const std::string& ProgramName() { return gProgramName; }
+
+int Run(const std::vector<std::string>& given) {
+    gCommandLine = gProgramName;
+    for (const std::string& a : given) gCommandLine += " " + a;
+    for (const std::string& a : given) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::fputs(kPlayOptionsUsage, stdout);
             std::fputs(kRenderBoardUsage, stdout);
             std::fputs(kReplayCommandsUsage, stdout);
             std::fputs(kPicturesUsage, stdout);
+            std::fputs(kOnlineBotUsage, stdout);
             return 0;
         }
         if (a == "--version") {
@@ -54,6 +117,11 @@ int Run(const std::vector<std::string>& args) {
             return 0;
         }
     }
+    std::vector<std::string> args = given;
+    GeneralOptions general;
+    if (std::optional<std::string> problem = TakeGeneralOptions(args, general)) return Usage(*problem);
+    if (!general.culture.empty()) eng::Culture::SetCurrent(*eng::Culture::Find(general.culture));
+    if (!general.boardDir.empty()) pegfall::SetBoardFolder(general.boardDir);
     size_t i = 0;
     std::string command = "play";
     if (!args.empty() && args[0].rfind("--", 0) != 0) {
@@ -62,28 +130,29 @@ int Run(const std::vector<std::string>& args) {
     }
     if (command == "render-board") return RunRenderBoard({args.begin() + 1, args.end()});
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (command == "export-replay") return RunExportReplay(rest, general.dataDir);
+    const bool playsMatches = command == "verify" || command == "replay" || command == "simulate" ||
+                              command == "online-bot" || command == "film";
+    // A match needs every board: a broken set is refused before anything
+    // plays. These commands print their own results, so the reading's log
+    // lines stay off the terminal; a problem is printed below.
+    if (playsMatches) {
+        eng::Log::SetStderrEnabled(false);
+        const bool usable = pegfall::GameBoards().Usable();
+        eng::Log::SetStderrEnabled(true);
+        if (!usable) return BoardsUnusable();
+    }
     if (command == "verify") return RunVerify(rest);
     if (command == "replay") return RunReplayWindow(rest);
-    if (command == "simulate") return RunSimulate(rest);
+    if (command == "simulate") return RunSimulate(rest, general.dataDir);
+    if (command == "online-bot") return RunOnlineBotCommand(rest, general.dataDir);
     if (command == "film") return RunFilm(rest);
     if (command == "contact-sheet") return RunContactSheet(rest);
     if (command == "animate") return RunAnimate(rest);
-    if (command == "export-replay") {
-        // The records live in the data folder, given like play's.
-        std::vector<std::string> own;
-        std::string dataDir;
-        for (size_t k = 0; k < rest.size(); ++k) {
-            if (rest[k] == "--data-dir") {
-                if (k + 1 >= rest.size() || rest[k + 1].empty()) return Usage("option --data-dir needs a value");
-                dataDir = rest[++k];
-            } else {
-                own.push_back(rest[k]);
-            }
-        }
-        return RunExportReplay(own, dataDir);
-    }
     if (command != "play") return Usage("unknown command '" + command + "'");
     PlayOptions play;
+    play.dataDir = general.dataDir;
+    play.culture = general.culture;
     // Handed to the local platform, to try the game's retry path by hand.
     pegfall::SubmissionFaults& faults = play.faults;
     for (; i < args.size(); ++i) {
@@ -91,11 +160,6 @@ int Run(const std::vector<std::string>& args) {
         if (pegfall::SubmissionFaults::IsOption(a)) {
             if (i + 1 >= args.size()) return Usage("option " + a + " needs a value");
             if (std::optional<std::string> problem = faults.Apply(a, args[++i])) return Usage(*problem);
-            continue;
-        }
-        if (a == "--data-dir" || a == "--culture") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return Usage("option " + a + " needs a value");
-            (a == "--data-dir" ? play.dataDir : play.culture) = args[++i];
             continue;
         }
         std::string problem;

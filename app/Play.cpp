@@ -2,6 +2,10 @@
 
 #include "app/PlatformCheck.h"
 #include "app/RunStats.h"
+#include "app/Cli.h"
+#include "app/StartupProblem.h"
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -19,6 +23,7 @@
 #include "engine/input/ScriptInputSource.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/Interrupt.h"
 #include "engine/platform/SdlInputSource.h"
 #include "engine/platform/Window.h"
 #include "engine/render/OffscreenRenderBackend.h"
@@ -27,10 +32,15 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/StoredSettings.h"
 #include "engine/text/Culture.h"
+#include "game/GameScripts/BoardSet.h"
 #include "game/GameScripts/BoardTemplate.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/Scenes.h"
 #include "game/tournament/LocalPlatform.h"
+#ifdef PEGFALL_ONLINE
+#include "game/tournament/NetworkPlatform.h"
+#endif
+#include "app/OnlineBotCommand.h"
 
 namespace app {
 
@@ -52,7 +62,9 @@ const char* const kPlayOptionsUsage =
     "  --stats              print the time to the first frame, the frame work times\n"
     "                       (p50, p99, max) and the peak memory at the end\n"
     "  --layout N           show board N in the game scene outside a tournament match\n"
-    "                       (developer option, e.g. --scene Game --layout 3)\n";
+    "                       (developer option, e.g. --scene Game --layout 3)\n"
+    "  --server URL         play the tournament online against this server\n"
+    "                       (default: the stored setting TournamentServer, else offline)\n";
 
 namespace {
 
@@ -60,9 +72,6 @@ constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 // Real time is a sum of float frame times; allow for their rounding when
 // testing whether --quit-after has been reached.
 constexpr double kQuitAfterTolerance = 1e-6;
-
-volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
 
 bool ParseSeconds(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
@@ -110,6 +119,30 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pegfall: %s\n", message.c_str());
     return 1;
+}
+
+// Why a file cannot be written at `path` (its folder is missing, or the path
+// is a folder), or empty. Checked before playing, so a long session's
+// recording is never lost at its end.
+std::string OutputProblem(const std::string& option, const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return option + " " + path + ": it is a folder; give a file name";
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
+        return option + " " + path + ": the folder " + parent.string() + " does not exist";
+    if (::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0)
+        return option + " " + path + ": the folder " + (parent.empty() ? std::string(".") : parent.string()) +
+               " cannot be written";
+    return {};
+}
+
+// Seconds as people write them: two decimals.
+std::string SecondsText(double seconds) {
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return text;
 }
 
 // Takes the pictures the script asks for at the end of the frame just played.
@@ -160,6 +193,13 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
             problem = "--layout needs a board index (0 or more), not '" + value + "'";
         return true;
     }
+    if (a == "--server") {
+        const bool given = i + 1 < args.size();
+        options.server = given ? args[++i] : "";
+        if (!IsServerUrl(options.server))
+            problem = "--server needs an http:// or https:// address, not '" + options.server + "'";
+        return true;
+    }
     if (a != "--quit-after" && a != "--screenshot" && a != "--input-script" && a != "--record-input" &&
         a != "--scene" && a != "--screenshot-dir")
         return false;
@@ -196,6 +236,28 @@ std::string CheckPlayOptions(const PlayOptions& options) {
 }
 
 int RunPlay(const PlayOptions& options) {
+    for (const auto& [option, path] : {std::pair{"--record-input", &options.recordInput},
+                                       std::pair{"--screenshot", &options.screenshot}})
+        if (const std::string problem = OutputProblem(option, *path); !problem.empty()) return Fail(problem);
+    if (!options.screenshotDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.screenshotDir, error);
+        if (!std::filesystem::is_directory(options.screenshotDir))
+            return Fail("--screenshot-dir " + options.screenshotDir + ": the folder cannot be made (" +
+                        (error ? error.message() : std::string("a file has that name")) + ")");
+    }
+
+    // Every board is read before anything plays.
+    const pegfall::BoardSet& boards = pegfall::GameBoards();
+    const int boardCount = static_cast<int>(boards.templates.size());
+    if (boards.Usable() && options.layout >= boardCount) {
+        std::fprintf(stderr, "pegfall: --layout %d: there are %d boards (0 to %d)\n", options.layout, boardCount,
+                     boardCount - 1);
+        return 2;
+    }
+    if (!boards.Usable() && options.headless)
+        return Fail("the game's boards cannot be used: " + boards.Problem());
+
     eng::InputScript script;
     const bool scripted = !options.inputScript.empty();
     if (scripted) {
@@ -215,15 +277,15 @@ int RunPlay(const PlayOptions& options) {
         def.fullscreen = options.fullscreen;
         window = eng::Window::Open(def, &error);
         if (!window)
-            return Fail("cannot open the game window: " + error +
-                        ".\n  'pegfall play' needs a display. Without one:\n"
-                        "    pegfall play --headless --quit-after 5 --screenshot menu.png\n"
+            return Fail("cannot open the game window: " + error + ".\n  '" + CommandLineAsRun() +
+                        "' needs a display. Without one:\n"
+                        "    " + ProgramName() + " play --headless --quit-after 5 --screenshot menu.png\n"
                         "        the start menu, as a picture\n"
-                        "    pegfall play --headless --input-script tests/app/first-launch.input "
+                        "    " + ProgramName() + " play --headless --input-script tests/app/first-launch.input "
                         "--screenshot-dir shots\n"
                         "        the whole first launch, a match included, as pictures in shots/\n"
-                        "    xvfb-run -a pegfall play\n"
-                        "        the game in a virtual display\n"
+                        "    xvfb-run -a " + CommandLineAsRun() + "\n"
+                        "        the same in a virtual display\n"
                         "  (scripts/play passes the same options on; scripts/test runs every test.)");
     }
 
@@ -265,9 +327,10 @@ int RunPlay(const PlayOptions& options) {
         const int width = options.windowWidth > 0 ? options.windowWidth : 540;
         const int height = options.windowHeight > 0 ? options.windowHeight : 960;
         if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(width, height));
-        std::signal(SIGINT, OnInterrupt);
-        std::signal(SIGTERM, OnInterrupt);
     }
+    // After the window's libraries have set theirs: a stop signal ends the
+    // loop below between two frames, and what is due is saved on the way out.
+    eng::Interrupt::Install();
 
     eng::ScriptInputSource* scriptSource = nullptr;
     if (window) {
@@ -290,12 +353,40 @@ int RunPlay(const PlayOptions& options) {
     pegfall::LocalPlatformDef platform;
     if (dataFolder) platform.dataFolder = *dataFolder;
     platform.faults = options.faults;
+    // Online when a server is named here or in the stored settings.
+    std::string server = options.server;
+    if (server.empty())
+        if (eng::StoredSettings* settings = engine.FindService<eng::StoredSettings>())
+            server = settings->GetString("TournamentServer", "");
+    if (!server.empty() && !IsServerUrl(server)) {
+        eng::Log::Warning("The stored tournament server '{0}' is not an http:// address; playing offline", server);
+        server.clear();
+    }
+#ifdef PEGFALL_ONLINE
+    if (!server.empty()) {
+        pegfall::NetworkPlatformDef online;
+        online.local = std::move(platform);
+        online.server = server;
+        pegfall::NetworkPlatform::Install(engine, std::move(online));
+        eng::Log::Info("Playing the tournament online at {0}", server);
+    } else {
+        pegfall::LocalPlatform::Install(engine, std::move(platform));
+    }
+#else
+    if (!server.empty()) eng::Log::Warning("This build has no networked platform; playing offline");
     pegfall::LocalPlatform::Install(engine, std::move(platform));
+#endif
 
     pegfall::RegisterScenes(engine.scenes);
     if (options.layout >= 0) pegfall::ShowLayoutOutsideMatches(engine, options.layout);
     RegisterPlatformCheck(engine.scenes);
-    const std::string scene = options.scene.empty() ? game::SceneNames::StartMenu : options.scene;
+    RegisterStartupProblem(engine.scenes, "The game cannot start",
+                           "Its boards cannot be read:\n" + boards.Problem() + "\n\nBoards are read from " +
+                               boards.folder.string() + " (--board-dir or PEGFALL_BOARD_DIR choose another folder).");
+    const std::string scene = !boards.Usable()         ? std::string(kStartupProblemScene)
+                              : options.scene.empty() ? std::string(game::SceneNames::StartMenu)
+                                                      : options.scene;
+    if (!boards.Usable()) std::fprintf(stderr, "pegfall: the game's boards cannot be used: %s\n", boards.Problem().c_str());
     if (engine.scenes.HasScene(scene)) {
         engine.scenes.LoadSceneNow(scene);
     } else if (!options.scene.empty()) {
@@ -308,7 +399,7 @@ int RunPlay(const PlayOptions& options) {
 
     eng::FramePacer pacer;
     RunStats stats;
-    while (!engine.quitRequested() && !gInterrupted) {
+    while (!engine.quitRequested() && !eng::Interrupt::Requested()) {
         if (scriptSource && scriptSource->finished()) break;
         float frameTime = kHeadlessFrameTime;
         if (window) {
@@ -323,8 +414,13 @@ int RunPlay(const PlayOptions& options) {
         if (options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= options.quitAfter) break;
     }
 
-    eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, engine.time.unscaledTime);
-    int code = 0;
+    eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, SecondsText(engine.time.unscaledTime));
+    // A window that could only show why the game cannot start ends in failure.
+    int code = boards.Usable() ? 0 : 1;
+    if (eng::Interrupt::Requested()) {
+        eng::Log::Info("Stopped by signal {0}", eng::Interrupt::Signal());
+        code = 128 + eng::Interrupt::Signal();
+    }
     if (!options.screenshot.empty()) {
         if (renderer.SaveFramePng(options.screenshot))
             eng::Log::Info("Saved the last frame to {0}", options.screenshot);

@@ -44,6 +44,9 @@ struct PlayOptions {
     bool fullscreen = false;
     // Print the run's figures at the end (see RunStats.h).
     bool stats = false;
+    // The tournament server to play against (the networked platform); empty:
+    // the stored setting "TournamentServer", else the local platform.
+    std::string server;
 };
 
 // Reads one of play's options at args[i] (moving i past its value). Returns

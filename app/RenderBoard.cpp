@@ -12,7 +12,8 @@ const char* const kRenderBoardUsage =
     "render-board options (pegfall render-board FILE... --out PNG):\n"
     "  --out PNG            write the picture here (required)\n"
     "  --size WxH           pixels of one board's picture (default 540x960)\n"
-    "  --columns N          boards per row when several files make a contact sheet (default 5)\n";
+    "  --columns N          boards per row when several files make a contact sheet (default 5)\n"
+    "                       (a picture holds at most 8192 x 4096 pixels in all)\n";
 
 namespace {
 

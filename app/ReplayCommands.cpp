@@ -14,6 +14,7 @@
 #include "engine/input/ScriptInputSource.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/Interrupt.h"
 #include "engine/platform/SdlInputSource.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -46,9 +47,11 @@ const char* const kReplayCommandsUsage =
     "                       the latest match with a replay) from the data folder\n"
     "  simulate --seed N [--matches M] [--bot random|aim] [--dt SECONDS]\n"
     "           [--candidates K] [--log FILE] [--replay-out FILE] [--check]\n"
-    "           [--jobs N]\n"
+    "           [--jobs N] [--shot-lengths]\n"
     "                       play whole matches headless, N at once (default 1);\n"
-    "                       one JSON line per match, in the order of the seeds\n";
+    "                       one JSON line per match, in the order of the seeds (with\n"
+    "                       each shot's seconds in play); --shot-lengths adds a last\n"
+    "                       line with the figures of all the matches' shots\n";
 
 namespace {
 
@@ -112,9 +115,13 @@ int RunVerify(const std::vector<std::string>& args) {
         std::string readError;
         pegfall::VerifyResult result;
     };
+    // A stop signal ends the verification under way at its next frame and
+    // skips the rest; none of them is reported as verified.
+    eng::Interrupt::Install();
     auto check = [&files](size_t i) {
         Verified v;
         v.file = files[i];
+        if (eng::Interrupt::Requested()) return v;
         pegfall::ReplayReadResult read = pegfall::LoadReplay(v.file);
         if (!read.replay) {
             v.readError = read.error;
@@ -130,6 +137,7 @@ int RunVerify(const std::vector<std::string>& args) {
     Progress progress(files.size(), "replays");
     auto report = [&](size_t, Verified& v) {
         progress.Step();
+        if (eng::Interrupt::Requested()) return;
         if (!v.replay) {
             code = Fail("replay " + v.file + " cannot be used: " + v.readError);
             return;
@@ -148,6 +156,10 @@ int RunVerify(const std::vector<std::string>& args) {
         std::fflush(stdout);
     };
     pegfall::RunInOrder<Verified>(files.size(), jobs, check, report);
+    if (eng::Interrupt::Requested()) {
+        std::fprintf(stderr, "pegfall: stopped by signal %d\n", eng::Interrupt::Signal());
+        return 128 + eng::Interrupt::Signal();
+    }
     return code;
 }
 
@@ -283,17 +295,24 @@ int RunReplayWindow(const std::vector<std::string>& args) {
     input.SetSource(std::move(both));
 
     eng::FramePacer pacer;
-    while (!engine.quitRequested() && !source.finished()) {
+    // After the window's libraries have set theirs.
+    eng::Interrupt::Install();
+    float lastFrame = 0.0f;
+    while (!engine.quitRequested() && !source.finished() && !eng::Interrupt::Requested()) {
         // Paced to the recorded frame times, so the match plays at its own speed.
-        if (speed > 0.0) pacer.NextFrame(source.nextFrameTime() / speed);
-        engine.Frame(source.nextFrameTime());
+        lastFrame = source.nextFrameTime();
+        if (speed > 0.0) pacer.NextFrame(lastFrame / speed);
+        engine.Frame(lastFrame);
     }
     const std::optional<pegfall::MatchReplay>& again = platform.LastReplay();
+    // One more frame carries out the replayed match's submission (into the
+    // scratch records), so the platform closes with nothing left undone.
+    if (again && !eng::Interrupt::Requested()) engine.Frame(lastFrame);
     std::printf("replayed %zu frames: %s\n", source.framesPlayed(),
                 again && again->hash == replay->hash ? "the match ended as recorded"
                                                      : "the match did not end as recorded");
     engine.Quit();
-    return 0;
+    return eng::Interrupt::Requested() ? 128 + eng::Interrupt::Signal() : 0;
 }
 
 }  // namespace app

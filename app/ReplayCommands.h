@@ -21,7 +21,9 @@ namespace app {
 int RunVerify(const std::vector<std::string>& args);
 int RunReplayWindow(const std::vector<std::string>& args);
 int RunExportReplay(const std::vector<std::string>& args, const std::string& dataDir);
-int RunSimulate(const std::vector<std::string>& args);
+// Simulated matches keep their records in dataDir when given, else in a
+// scratch folder removed after each match.
+int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir);
 
 extern const char* const kReplayCommandsUsage;
 

@@ -14,7 +14,10 @@
 #include "app/ReplayCommands.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/Interrupt.h"
+#include "engine/storage/DataFolder.h"
 #include "game/replay/OrderedJobs.h"
+#include "game/replay/ShotLengths.h"
 #include "game/replay/Simulation.h"
 
 namespace app {
@@ -31,6 +34,7 @@ struct SimulateOptions {
     std::string replayOut;
     bool check = false;
     int jobs = 1;
+    bool shotLengths = false;
 };
 
 // One match's outcome and the log lines it wrote.
@@ -38,6 +42,8 @@ struct SimulatedMatch {
     pegfall::SimulationDef def;
     pegfall::SimulationResult result;
     std::string log;
+    // Not played: a stop signal came first.
+    bool skipped = false;
 };
 
 int Usage(const std::string& problem) {
@@ -67,6 +73,10 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
         const std::string& a = args[i];
         if (a == "--check") {
             o.check = true;
+            continue;
+        }
+        if (a == "--shot-lengths") {
+            o.shotLengths = true;
             continue;
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) return "option " + a + " needs a value";
@@ -105,9 +115,23 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
 
 }  // namespace
 
-int RunSimulate(const std::vector<std::string>& args) {
+int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir) {
     SimulateOptions o;
     if (std::optional<std::string> problem = Parse(args, o)) return Usage(*problem);
+    std::optional<std::filesystem::path> dataFolder;
+    if (!dataDir.empty()) {
+        dataFolder = eng::DataFolder::Resolve(dataDir);
+        if (!dataFolder) {
+            std::fprintf(stderr, "pegfall: cannot use the data folder %s\n", dataDir.c_str());
+            return 1;
+        }
+        // Matches kept in one folder share its settings file: they are
+        // played one after the other.
+        o.jobs = 1;
+    }
+    // A stop signal lets the matches under way end at their next frame and
+    // skips the rest.
+    eng::Interrupt::Install();
     std::ofstream logFile;
     if (!o.log.empty()) {
         logFile.open(o.log, std::ios::app);
@@ -119,8 +143,13 @@ int RunSimulate(const std::vector<std::string>& args) {
     // Every match runs with its own engine, on one of the job threads; what
     // it prints is written here, in the order of the matches, so the output
     // is the same whatever the number of threads.
-    auto play = [&o](size_t m) {
+    auto play = [&o, &dataFolder](size_t m) {
         SimulatedMatch match;
+        if (eng::Interrupt::Requested()) {
+            match.skipped = true;
+            return match;
+        }
+        if (dataFolder) match.def.dataFolder = *dataFolder;
         match.def.seed = *o.seed + static_cast<uint64_t>(m);
         match.def.bot = o.bot;
         match.def.frameTime = o.frameTime;
@@ -138,13 +167,16 @@ int RunSimulate(const std::vector<std::string>& args) {
         return match;
     };
     int code = 0;
+    pegfall::ShotLengths lengths;
     Progress progress(static_cast<size_t>(o.matches), "matches");
     auto report = [&](size_t, SimulatedMatch& match) {
+        if (match.skipped || eng::Interrupt::Requested()) return;
         const pegfall::SimulationDef& def = match.def;
         const pegfall::SimulationResult& r = match.result;
         if (logFile.is_open()) logFile << match.log << std::flush;
         std::printf("%s\n", r.ToJson().c_str());
         std::fflush(stdout);
+        lengths.Add(r.shotSeconds);
         if (!o.replayOut.empty() && r.ended) {
             const std::string path = ReplayPath(o.replayOut, def.seed, o.matches);
             std::string error;
@@ -166,6 +198,11 @@ int RunSimulate(const std::vector<std::string>& args) {
         progress.Step();
     };
     pegfall::RunInOrder<SimulatedMatch>(static_cast<size_t>(o.matches), o.jobs, play, report);
+    if (eng::Interrupt::Requested()) {
+        std::fprintf(stderr, "pegfall: stopped by signal %d\n", eng::Interrupt::Signal());
+        return 128 + eng::Interrupt::Signal();
+    }
+    if (o.shotLengths) std::printf("{\"matches\":%d,\"shotLengths\":%s}\n", o.matches, lengths.ToJson().c_str());
     return code;
 }
 

@@ -10,5 +10,6 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (argc > 0) app::SetProgramName(argv[0]);
     return app::Run(args);
 }

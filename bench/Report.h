@@ -1,7 +1,8 @@
 #pragma once
 // Figures a benchmark program reports, printed as `name: value unit` lines
-// when the program ends (after Google Benchmark's own table), so
-// scripts/bench can collect them. A figure reported again replaces the
+// when the program ends (after Google Benchmark's own table and a marker
+// line, kMarker), so scripts/bench can collect them whatever their names
+// hold (spaces, commas, colons). A figure reported again replaces the
 // earlier value: Google Benchmark reruns a benchmark while it settles on an
 // iteration count, and the last run is the longest.
 
@@ -11,6 +12,9 @@
 #include <utility>
 
 namespace bench {
+
+// The line before the figures.
+inline constexpr const char* kMarker = "-- figures --";
 
 class Report {
 public:
@@ -24,6 +28,7 @@ private:
         return report;
     }
     ~Report() {
+        std::printf("%s\n", kMarker);
         for (const auto& [name, figure] : figures_) std::printf("%s: %.4g %s\n", name.c_str(), figure.first, figure.second.c_str());
         std::fflush(stdout);
     }

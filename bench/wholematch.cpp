@@ -12,12 +12,20 @@
 //   match_real_time_factor     game seconds per wall second over whole matches
 //                              (and per second of the thread's processor time);
 //   match_frame                wall time of one frame, on average;
+//   match_on_disk_*            the same with the records under TMPDIR;
 //   match_engine_over_box2d    the engine's frame against bare Box2D stepping
-//                              the same bodies in the same run: a bare world
-//                              mirrors the game scene's bodies (pegs, walls,
-//                              buckets, the ball, the moving and turning
-//                              elements, moved the same way each frame) and
-//                              steps as often as the engine did.
+//                              the same bodies in lockstep, in the thread's
+//                              processor time: a bare world mirrors the game
+//                              scene's bodies (pegs, walls, buckets, the ball,
+//                              the moving and turning elements); before each
+//                              frame its dynamic bodies take the engine's
+//                              state (untimed), so both meet the same
+//                              contacts; its movers move as the game moves
+//                              them, and it steps as often as the engine did.
+//                              Also per phase (aiming, flight, idle), with the
+//                              heap allocations per engine frame; the frames
+//                              that load the game scene are counted apart
+//                              (match_scene_load_frames_cpu).
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +40,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CountAllocations.h"
 #include "Report.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -80,15 +89,25 @@ double ThreadSeconds() {
 // A folder of its own under the system's temporary folder, removed at the end.
 struct TempFolder {
     std::filesystem::path path;
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pegfall-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
+    bool made = false;
+    explicit TempFolder(const std::filesystem::path& root) {
+        std::string pattern = (root / "pegfall-bench-XXXXXX").string();
+        made = mkdtemp(pattern.data()) != nullptr;
+        path = made ? std::filesystem::path(pattern) : root;
     }
     ~TempFolder() {
         std::error_code ignored;
-        if (path != std::filesystem::temp_directory_path()) std::filesystem::remove_all(path, ignored);
+        if (made) std::filesystem::remove_all(path, ignored);
     }
 };
+
+// A folder in memory where the machine has one (/dev/shm), so the records'
+// durable saves cost no disk waits; otherwise the temporary folder.
+std::filesystem::path MemoryFolder() {
+    std::error_code ignored;
+    const std::filesystem::path shm = "/dev/shm";
+    return std::filesystem::is_directory(shm, ignored) ? shm : std::filesystem::temp_directory_path();
+}
 
 // Fires a shot whenever the cannon is armed: press, drag to the drawn angle,
 // hold, lift. It reads the cannon only to know when it is armed and where the
@@ -121,6 +140,7 @@ public:
     }
 
     int releases = 0;
+    bool FingerDown() const { return phase != Phase::Idle; }
 
 private:
     enum class Phase { Idle, Pressed, Holding };
@@ -152,7 +172,7 @@ struct Game {
     pegfall::LocalPlatform* platform = nullptr;
     ShotSource* shooter = nullptr;
 
-    explicit Game(uint64_t seed) {
+    Game(uint64_t seed, const std::filesystem::path& root) : folder(root) {
         eng::Log::SetStderrEnabled(false);
         eng::StoredSettings::Install(engine, folder.path);
         auto source = std::make_unique<ShotSource>(seed);
@@ -221,9 +241,14 @@ public:
             if (found == copies.end()) found = copies.emplace(body, Copy(*body)).first;
             found->second.seen = true;
             b2Body* mine = found->second.body;
-            if (body->GetType() != b2_dynamicBody && (mine->GetPosition() != body->GetPosition() ||
-                                                      mine->GetAngle() != body->GetAngle()))
+            if (body->GetType() == b2_kinematicBody) {
+                if (mine->GetLinearVelocity() != body->GetLinearVelocity() ||
+                    mine->GetAngularVelocity() != body->GetAngularVelocity())
+                    moves.push_back({mine, {}, 0.0f, true, body->GetLinearVelocity(), body->GetAngularVelocity()});
+            } else if (body->GetType() == b2_staticBody && (mine->GetPosition() != body->GetPosition() ||
+                                                            mine->GetAngle() != body->GetAngle())) {
                 moves.push_back({mine, body->GetPosition(), body->GetAngle()});
+            }
         }
         for (auto it = copies.begin(); it != copies.end();) {
             if (it->second.seen) {
@@ -235,9 +260,39 @@ public:
         }
     }
 
-    // Timed: the movers' poses, then `steps` steps.
+    // Untimed, before the engine's frame: every dynamic copy takes its
+    // original's state, so both worlds step from the same state and meet the
+    // same contacts.
+    void TakeDynamicState() {
+        for (auto& [original, copy] : copies) {
+            b2Body* mine = copy.body;
+            // Kinematic movers stand where the engine's do before the frame;
+            // the steps move them by their velocities.
+            if (original->GetType() == b2_kinematicBody) {
+                mine->SetTransform(original->GetPosition(), original->GetAngle());
+                continue;
+            }
+            if (original->GetType() != b2_dynamicBody) continue;
+            mine->SetEnabled(original->IsEnabled());
+            mine->SetTransform(original->GetPosition(), original->GetAngle());
+            // Put to sleep before the velocities are set: sleep clears them.
+            mine->SetAwake(original->IsAwake());
+            mine->SetLinearVelocity(original->GetLinearVelocity());
+            mine->SetAngularVelocity(original->GetAngularVelocity());
+        }
+    }
+
+    // Timed: the movers move as the game moves them (fixed bodies to their
+    // new poses, kinematic ones at their velocities), then `steps` steps.
     void Step(int steps, float dt) {
-        for (const Move& m : moves) m.body->SetTransform(m.position, m.angle);
+        for (const Move& m : moves) {
+            if (m.kinematic) {
+                m.body->SetLinearVelocity(m.velocity);
+                m.body->SetAngularVelocity(m.angularVelocity);
+            } else {
+                m.body->SetTransform(m.position, m.angle);
+            }
+        }
         const eng::PhysicsSettings& s = source.settings();
         for (int i = 0; i < steps; ++i) world.Step(dt, s.velocityIterations, s.positionIterations);
     }
@@ -256,6 +311,9 @@ private:
         b2Body* body = nullptr;
         b2Vec2 position{};
         float angle = 0.0f;
+        bool kinematic = false;
+        b2Vec2 velocity{};
+        float angularVelocity = 0.0f;
     };
 
     Mirrored Copy(b2Body& body) {
@@ -336,8 +394,8 @@ struct MatchTotals {
 
 // Plays one match from the platform's start to its submission; false when it
 // did not end within the frame limit.
-bool PlayMatch(uint64_t seed, MatchTotals& totals) {
-    Game game(seed);
+bool PlayMatch(uint64_t seed, const std::filesystem::path& root, MatchTotals& totals) {
+    Game game(seed, root);
     const double gameStart = game.engine.time.time;
     const long frameStart = game.engine.time.frameCount;
     const Clock::time_point start = Clock::now();
@@ -357,82 +415,186 @@ bool PlayMatch(uint64_t seed, MatchTotals& totals) {
 // quickest iteration, since other work on the machine can only add time.
 constexpr int kRuns = 5;
 
-void BM_WholeMatch(benchmark::State& state) {
+void WholeMatches(benchmark::State& state, const std::filesystem::path& root, const std::string& prefix) {
     MatchTotals best;
     for (auto _ : state) {
         MatchTotals run;
         for (int i = 0; i < kMatches; ++i) {
-            if (!PlayMatch(kFirstSeed + static_cast<uint64_t>(i), run)) {
+            if (!PlayMatch(kFirstSeed + static_cast<uint64_t>(i), root, run)) {
                 state.SkipWithError("a match did not end");
                 return;
             }
         }
-        if (best.matches == 0 || run.wallSeconds < best.wallSeconds) best = run;
+        if (best.matches == 0 || run.cpuSeconds < best.cpuSeconds) best = run;
     }
-    bench::Report::Figure("match_real_time_factor", best.gameSeconds / best.wallSeconds, "x");
-    bench::Report::Figure("match_real_time_factor_cpu", best.gameSeconds / best.cpuSeconds, "x");
-    bench::Report::Figure("match_frame", best.wallSeconds * 1e6 / static_cast<double>(best.frames), "us");
-    bench::Report::Figure("match_game_seconds", best.gameSeconds / best.matches, "s/match");
-    bench::Report::Figure("match_shots", static_cast<double>(best.shots) / best.matches, "shots/match");
+    bench::Report::Figure(prefix + "real_time_factor", best.gameSeconds / best.wallSeconds, "x");
+    bench::Report::Figure(prefix + "real_time_factor_cpu", best.gameSeconds / best.cpuSeconds, "x");
+    bench::Report::Figure(prefix + "frame", best.wallSeconds * 1e6 / static_cast<double>(best.frames), "us");
+    bench::Report::Figure(prefix + "frame_cpu", best.cpuSeconds * 1e6 / static_cast<double>(best.frames), "us");
+    bench::Report::Figure(prefix + "game_seconds", best.gameSeconds / best.matches, "s/match");
+    bench::Report::Figure(prefix + "shots", static_cast<double>(best.shots) / best.matches, "shots/match");
     state.counters["real_time_factor"] = best.gameSeconds / best.wallSeconds;
 }
+
+// Records in memory: what the engine and the game cost.
+void BM_WholeMatch(benchmark::State& state) { WholeMatches(state, MemoryFolder(), "match_"); }
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
-struct SideBySide {
+// Records under TMPDIR (an ordinary disk unless it says otherwise): the same
+// with the durable saves' waits.
+void BM_WholeMatchOnDisk(benchmark::State& state) {
+    WholeMatches(state, std::filesystem::temp_directory_path(), "match_on_disk_");
+}
+BENCHMARK(BM_WholeMatchOnDisk)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+
+// The phases of a match's frames, told apart by the state before the frame.
+enum class Phase { Aiming, Flight, Idle, Count };
+constexpr const char* kPhaseNames[] = {"aiming", "flight", "idle"};
+
+struct PhaseTotals {
     double engineSeconds = 0.0;
     double bareSeconds = 0.0;
+    long long allocations = 0;
+    // Frames that allocated at all (a shot's new ball, a sound started, ...).
+    long allocatingFrames = 0;
     long frames = 0;
     long steps = 0;
     long bodies = 0;
 };
 
-// One match, each frame of the game scene followed by the bare mirror's
-// steps; both are timed apart, the copying in between is not.
-void MatchBesideBareBox2D(uint64_t seed, SideBySide& totals) {
-    Game game(seed);
+struct SideBySide {
+    PhaseTotals phases[static_cast<int>(Phase::Count)];
+    // The frames that load the game scene and start its components.
+    double loadSeconds = 0.0;
+    long loadFrames = 0;
+
+    PhaseTotals Steady() const {
+        PhaseTotals all;
+        for (const PhaseTotals& p : phases) {
+            all.engineSeconds += p.engineSeconds;
+            all.bareSeconds += p.bareSeconds;
+            all.allocations += p.allocations;
+            all.allocatingFrames += p.allocatingFrames;
+            all.frames += p.frames;
+            all.steps += p.steps;
+            all.bodies += p.bodies;
+        }
+        return all;
+    }
+};
+
+constexpr int kLoadFrames = 2;
+
+// What one pair of thread clock readings costs, the least of many tries:
+// taken off every timed stretch, so the clock does not count as work.
+double ClockOverhead() {
+    double least = 1.0;
+    for (int i = 0; i < 2000; ++i) {
+        const double a = ThreadSeconds();
+        const double b = ThreadSeconds();
+        least = std::min(least, b - a);
+    }
+    return least;
+}
+
+// Any dynamic body awake: the ball is in flight.
+bool BallInFlight(b2World& world) {
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody && body->IsEnabled() && body->IsAwake()) return true;
+    return false;
+}
+
+// One match, each frame of the game scene followed, in lockstep, by the
+// bare mirror's steps from the same dynamic state; both are timed apart in
+// processor time, the copying in between is not.
+void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, double overhead, SideBySide& totals) {
+    Game game(seed, root);
     game.Start(seed);
     std::unique_ptr<BareMirror> mirror;
     eng::Scene* mirrored = nullptr;
+    int framesInScene = 0;
     for (int f = 0; f < kMatchFrameLimit && !game.Submitted(); ++f) {
         eng::Time& time = game.engine.time;
+        eng::Scene* before = game.engine.activeScene();
+        const bool inGame = before && before == mirrored;
+        Phase phase = Phase::Idle;
+        if (inGame) {
+            mirror->TakeDynamicState();
+            if (BallInFlight(before->System<eng::PhysicsWorld>().box2d())) phase = Phase::Flight;
+            else if (game.shooter->FingerDown()) phase = Phase::Aiming;
+        }
         const int fixedSteps = FixedStepsFor(time, time.physicsAccumulator, kFrame);
-        const Clock::time_point t0 = Clock::now();
+        const long long allocationsBefore = bench::AllocationCount();
+        const double t0 = ThreadSeconds();
         game.engine.Frame(kFrame);
-        const Clock::time_point t1 = Clock::now();
+        const double t1 = ThreadSeconds();
+        const long long allocations = bench::AllocationCount() - allocationsBefore;
         eng::Scene* scene = game.engine.activeScene();
         if (!scene || scene->name() != game::SceneNames::Game) continue;
         if (scene != mirrored) {
             mirror = std::make_unique<BareMirror>(scene->System<eng::PhysicsWorld>());
             mirrored = scene;
+            framesInScene = 0;
+        }
+        // The frame that loaded the scene and the next (its Starts) are
+        // counted apart from the steady frames.
+        if (framesInScene++ < kLoadFrames) {
+            totals.loadSeconds += t1 - t0 - overhead;
+            ++totals.loadFrames;
+            mirror->Sync();
+            continue;
         }
         mirror->Sync();
-        const Clock::time_point t2 = Clock::now();
+        const double t2 = ThreadSeconds();
         mirror->Step(fixedSteps, time.fixedDeltaTime);
-        const Clock::time_point t3 = Clock::now();
-        totals.engineSeconds += Seconds(t0, t1);
-        totals.bareSeconds += Seconds(t2, t3);
-        ++totals.frames;
-        totals.steps += fixedSteps;
-        totals.bodies += mirror->bodyCount();
+        const double t3 = ThreadSeconds();
+        PhaseTotals& p = totals.phases[static_cast<int>(phase)];
+        p.engineSeconds += t1 - t0 - overhead;
+        p.bareSeconds += t3 - t2 - overhead;
+        p.allocations += allocations;
+        if (allocations > 0) ++p.allocatingFrames;
+        ++p.frames;
+        p.steps += fixedSteps;
+        p.bodies += mirror->bodyCount();
     }
 }
 
+void ReportSideBySide(const std::string& prefix, const PhaseTotals& p) {
+    if (p.frames == 0) return;
+    const double frames = static_cast<double>(p.frames);
+    const double engineFrame = p.engineSeconds * 1e6 / frames;
+    const double bareFrame = p.bareSeconds * 1e6 / frames;
+    bench::Report::Figure(prefix + "engine_frame_cpu", engineFrame, "us");
+    bench::Report::Figure(prefix + "bare_box2d_frame_cpu", bareFrame, "us");
+    bench::Report::Figure(prefix + "engine_over_box2d", engineFrame / bareFrame, "x");
+    bench::Report::Figure(prefix + "allocations_per_frame", static_cast<double>(p.allocations) / frames, "allocs");
+    bench::Report::Figure(prefix + "allocating_frames", 100.0 * static_cast<double>(p.allocatingFrames) / frames,
+                          "% of frames");
+    bench::Report::Figure(prefix + "frames", frames, "frames");
+}
+
+// Records in memory: the engine's figures leave the disk's waits out.
 void BM_EngineBesideBareBox2D(benchmark::State& state) {
+    const double overhead = ClockOverhead();
     SideBySide best;
     for (auto _ : state) {
         SideBySide run;
-        for (int i = 0; i < kMatches; ++i) MatchBesideBareBox2D(kFirstSeed + static_cast<uint64_t>(i), run);
-        if (best.frames == 0 || run.engineSeconds < best.engineSeconds) best = run;
+        for (int i = 0; i < kMatches; ++i)
+            MatchBesideBareBox2D(kFirstSeed + static_cast<uint64_t>(i), MemoryFolder(), overhead, run);
+        if (best.Steady().frames == 0 || run.Steady().engineSeconds < best.Steady().engineSeconds) best = run;
     }
-    const double frames = static_cast<double>(best.frames);
-    const double engineFrame = best.engineSeconds * 1e6 / frames;
-    const double bareFrame = best.bareSeconds * 1e6 / frames;
-    bench::Report::Figure("match_engine_frame", engineFrame, "us");
-    bench::Report::Figure("match_bare_box2d_frame", bareFrame, "us");
-    bench::Report::Figure("match_engine_over_box2d", engineFrame / bareFrame, "x");
-    bench::Report::Figure("match_bare_steps_per_frame", static_cast<double>(best.steps) / frames, "steps");
-    bench::Report::Figure("match_bare_bodies", static_cast<double>(best.bodies) / frames, "bodies");
-    state.counters["engine_over_box2d"] = engineFrame / bareFrame;
+    const PhaseTotals steady = best.Steady();
+    ReportSideBySide("match_", steady);
+    for (int i = 0; i < static_cast<int>(Phase::Count); ++i)
+        ReportSideBySide(std::string("match_") + kPhaseNames[i] + "_", best.phases[i]);
+    const double frames = static_cast<double>(steady.frames);
+    bench::Report::Figure("match_bare_steps_per_frame", static_cast<double>(steady.steps) / frames, "steps");
+    bench::Report::Figure("match_bare_bodies", static_cast<double>(steady.bodies) / frames, "bodies");
+    if (best.loadFrames > 0)
+        bench::Report::Figure("match_scene_load_frames_cpu", best.loadSeconds * 1e3 / (static_cast<double>(best.loadFrames) / kLoadFrames),
+                              "ms/match");
+    bench::Report::Figure("match_clock_overhead", overhead * 1e9, "ns");
+    state.counters["engine_over_box2d"] = steady.engineSeconds / steady.bareSeconds;
 }
 BENCHMARK(BM_EngineBesideBareBox2D)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 

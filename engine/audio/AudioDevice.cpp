@@ -3,10 +3,15 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/LibraryNoise.h"
 
 namespace eng {
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(int wantedRate, std::string& error) {
+    // The sound libraries print their probe of every card to the standard
+    // error; the caller's log line says what came of it instead.
+    std::string said;
+    LibraryNoise quiet(said);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

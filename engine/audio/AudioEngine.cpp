@@ -81,7 +81,7 @@ bool AudioEngine::OpenDevice() {
     std::string error;
     device_ = AudioDevice::Open(def_.sampleRate, error);
     if (!device_) {
-        Log::Info("No audio device could be opened ({0}); sound is mixed on the null device", error);
+        Log::Info("No sound: no audio device could be opened ({0}); the game plays on silently", error);
         return false;
     }
     // Voices keep their place in clip frames, so a rate change needs nothing else.

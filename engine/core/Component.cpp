@@ -16,6 +16,7 @@ bool Component::IsActiveAndEnabled() const { return enabled_ && gameObject_->act
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    if (value && gameObject_->activeInHierarchy()) gameObject_->scene().Wake(this);
     if (!awoken_ || !gameObject_->activeInHierarchy()) return;
     if (value && !live_) {
         live_ = true;

@@ -79,11 +79,12 @@ private:
     // Cleared by the base Update: the scene then drops the component from
     // the list its frame loop passes over.
     bool hasUpdate_ = true;
+    // Whether the scene's update list holds this component.
+    bool inUpdates_ = false;
     // Position in the scene's creation order; Start runs in this order.
     unsigned long long creationIndex_ = 0;
-    // Places in the scene's component and update lists, kept by the scene.
+    // Place in the scene's component list, kept by the scene.
     size_t sceneIndex_ = 0;
-    size_t updateIndex_ = 0;
 };
 
 }  // namespace eng

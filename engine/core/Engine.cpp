@@ -21,6 +21,7 @@ void Engine::DeliverFocus() {
 }
 
 void Engine::StepPhysics() {
+    if (time.paused) return;
     const float fixed = time.fixedDeltaTime;
     time.physicsAccumulator += std::min(time.deltaTime, time.maximumPhysicsPerFrame);
     while (time.physicsAccumulator >= fixed) {
@@ -34,6 +35,9 @@ void Engine::Frame(float delta) {
         Log::Error("A frame time of {0} s was refused; frame times must be finite and not negative", delta);
         delta = 0.0f;
     }
+    // A pause or resume asked for during the last frame applies from this one.
+    time.paused = pendingPause_;
+    const double gameTimeBefore = time.time;
     time.Advance(delta);
     routines.SetClock(time.time, time.unscaledTime, time.frameCount);
 
@@ -41,11 +45,20 @@ void Engine::Frame(float delta) {
     // of one), which grows the list; the new one takes its turn this frame.
     for (size_t i = 0; i < services_.size(); ++i) services_[i].service->BeginFrame(*this);
     DeliverFocus();
+    if (pendingPause_ && !time.paused) {
+        // A focus hook paused the game: the frame that brought the change
+        // stands still as a whole, its game time given back.
+        time.paused = true;
+        time.time = gameTimeBefore;
+        time.deltaTime = 0.0f;
+        routines.SetClock(time.time, time.unscaledTime, time.frameCount);
+    }
+    routines.SetPaused(time.paused);
 
     scenes.ForEachScene([](Scene& s) { s.RunStarts(); });
     scenes.ForEachScene([](Scene& s) { s.RunUpdates(); });
 
-    tweens.Update(time.deltaTime, time.unscaledDeltaTime);
+    tweens.Update(time.deltaTime, time.unscaledDeltaTime, time.paused);
     routines.Step();
 
     StepPhysics();

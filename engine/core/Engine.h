@@ -4,7 +4,8 @@
 // headless runs drive.
 //
 // One frame, in this order:
-//   1. input is polled (services' BeginFrame), focus changes are delivered;
+//   1. the clocks advance (game time only when not paused), input is polled
+//      (services' BeginFrame), focus changes are delivered;
 //   2. components created since the last frame run Start;
 //   3. every active component's Update, in creation order;
 //   4. tweens (game time, then real time), then routines waiting on time,
@@ -16,6 +17,16 @@
 //   7. delayed and deferred destruction; then a requested scene load;
 //   8. render (services' EndFrame; nothing headless).
 // Within each step the persistent scene goes before the active scene.
+//
+// Pausing: the engine only stands the game still; the game decides when. In a
+// paused frame game time does not advance (Time::deltaTime is 0), game-time
+// tweens are not stepped, routines wait (those waiting on real seconds
+// excepted), and physics is not stepped. Updates still run, so real-time UI
+// (real-time tweens, buttons) keeps working. A request made during a frame
+// takes effect at the next frame's step 1, except that a focus hook's pause
+// takes the very frame that brought the change (its game time is given back).
+// Every frame is paused or running as a whole: a match paused and resumed plays
+// exactly as one never paused.
 
 #include <functional>
 #include <memory>
@@ -84,6 +95,13 @@ public:
     bool quitRequested() const { return quitRequested_; }
     void RequestQuit() { quitRequested_ = true; }
 
+    // Pauses or resumes game time (see the frame notes above).
+    void SetPaused(bool paused) { pendingPause_ = paused; }
+    // Whether the current frame is paused.
+    bool paused() const { return time.paused; }
+    // Whether the next frame will be paused.
+    bool pauseRequested() const { return pendingPause_; }
+
     Scene* activeScene() const { return scenes.activeScene(); }
 
     // The platform service of type S, created on first use with S(Engine&)
@@ -133,6 +151,7 @@ private:
     void StepPhysics();
 
     bool pendingFocus_ = true;
+    bool pendingPause_ = false;
     bool quitRequested_ = false;
     bool quitDone_ = false;
 };

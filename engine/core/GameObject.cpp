@@ -8,16 +8,32 @@ GameObject::GameObject(Scene& scene, std::string name_) : name(std::move(name_))
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform; t; t = t->parent())
-        if (!t->gameObject->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveTree() {
+    const Transform* parent = transform.parent();
+    activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject->activeInHierarchy_);
+    for (Transform* child : transform.children()) child->gameObject->RefreshActiveTree();
+}
+
+void GameObject::ParentChanged() {
+    const bool wasActive = activeInHierarchy_;
+    RefreshActiveTree();
+    // No OnEnable is sent for a move under an active parent, but the
+    // components now count as active: they may start and update.
+    if (!wasActive && activeInHierarchy_) WakeTree();
+}
+
+void GameObject::WakeTree() {
+    for (auto& c : components_)
+        if (c->enabled_) scene_->Wake(c.get());
+    for (Transform* child : transform.children())
+        if (child->gameObject->activeInHierarchy_) child->gameObject->WakeTree();
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
-    const bool wasActive = activeInHierarchy();
+    const bool wasActive = activeInHierarchy_;
     activeSelf_ = value;
+    RefreshActiveTree();
     PropagateActive(wasActive);
 }
 
@@ -32,6 +48,7 @@ void GameObject::PropagateActive(bool wasActive) {
                 if (!scene_->constructing()) scene_->Awaken(c);
             } else if (c->enabled_ && !c->live_) {
                 c->live_ = true;
+                scene_->Wake(c);
                 c->OnEnable();
             }
         } else if (c->live_) {

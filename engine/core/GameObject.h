@@ -29,7 +29,9 @@ public:
     Scene& scene() const { return *scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Active itself and every ancestor active: kept up to date by SetActive
+    // and re-parenting, so asking costs no walk up the chain.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
     bool CompareTag(std::string_view other) const { return tag == other; }
 
@@ -78,11 +80,19 @@ public:
 
 private:
     friend class Scene;
+    friend class Transform;
     void Attach(std::unique_ptr<Component> component);
     void PropagateActive(bool wasActive);
+    // Works activeInHierarchy out again for this object and its descendants.
+    void RefreshActiveTree();
+    // The parent changed: the cached answers below follow, and components
+    // that became active and enabled this way are handed to the scene.
+    void ParentChanged();
+    void WakeTree();
 
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     std::vector<std::unique_ptr<Component>> components_;
     // Places in the scene's object lists, kept by the scene.
     size_t orderIndex_ = 0;

@@ -1,4 +1,5 @@
 #include "engine/core/Math.h"
+#include "engine/math/FloatMath.h"
 
 namespace eng {
 
@@ -12,8 +13,8 @@ void CosSin(float angle, float& c, float& s) {
         s = angle;
         return;
     }
-    c = std::cos(angle);
-    s = std::sin(angle);
+    c = eng::math::Cos(angle);
+    s = eng::math::Sin(angle);
 }
 }  // namespace
 
@@ -49,14 +50,14 @@ Mat3 Mat3::Transposed() const {
 Vec3 Mat3::ToEuler() const {
     // R = Ry * Rx * Rz; m[1][2] = -sin(x).
     const float sx = Clamp(-m[1][2], -1.0f, 1.0f);
-    const float x = std::asin(sx);
+    const float x = eng::math::Asin(sx);
     float y = 0.0f, z = 0.0f;
     if (std::fabs(sx) < 0.99999f) {
-        y = std::atan2(m[0][2], m[2][2]);
-        z = std::atan2(m[1][0], m[1][1]);
+        y = eng::math::Atan2(m[0][2], m[2][2]);
+        z = eng::math::Atan2(m[1][0], m[1][1]);
     } else {
         // Gimbal lock: fold the whole turn into y.
-        y = std::atan2(-m[2][0], m[0][0]);
+        y = eng::math::Atan2(-m[2][0], m[0][0]);
     }
     return {WrapAngle(x * kRadToDeg), WrapAngle(y * kRadToDeg), WrapAngle(z * kRadToDeg)};
 }

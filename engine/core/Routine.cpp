@@ -130,6 +130,7 @@ void RoutineRunner::Resume(RoutineState& state) {
 }
 
 bool RoutineRunner::Ready(const RoutineState& state) const {
+    if (paused_ && state.wait != RoutineWait::RealSeconds) return false;
     switch (state.wait) {
         case RoutineWait::GameSeconds: return gameTime_ >= state.until;
         case RoutineWait::RealSeconds: return realTime_ >= state.until;
@@ -161,7 +162,7 @@ void RoutineRunner::StepEndOfFrame() {
     const size_t count = routines_.size();
     for (size_t i = 0; i < count; ++i) {
         RoutineState& state = *routines_[i];
-        if (!state.stopped && state.wait == RoutineWait::EndOfFrame) Resume(state);
+        if (!state.stopped && !paused_ && state.wait == RoutineWait::EndOfFrame) Resume(state);
     }
     sweeping_ = false;
     Sweep();

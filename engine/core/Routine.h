@@ -155,12 +155,17 @@ public:
 
     // The engine sets the frame's clocks before the frame's steps run.
     void SetClock(double gameTime, double realTime, uint64_t frame);
+    // While paused only routines waiting on real seconds resume; every other
+    // wait (game seconds, frames, conditions, end of frame) holds until the
+    // game runs again.
+    void SetPaused(bool paused) { paused_ = paused; }
     // Resumes routines whose time, frame or condition wait is over.
     void Step();
     // Resumes routines waiting for the end of the frame.
     void StepEndOfFrame();
 
 private:
+    bool paused_ = false;
     bool Ready(const RoutineState& state) const;
     void Resume(RoutineState& state);
     void Arm(RoutineState& state);

@@ -65,8 +65,44 @@ void Scene::Register(Component* component) {
     component->creationIndex_ = nextCreationIndex_++;
     component->sceneIndex_ = components_.size();
     components_.push_back(component);
-    component->updateIndex_ = updaters_.size();
+    // The newest component: its place in creation order is the end.
+    component->inUpdates_ = true;
     updaters_.push_back(component);
+}
+
+void Scene::Wake(Component* component) {
+    if (!component->started_ && component->awoken_) pendingStart_.push_back(component);
+    JoinUpdates(component);
+}
+
+void Scene::JoinUpdates(Component* c) {
+    if (c->inUpdates_ || !c->hasUpdate_) return;
+    c->inUpdates_ = true;
+    const auto at = std::upper_bound(updaters_.begin(), updaters_.end(), c->creationIndex_,
+                                     [](unsigned long long index, const Component* other) {
+                                         return index < other->creationIndex_;
+                                     });
+    const size_t place = static_cast<size_t>(at - updaters_.begin());
+    updaters_.insert(at, c);
+    // Joining behind the pass: the pass's next component moved one along.
+    if (updating_ && place < nextUpdate_) ++nextUpdate_;
+}
+
+template <typename Leaves>
+void Scene::SweepUpdates(const Leaves& leaves) {
+    size_t kept = 0;
+    size_t next = nextUpdate_;
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
+        if (leaves(*c)) {
+            c->inUpdates_ = false;
+            if (i < nextUpdate_) --next;
+            continue;
+        }
+        updaters_[kept++] = c;
+    }
+    updaters_.resize(kept);
+    nextUpdate_ = next;
 }
 
 void Scene::RequestAwake(Component* component) {
@@ -80,6 +116,7 @@ void Scene::RequestAwake(Component* component) {
 void Scene::Awaken(Component* c) {
     c->awoken_ = true;
     pendingStart_.push_back(c);
+    if (c->enabled_) JoinUpdates(c);
     c->Awake();
     if (c->enabled_ && !c->live_ && c->gameObject().activeInHierarchy()) {
         c->live_ = true;
@@ -135,42 +172,54 @@ GameObject* Scene::Find(std::string_view name) const {
 }
 
 void Scene::RunStarts() {
-    std::vector<Component*> pending;
-    pending.swap(pendingStart_);
+    // Nothing waits to start: the steady frame's case.
+    if (pendingStart_.empty()) return;
+    starting_.clear();
+    starting_.swap(pendingStart_);
     // Awoken at different times (an object activated late), they still start
     // in creation order, which the order of shared-stream draws depends on.
-    std::erase(pending, nullptr);
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Component* a, const Component* b) { return a->creationIndex_ < b->creationIndex_; });
-    std::vector<Component*> later;
-    for (Component* c : pending) {
-        if (!c) continue;
-        if (c->started_) continue;
-        if (c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            c->Start();
-        } else {
-            // Disabled or inactive: starts once it is enabled.
-            later.push_back(c);
-        }
+    // Creation indices are unique, so equal keys are the same component
+    // listed twice and an unstable sort is as good as a stable one.
+    std::erase(starting_, nullptr);
+    std::sort(starting_.begin(), starting_.end(),
+              [](const Component* a, const Component* b) { return a->creationIndex_ < b->creationIndex_; });
+    // By index: a Start may destroy a component listed later, which then
+    // reads null here.
+    for (size_t i = 0; i < starting_.size(); ++i) {
+        Component* c = starting_[i];
+        if (!c || c->started_) continue;
+        // Disabled or inactive ones are dropped: Wake lists them again once
+        // they are enabled or activated.
+        if (!c->IsActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
     }
     // Components awoken during these Start calls are already in pendingStart_.
-    pendingStart_.insert(pendingStart_.begin(), later.begin(), later.end());
+    starting_.clear();
 }
 
 void Scene::RunUpdates() {
-    // Components added during this pass start next frame.
-    const size_t count = updaters_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = updaters_[i];
-        if (!c || !c->started_ || !c->IsActiveAndEnabled()) continue;
+    // Components added during this pass are not started and are passed over;
+    // components that join or leave move the pass's place (JoinUpdates).
+    updating_ = true;
+    nextUpdate_ = 0;
+    while (nextUpdate_ < updaters_.size()) {
+        Component* c = updaters_[nextUpdate_++];
+        if (!c->IsActiveAndEnabled()) {
+            updatersStale_ = true;
+            continue;
+        }
+        if (!c->started_) continue;
         c->Update();
         // The base Update ran: this component never needs the call again.
         // (Destruction waits for the end of the frame, so c is still alive.)
-        if (!c->hasUpdate_ && updaters_[i] == c) {
-            updaters_[i] = nullptr;
-            needsCompact_ = true;
-        }
+        if (!c->hasUpdate_) updatersStale_ = true;
+    }
+    updating_ = false;
+    if (updatersStale_) {
+        updatersStale_ = false;
+        // Awaken and Wake list them again when they are activated or enabled.
+        SweepUpdates([](const Component& c) { return !c.hasUpdate_ || !c.IsActiveAndEnabled(); });
     }
 }
 
@@ -211,12 +260,13 @@ void Scene::DestroyNow(GameObject* object) {
         }
     }
     object->transform.SetParent(nullptr, false);
+    // Every component of the tree is marked for destruction.
+    SweepUpdates([](const Component& c) { return c.markedForDestroy_; });
     // Each object and component knows its place in the scene's lists, so a
     // destroyed tree leaves them without a search through them.
     for (GameObject* o : tree) {
         for (auto& c : o->components_) {
             ClearSlot(components_, c->sceneIndex_, c.get());
-            ClearSlot(updaters_, c->updateIndex_, c.get());
             std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
             std::replace(pendingAwake_.begin(), pendingAwake_.end(), c.get(), static_cast<Component*>(nullptr));
         }
@@ -241,7 +291,7 @@ void Scene::DestroyComponentNow(Component* c) {
     engine_->routines.StopAllOf(c);
     for (auto& entry : systems_) entry.system->OnComponentDestroyed(*c);
     ClearSlot(components_, c->sceneIndex_, c);
-    ClearSlot(updaters_, c->updateIndex_, c);
+    SweepUpdates([c](const Component& other) { return &other == c; });
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingAwake_.begin(), pendingAwake_.end(), c, static_cast<Component*>(nullptr));
     auto& list = owner.components_;
@@ -273,13 +323,11 @@ void Scene::ProcessDestroys() {
 void Scene::Compact() {
     auto dropNull = [](auto& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
     dropNull(components_);
-    dropNull(updaters_);
     dropNull(pendingStart_);
     dropNull(pendingAwake_);
     dropNull(objectOrder_);
     owned_.erase(std::remove(owned_.begin(), owned_.end(), nullptr), owned_.end());
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
-    for (size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->updateIndex_ = i;
     for (size_t i = 0; i < objectOrder_.size(); ++i) objectOrder_[i]->orderIndex_ = i;
     for (size_t i = 0; i < owned_.size(); ++i) owned_[i]->ownedIndex_ = i;
     needsCompact_ = false;
@@ -322,10 +370,11 @@ void Scene::TransferTo(GameObject* root, Scene& other) {
             ClearSlot(components_, raw->sceneIndex_, raw);
             raw->sceneIndex_ = other.components_.size();
             other.components_.push_back(raw);
-            if (raw->updateIndex_ < updaters_.size() && updaters_[raw->updateIndex_] == raw) {
-                updaters_[raw->updateIndex_] = nullptr;
-                raw->updateIndex_ = other.updaters_.size();
-                other.updaters_.push_back(raw);
+            // Newest in the other scene: after everything already there.
+            raw->creationIndex_ = other.nextCreationIndex_++;
+            if (raw->inUpdates_) {
+                SweepUpdates([raw](const Component& c) { return &c == raw; });
+                other.JoinUpdates(raw);
             }
             if (std::find(pendingStart_.begin(), pendingStart_.end(), raw) != pendingStart_.end()) {
                 other.pendingStart_.push_back(raw);

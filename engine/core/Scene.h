@@ -133,6 +133,14 @@ private:
     };
 
     void Register(Component* component);
+    // The component may have become active and enabled: it waits to start
+    // (unless it has) and joins the update list (if its class updates).
+    void Wake(Component* component);
+    void JoinUpdates(Component* component);
+    // Drops from the update list the components `leaves` says, keeping the
+    // place of a pass over it.
+    template <typename Leaves>
+    void SweepUpdates(const Leaves& leaves);
     void Awaken(Component* component);
     void RequestAwake(Component* component);
     void MarkTree(GameObject* object);
@@ -147,12 +155,25 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objectOrder_;
     std::vector<Component*> components_;
-    // The components whose Update may still need calling, in the same order:
-    // the frame loop passes over these only, and drops those whose class
-    // turned out to have no Update of its own.
+    // The components whose Update may need calling, in creation order: those
+    // active and enabled (or not yet awake) whose class may have an Update
+    // of its own. Components join when they become active and enabled and
+    // leave after the next pass once they are not, or once their class
+    // turned out to have no Update. It never holds a null.
     std::vector<Component*> updaters_;
+    // The pass over updaters_: the index of the next component it calls,
+    // moved along when components join or leave before it.
+    size_t nextUpdate_ = 0;
+    bool updating_ = false;
+    // Set when the pass met a component that is to leave the list.
+    bool updatersStale_ = false;
     std::vector<Component*> pendingAwake_;
+    // Components awoken or enabled since the last start pass; the pass
+    // starts those active and enabled and drops the others (they come back
+    // here when they are enabled or activated).
     std::vector<Component*> pendingStart_;
+    // The start pass's own list, kept so its storage is reused.
+    std::vector<Component*> starting_;
     unsigned long long nextCreationIndex_ = 0;
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;

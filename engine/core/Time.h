@@ -2,7 +2,8 @@
 // The frame clocks. Game time is scaled by timeScale (which the game never
 // changes, so it stays 1); real time is not. Both advance only by the frame
 // delta the engine is given (measured in the window, fixed or recorded
-// headless): game code never reads the wall clock.
+// headless): game code never reads the wall clock. While paused, game time
+// stands still (deltaTime is 0) and real time goes on.
 
 #include <cstdint>
 
@@ -28,13 +29,23 @@ struct Time {
     bool focused = true;
     // Frames per second the window loop aims for; -1 means as fast as the display allows.
     int targetFrameRate = -1;
+    // Whether this frame is paused: a frame is paused or running as a whole.
+    bool paused = false;
 
-    void Advance(float realDelta) {
+    // Real time: runs every frame.
+    void AdvanceReal(float realDelta) {
         unscaledDeltaTime = realDelta;
-        deltaTime = realDelta * timeScale;
         unscaledTime += realDelta;
-        time += deltaTime;
         ++frameCount;
+    }
+    // Game time: stands still in a paused frame.
+    void AdvanceGame(float realDelta) {
+        deltaTime = paused ? 0.0f : realDelta * timeScale;
+        time += deltaTime;
+    }
+    void Advance(float realDelta) {
+        AdvanceReal(realDelta);
+        AdvanceGame(realDelta);
     }
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/GameObject.h"
+
 namespace eng {
 
 namespace {
@@ -84,6 +86,13 @@ Vec3 Transform::TransformDirection(Vec3 local) const { return WorldRotation() * 
 
 Vec3 Transform::InverseTransformDirection(Vec3 world) const { return WorldRotation().Transposed() * world; }
 
+void Transform::TouchDescendants() {
+    for (Transform* child : children_) {
+        ++child->chainVersion_;
+        if (!child->children_.empty()) child->TouchDescendants();
+    }
+}
+
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)
         if (t == ancestor) return true;
@@ -112,6 +121,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                        safeDiv(worldScale.z, parentScale.z)};
     }
     Touch();
+    gameObject->ParentChanged();
 }
 
 }  // namespace eng

@@ -51,14 +51,22 @@ public:
     Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
     bool IsChildOf(const Transform* ancestor) const;
 
-    // Bumped on every change of this transform's local values; systems that
-    // mirror transforms (physics) compare world poses, this is a cheap hint.
+    // Bumped on every change of this transform's local values.
     uint32_t version() const { return version_; }
+    // Bumped on every change of this transform or of any ancestor (local
+    // values or parent): its world pose may have changed. Systems that mirror
+    // world poses (physics) compare it with the value they last read.
+    uint32_t chainVersion() const { return chainVersion_; }
 
     GameObject* const gameObject;
 
 private:
-    void Touch() { ++version_; }
+    void Touch() {
+        ++version_;
+        ++chainVersion_;
+        if (!children_.empty()) TouchDescendants();
+    }
+    void TouchDescendants();
 
     Vec3 localPosition_{};
     Vec3 localEuler_{};
@@ -66,6 +74,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint32_t version_ = 0;
+    uint32_t chainVersion_ = 0;
 };
 
 }  // namespace eng

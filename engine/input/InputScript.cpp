@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/core/Format.h"
+#include "engine/storage/FileReader.h"
 
 namespace eng {
 
@@ -355,19 +356,13 @@ std::string InputScriptError::ToString() const {
 InputScriptReadResult ParseInputScript(std::string_view text) { return Reader().Run(text); }
 
 InputScriptReadResult LoadInputScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileReading read = ReadRegularFile(path, kMaxScriptBytes);
+    if (!read.ok()) {
         InputScriptReadResult result;
-        result.error = {0, Format("cannot open input script '{0}'", path)};
+        result.error = {0, Format("cannot open input script '{0}': it {1}", path, read.error)};
         return result;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        InputScriptReadResult result;
-        result.error = {0, Format("cannot read input script '{0}'", path)};
-        return result;
-    }
-    return ParseInputScript(text);
+    return ParseInputScript(read.content);
 }
 
 std::string WriteInputScript(const InputScript& script) {

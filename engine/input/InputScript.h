@@ -61,6 +61,8 @@ struct InputScript {
 constexpr int kInputScriptVersion = 1;
 // The most frames one script may hold (over four hours at 60 frames a second).
 constexpr size_t kMaxScriptFrames = 1'000'000;
+// The largest script file read (a frame line takes a few tens of bytes).
+constexpr size_t kMaxScriptBytes = 64 << 20;
 
 struct InputScriptError {
     // 1-based; 0 for faults that belong to no line (a file that cannot be read).

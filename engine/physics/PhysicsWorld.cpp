@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cassert>
@@ -70,8 +71,8 @@ Pose2D Compose(const Transform& t, const Pose2D* parent) {
     if (!parent) return pose;
     Vec2 q{parent->scale.x * lp.x, parent->scale.y * lp.y};
     if (parent->angle != 0.0f) {
-        const float c = std::cos(parent->angle);
-        const float s = std::sin(parent->angle);
+        const float c = eng::math::Cos(parent->angle);
+        const float s = eng::math::Sin(parent->angle);
         q = {c * q.x - s * q.y, s * q.x + c * q.y};
     }
     pose.position = parent->position + q;
@@ -222,7 +223,7 @@ BodyLink& PhysicsWorld::NewLink(GameObject& owner, Rigidbody2D* rigidbody, b2Bod
     def.userData.pointer = reinterpret_cast<uintptr_t>(link.get());
     link->body = world_.CreateBody(&def);
     link->index = links_.size();
-    tracked_.push_back({&t, TransformChainKey(&t)});
+    tracked_.push_back({&t, t.chainVersion()});
     if (rigidbody) {
         link->rigidbodyIndex = rigidbodies_.size();
         rigidbodies_.push_back(link.get());
@@ -464,22 +465,13 @@ void PhysicsWorld::PullTransforms() {
     const Transform* memoParent = nullptr;
     Pose2D memoPose;
     bool memoPlanar = false;
-    // Likewise the key of their parent's chain, which every sibling's key
-    // is folded over.
-    const Transform* keyParent = nullptr;
-    uint64_t parentKey = kChainSeed;
     for (size_t i = 0; i < tracked_.size(); ++i) {
         Tracked& tracked = tracked_[i];
-        const Transform* above = tracked.transform->parent();
-        if (above && above != keyParent) {
-            keyParent = above;
-            parentKey = TransformChainKey(above);
-        }
-        const uint64_t key = ChainStep(above ? parentKey : kChainSeed, tracked.transform);
-        if (key == tracked.key) continue;
+        const uint32_t version = tracked.transform->chainVersion();
+        if (version == tracked.seen) continue;
         BodyLink& link = *links_[i];
-        // A disabled body keeps its old key and is brought up to date when
-        // it is enabled again.
+        // A disabled body keeps its old version and is brought up to date
+        // when it is enabled again.
         if (!link.body->IsEnabled()) continue;
         const Transform& t = *tracked.transform;
         const Transform* parent = t.parent();
@@ -496,7 +488,7 @@ void PhysicsWorld::PullTransforms() {
             pose = memoPlanar && e.x == 0.0f && e.y == 0.0f ? Compose(t, &memoPose) : WorldPose(t);
         }
         PullPose(link, pose);
-        tracked.key = key;
+        tracked.seen = version;
     }
     // A collider below its body's object may move on the body.
     for (Collider2D* c : offsetColliders_) {
@@ -560,7 +552,7 @@ void PhysicsWorld::PushPoses() {
             if (!Approximately(WrapAngle(we.z - degrees), 0.0f, 1e-4f)) t.SetEulerAngles({we.x, we.y, degrees});
         }
         // The Transform now holds the body's pose: not a change to pull back.
-        tracked_[link->index].key = TransformChainKey(&t);
+        tracked_[link->index].seen = t.chainVersion();
     }
     sleepingBodies_ = sleeping;
 }

@@ -2,9 +2,10 @@
 // The per-scene physics world over Box2D: `scene.System<PhysicsWorld>()`.
 //
 // One fixed step (FixedStep, called by the engine's frame loop):
-//   1. bodies whose Transform changed since the last step (their own or any
-//      ancestor's version) take the Transform's pose, and their shapes its
-//      scale; fixed colliders under a tweened parent move with it;
+//   1. bodies whose Transform changed since the last step (its chain
+//      version: a change of its own or of any ancestor) take the Transform's
+//      pose, and their shapes its scale; fixed colliders under a tweened
+//      parent move with it;
 //   2. Box2D steps the world;
 //   3. dynamic bodies (and moving kinematic ones) write their pose back into
 //      their Transforms;
@@ -173,10 +174,10 @@ private:
     std::vector<std::unique_ptr<BodyLink>> links_;
     // What the pose check before each step reads, kept side by side with
     // links_ so the pass over every body touches little memory: the owner's
-    // Transform and the hash of its chain when the pose was last mirrored.
+    // Transform and its chain version when the pose was last mirrored.
     struct Tracked {
         const Transform* transform = nullptr;
-        uint64_t key = 0;
+        uint32_t seen = 0;
     };
     std::vector<Tracked> tracked_;
     // The bodies of Rigidbody2Ds, the only ones that write poses back.

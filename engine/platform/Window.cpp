@@ -1,6 +1,7 @@
 #include "engine/platform/Window.h"
 
 #include "engine/core/Format.h"
+#include "engine/platform/LibraryNoise.h"
 
 namespace eng {
 
@@ -32,8 +33,15 @@ std::unique_ptr<Window> Window::Open(const WindowDef& requested, std::string* er
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     // A click that brings the window to the front also reaches the game.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return fail(Format("no display is available ({0})", SDL_GetError()));
+    // Display libraries complain on the standard error about what they miss
+    // (XDG_RUNTIME_DIR, say); the failure below, if any, says it plainly.
+    std::string said;
+    bool started = false;
+    {
+        LibraryNoise quiet(said);
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) return fail(Format("no display is available ({0})", SDL_GetError()));
     // Finding no display, SDL falls back to drivers that show nothing; that
     // is only wanted when asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

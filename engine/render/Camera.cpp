@@ -1,4 +1,5 @@
 #include "engine/render/Camera.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ constexpr float Dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z;
 float CameraView::HalfHeightAt(float depth) const {
     if (orthographic) return std::max(orthographicSize, 1e-6f);
     const float fov = Clamp(fieldOfView, 1e-3f, 179.0f);
-    return std::max(depth * std::tan(fov * 0.5f * kDegToRad), 1e-6f);
+    return std::max(depth * eng::math::Tan(fov * 0.5f * kDegToRad), 1e-6f);
 }
 
 Vec3 CameraView::ViewportToWorldPoint(Vec3 viewport) const {
@@ -86,7 +87,7 @@ CameraView Camera::View() const {
     view.right = rotation * Vec3{1.0f, 0.0f, 0.0f};
     view.up = rotation * Vec3{0.0f, 1.0f, 0.0f};
     view.forward = rotation * Vec3{0.0f, 0.0f, 1.0f};
-    view.roll = std::atan2(view.right.y, view.right.x) * kRadToDeg;
+    view.roll = eng::math::Atan2(view.right.y, view.right.x) * kRadToDeg;
     view.orthographic = orthographic;
     view.orthographicSize = orthographicSize;
     view.fieldOfView = fieldOfView;

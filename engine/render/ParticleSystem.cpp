@@ -1,4 +1,5 @@
 #include "engine/render/ParticleSystem.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +45,11 @@ void ParticleSystem::SpawnOne() {
     const Transform& t = transform();
     const float turn = worldSpace ? t.eulerAngles().z : 0.0f;
     const float angle = (arcDirection + turn + (Draw01() - 0.5f) * arc) * kDegToRad;
-    const Vec2 direction{std::cos(angle), std::sin(angle)};
+    const Vec2 direction{eng::math::Cos(angle), eng::math::Sin(angle)};
     // A uniform point of the disc: the square root spreads them evenly.
     const float radius = shapeRadius * std::sqrt(Draw01());
     const float around = Draw01() * 2.0f * kPi;
-    const Vec2 offset{std::cos(around) * radius, std::sin(around) * radius};
+    const Vec2 offset{eng::math::Cos(around) * radius, eng::math::Sin(around) * radius};
 
     Particle p;
     if (worldSpace) {

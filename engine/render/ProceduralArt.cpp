@@ -1,4 +1,5 @@
 #include "engine/render/ProceduralArt.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ Image Glow(int size, float falloff) {
     const float radius = static_cast<float>(size) * 0.5f;
     return WhiteMask(size, size, [&](float x, float y) {
         const float t = Clamp01(1.0f - DistanceFromCentre(x, y, static_cast<float>(size)) / radius);
-        return std::pow(t, std::max(falloff, 0.01f));
+        return eng::math::Pow(t, std::max(falloff, 0.01f));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "engine/render/SdlRenderBackend.h"
+#include "engine/math/FloatMath.h"
 
 #include <SDL_image.h>
 
@@ -145,8 +146,8 @@ void SdlRenderBackend::AddQuad(const QuadCommand& quad, const TextureSlot& slot)
         vs[1] = v0 + bv; vs[2] = v1 - bv; vs[3] = v1;
     }
     const float radians = quad.rotation * kDegToRad;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
+    const float c = eng::math::Cos(radians);
+    const float s = eng::math::Sin(radians);
     const SDL_Color color = ToSdl(quad.color);
     const int base = static_cast<int>(vertices_.size());
     for (int row = 0; row < lines; ++row)

@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/FileReader.h"
 
 namespace eng {
 
@@ -31,39 +32,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct FileRead {
-    bool exists = false;
-    std::string content;
-    // Why the file could not be read; empty when it could.
-    std::string error;
-};
-
 std::string ErrnoText(int code) { return std::strerror(code); }
-
-FileRead ReadWholeFile(const std::filesystem::path& path) {
-    FileRead read;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // No file, or no folder to hold one: nothing to read, nothing lost.
-        read.exists = errno != ENOENT && errno != ENOTDIR;
-        if (read.exists) read.error = ErrnoText(errno);
-        return read;
-    }
-    read.exists = true;
-    char buffer[8192] = {};
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            read.error = ErrnoText(errno);
-            break;
-        }
-        if (count == 0) break;
-        read.content.append(buffer, static_cast<size_t>(count));
-    }
-    ::close(fd);
-    return read;
-}
 
 // Writes all of content to fd, resuming after interruptions and short writes.
 bool WriteAll(int fd, const std::string& content) {
@@ -315,13 +284,15 @@ void StoredSettings::Load() {
     values.clear();
     dirty = false;
     unreadable.clear();
-    const FileRead read = ReadWholeFile(filePath);
+    const FileReading read = ReadRegularFile(filePath, maxFileBytes);
     if (!read.exists) return;
     if (!read.error.empty()) {
-        SetAside(read.error);
+        SetAside("it " + read.error);
         return;
     }
     try {
+        // The parser would end the text at a NUL byte and ignore the rest.
+        if (read.content.find('\0') != std::string::npos) throw UnreadableFile("it holds a NUL byte");
         const Json document = Json::parse(read.content);
         if (!document.is_object() || !document.contains("version") || !document.contains("values")) {
             throw UnreadableFile("it has no version and values");

@@ -50,6 +50,9 @@ class StoredSettings : public EngineService {
 public:
     static constexpr const char* defaultFileName = "settings.json";
     static constexpr int formatVersion = 1;
+    // A settings file larger than this is set aside unread (a handful of
+    // keys take a few hundred bytes).
+    static constexpr std::size_t maxFileBytes = 1 << 20;
 
     // A store of its own, kept in folder/fileName and loaded at once. It saves
     // only when told to.

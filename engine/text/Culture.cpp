@@ -357,6 +357,7 @@ std::string Culture::FormatPlain(double value) const { return impl->Floating(Imp
 std::string Culture::FormatPlain(float value) const { return impl->Floating(Impl::Form::Plain, 0, value); }
 
 std::optional<double> Culture::ParseNumber(std::string_view text) const {
+    if (text.size() > kMaxParsedText) return std::nullopt;
     const std::lock_guard lock(impl->mutex);
     if (!impl->numberReader) {
         UErrorCode status = U_ZERO_ERROR;
@@ -410,6 +411,9 @@ std::string Culture::FormatDateTime(const DateTime& moment) const {
 }
 
 std::optional<DateTime> Culture::ParseDateTime(std::string_view text) const {
+    // ICU's reader slows down with the square of a text's length; no
+    // culture's form comes near this.
+    if (text.size() > kMaxParsedText) return std::nullopt;
     const std::lock_guard lock(impl->mutex);
     if (!impl->PrepareDates()) return std::nullopt;
     const icu::UnicodeString exact = Unicode(text).trim();

@@ -96,6 +96,10 @@ public:
     // this culture's form (for instance one written under another culture).
     std::optional<DateTime> ParseDateTime(std::string_view text) const;
 
+    // The longest text ParseNumber and ParseDateTime read; longer ones are
+    // refused before they reach ICU.
+    static constexpr std::size_t kMaxParsedText = 128;
+
     friend bool operator==(const Culture& a, const Culture& b) { return a.Name() == b.Name(); }
 
     struct Impl;

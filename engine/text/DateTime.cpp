@@ -1,5 +1,7 @@
 #include "engine/text/DateTime.h"
 
+#include <cstdio>
+
 #include <ctime>
 #include <utility>
 
@@ -112,5 +114,30 @@ ScopedNow::ScopedNow(DateTime fixed) : ScopedNow(std::function<DateTime()>([fixe
 ScopedNow::ScopedNow(std::function<DateTime()> clock) : previous(std::move(Clock())) { Clock() = std::move(clock); }
 
 ScopedNow::~ScopedNow() { Clock() = std::move(previous); }
+
+std::string DateTime::InvariantText() const {
+    char text[32] = {};
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", month, day, year, hour, minute, second);
+    return text;
+}
+
+std::optional<DateTime> DateTime::FromInvariantText(std::string_view text) {
+    // Exactly "MM/dd/yyyy HH:mm:ss": two, two, four, two, two and two digits.
+    static constexpr std::string_view kShape = "00/00/0000 00:00:00";
+    if (text.size() != kShape.size()) return std::nullopt;
+    int fields[6] = {};
+    int field = 0;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const char c = text[i];
+        if (kShape[i] != '0') {
+            if (c != kShape[i]) return std::nullopt;
+            ++field;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        fields[field] = fields[field] * 10 + (c - '0');
+    }
+    return FromFields(fields[2], fields[0], fields[1], fields[3], fields[4], fields[5]);
+}
 
 }  // namespace eng

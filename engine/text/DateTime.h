@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -35,6 +37,12 @@ struct DateTime {
     // The fields as a moment, when they name a real one in range (no 30
     // February, no hour 24); nothing otherwise.
     static std::optional<DateTime> FromFields(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+    // The culture-independent form "MM/dd/yyyy HH:mm:ss" ("12/26/2026
+    // 14:05:09"), and its reading: nothing unless the whole text is one
+    // valid moment in that form.
+    std::string InvariantText() const;
+    static std::optional<DateTime> FromInvariantText(std::string_view text);
 
     // True when every field is in range and the day exists in its month.
     bool IsValid() const;

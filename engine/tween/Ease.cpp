@@ -1,4 +1,5 @@
 #include "engine/tween/Ease.h"
+#include "engine/math/FloatMath.h"
 
 #include <array>
 #include <cmath>
@@ -38,11 +39,11 @@ float Elastic(Ease ease, float t) {
     constexpr float c4 = 2.0f * kPiF / 3.0f;
     constexpr float c5 = 2.0f * kPiF / 4.5f;
     switch (ease) {
-        case Ease::InElastic: return -std::exp2(10.0f * t - 10.0f) * std::sin((t * 10.0f - 10.75f) * c4);
-        case Ease::OutElastic: return std::exp2(-10.0f * t) * std::sin((t * 10.0f - 0.75f) * c4) + 1.0f;
+        case Ease::InElastic: return -eng::math::Exp2(10.0f * t - 10.0f) * eng::math::Sin((t * 10.0f - 10.75f) * c4);
+        case Ease::OutElastic: return eng::math::Exp2(-10.0f * t) * eng::math::Sin((t * 10.0f - 0.75f) * c4) + 1.0f;
         default:
-            if (t < 0.5f) return -(std::exp2(20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * c5)) * 0.5f;
-            return std::exp2(-20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * c5) * 0.5f + 1.0f;
+            if (t < 0.5f) return -(eng::math::Exp2(20.0f * t - 10.0f) * eng::math::Sin((20.0f * t - 11.125f) * c5)) * 0.5f;
+            return eng::math::Exp2(-20.0f * t + 10.0f) * eng::math::Sin((20.0f * t - 11.125f) * c5) * 0.5f + 1.0f;
     }
 }
 
@@ -82,9 +83,9 @@ float EaseValue(Ease ease, float t) {
     if (t >= 1.0f) return 1.0f;
     switch (ease) {
         case Ease::Linear: return t;
-        case Ease::InSine: return 1.0f - std::cos(t * kHalfPi);
-        case Ease::OutSine: return std::sin(t * kHalfPi);
-        case Ease::InOutSine: return -(std::cos(kPiF * t) - 1.0f) * 0.5f;
+        case Ease::InSine: return 1.0f - eng::math::Cos(t * kHalfPi);
+        case Ease::OutSine: return eng::math::Sin(t * kHalfPi);
+        case Ease::InOutSine: return -(eng::math::Cos(kPiF * t) - 1.0f) * 0.5f;
         case Ease::InQuad: return InPower(t, 2);
         case Ease::OutQuad: return OutPower(t, 2);
         case Ease::InOutQuad: return InOutPower(t, 2);
@@ -97,10 +98,10 @@ float EaseValue(Ease ease, float t) {
         case Ease::InQuint: return InPower(t, 5);
         case Ease::OutQuint: return OutPower(t, 5);
         case Ease::InOutQuint: return InOutPower(t, 5);
-        case Ease::InExpo: return std::exp2(10.0f * t - 10.0f);
-        case Ease::OutExpo: return 1.0f - std::exp2(-10.0f * t);
+        case Ease::InExpo: return eng::math::Exp2(10.0f * t - 10.0f);
+        case Ease::OutExpo: return 1.0f - eng::math::Exp2(-10.0f * t);
         case Ease::InOutExpo:
-            return t < 0.5f ? std::exp2(20.0f * t - 10.0f) * 0.5f : (2.0f - std::exp2(-20.0f * t + 10.0f)) * 0.5f;
+            return t < 0.5f ? eng::math::Exp2(20.0f * t - 10.0f) * 0.5f : (2.0f - eng::math::Exp2(-20.0f * t + 10.0f)) * 0.5f;
         case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
         case Ease::OutCirc: return std::sqrt(1.0f - (t - 1.0f) * (t - 1.0f));
         case Ease::InOutCirc:

@@ -269,7 +269,7 @@ int TweenRunner::ActiveCount() const {
 
 // ---------------------------------------------------------------- update
 
-void TweenRunner::Update(float gameDelta, float realDelta) {
+void TweenRunner::Update(float gameDelta, float realDelta, bool gamePaused) {
     if (busy_ > 0) {
         Log::Error("TweenRunner.Update refused: called from inside a tween callback");
         return;
@@ -284,6 +284,7 @@ void TweenRunner::Update(float gameDelta, float realDelta) {
     if (last != kNoTweenSlot) {
         BusyScope busy(busy_);
         for (const bool realPass : {false, true}) {
+            if (!realPass && gamePaused) continue;
             const float delta = realPass ? realDelta : gameDelta;
             // Nothing is unlinked while busy, so `next` stays valid.
             for (uint32_t index = head_; index != kNoTweenSlot; index = At(index).next) {

@@ -47,7 +47,8 @@ public:
     // Advances game-time tweens by gameDelta, then real-time tweens by
     // realDelta. A negative or non-finite delta is refused with an error and
     // nothing moves.
-    void Update(float gameDelta, float realDelta);
+    // With gamePaused set, game-time tweens are not stepped at all.
+    void Update(float gameDelta, float realDelta, bool gamePaused = false);
 
     // A tween of the property behind getter and setter to endValue over
     // duration seconds; T is float, int (tweened as a float, written rounded),

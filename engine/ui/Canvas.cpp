@@ -1,4 +1,5 @@
 #include "engine/ui/Canvas.h"
+#include "engine/math/FloatMath.h"
 
 #include <cmath>
 
@@ -23,9 +24,9 @@ float Canvas::ScaleFor(const ScaleInputs& in) {
     if (in.mode == CanvasScaleMode::FitReference)
         return std::fmin(in.screen.x / in.reference.x, in.screen.y / in.reference.y);
     const float match = Clamp01(in.match);
-    const float logWidth = std::log2(in.screen.x / in.reference.x);
-    const float logHeight = std::log2(in.screen.y / in.reference.y);
-    return std::exp2(Lerp(logWidth, logHeight, match));
+    const float logWidth = eng::math::Log2(in.screen.x / in.reference.x);
+    const float logHeight = eng::math::Log2(in.screen.y / in.reference.y);
+    return eng::math::Exp2(Lerp(logWidth, logHeight, match));
 }
 
 float Canvas::scale() const { return appliedScale_ > 0.0f ? appliedScale_ : ComputeScale(UiHostOf(engine()).ScreenSize()); }

@@ -1,4 +1,5 @@
 #include "engine/ui/UiPose.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +34,8 @@ std::array<Vec2, 4> UiPose::Corners(const RectF& r) const {
 }
 
 Vec2 UiPose::Scale() const {
-    const float sx = std::hypot(linear.m[0][0], linear.m[1][0]);
-    const float sy = std::hypot(linear.m[0][1], linear.m[1][1]);
+    const float sx = eng::math::Hypot(linear.m[0][0], linear.m[1][0]);
+    const float sy = eng::math::Hypot(linear.m[0][1], linear.m[1][1]);
     // A mirrored pose (negative determinant) is shown as a mirrored y.
     const float det = linear.m[0][0] * linear.m[1][1] - linear.m[0][1] * linear.m[1][0];
     return {sx, det < 0.0f ? -sy : sy};
@@ -42,7 +43,7 @@ Vec2 UiPose::Scale() const {
 
 float UiPose::Rotation() const {
     if (linear.m[1][0] == 0.0f && linear.m[0][0] >= 0.0f) return 0.0f;
-    return std::atan2(linear.m[1][0], linear.m[0][0]) * kRadToDeg;
+    return eng::math::Atan2(linear.m[1][0], linear.m[0][0]) * kRadToDeg;
 }
 
 bool CornerFractions(const std::array<Vec2, 4>& c, Vec2 screen, Vec2& fractions) {

@@ -143,7 +143,14 @@ void ScoreScreen::LoadBestScores() {
     const eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
     bestScoreToday = settings.GetInt(BestScoreTodayKey, 0);
     bestScoreAllTime = settings.GetInt(BestScoreAllTimeKey, 0);
-    lastSavedDate = StoredLastSavedDate(settings);
+    const std::optional<eng::DateTime> stored = StoredLastSavedDate(settings);
+    if (!stored) {
+        // No reading of the date is sure, so the stored bests stand; the
+        // date is written again, readable from now on.
+        SaveBestScoreToday();
+        return;
+    }
+    lastSavedDate = *stored;
 
     // A saved date later than today (the clock was put back) keeps the day's best.
     if (eng::DateTime::Now().Date() > lastSavedDate.Date()) {
@@ -152,16 +159,26 @@ void ScoreScreen::LoadBestScores() {
     }
 }
 
-eng::DateTime ScoreScreen::StoredLastSavedDate(const eng::StoredSettings& settings) {
+std::optional<eng::DateTime> ScoreScreen::StoredLastSavedDate(const eng::StoredSettings& settings) {
     if (!settings.HasKey(LastSavedDateKey)) return eng::DateTime::MinValue();
     const std::string text = settings.GetString(LastSavedDateKey);
-    const eng::Culture& culture = eng::Culture::Current();
-    if (std::optional<eng::DateTime> parsed = culture.ParseDateTime(text)) return *parsed;
-    // Written under another culture, say, or damaged: the earliest date makes
-    // the day's best start afresh and the date be written again in this one.
-    eng::Log::Warning("The stored LastSavedDate \"{0}\" cannot be read in culture {1}: taken as the earliest date",
-                      text, culture.Name());
-    return eng::DateTime::MinValue();
+    // The current culture first (the usual case), then the one that wrote
+    // the date, then the culture-independent form.
+    const eng::Culture& current = eng::Culture::Current();
+    if (std::optional<eng::DateTime> parsed = current.ParseDateTime(text)) return parsed;
+    constexpr std::size_t kLongestCultureName = 64;
+    std::string writer = settings.GetString(LastSavedDateCultureKey);
+    if (writer.size() > kLongestCultureName) writer.clear();
+    if (std::optional<eng::Culture> culture = eng::Culture::Find(writer); culture && !(*culture == current))
+        if (std::optional<eng::DateTime> parsed = culture->ParseDateTime(text)) return parsed;
+    if (std::optional<eng::DateTime> parsed = eng::DateTime::FromInvariantText(text)) return parsed;
+    // Long damaged texts are shortened in the log line.
+    constexpr std::size_t kShownCharacters = 64;
+    const std::string shown = text.size() > kShownCharacters ? text.substr(0, kShownCharacters) + "..." : text;
+    eng::Log::Warning("The stored LastSavedDate \"{0}\" cannot be read in culture {1}{2}: the stored best scores are "
+                      "kept and the date is written again",
+                      shown, current.Name(), writer.empty() ? std::string() : " nor in " + writer);
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -175,8 +192,13 @@ void ScoreScreen::ShowScore() {
     scoreShown = true;
 
     TakeBreakdown();
+    if (GameManager* match = GameManager::Instance(engine())) match->FreezeScore();
     OpenSummary();
     FinalScore = Saturate(int64_t{TimesScore} + BaseScore + RoundsScore);
+    // The new bests are kept the moment the score is: a program closed during
+    // the reveal loses neither.
+    bestsRaisedByFinal_ = RecordBestScores(FinalScore);
+    finalRecorded_ = true;
     eng::StoredSettings::Of(engine()).Save();
     TryToSubmitScore();
 }
@@ -352,24 +374,33 @@ std::function<void()> ScoreScreen::Step(void (ScoreScreen::*step)()) {
 // ---------------------------------------------------------------------------
 // Best scores
 
+ScoreScreen::NewBests ScoreScreen::RecordBestScores(int score) {
+    NewBests raised;
+    if (score > bestScoreToday) {
+        bestScoreToday = score;
+        SaveBestScoreToday();
+        raised.today = true;
+    }
+    if (score > bestScoreAllTime) {
+        bestScoreAllTime = score;
+        SaveBestScoreAllTime();
+        raised.allTime = true;
+    }
+    if (raised.today || raised.allTime) eng::StoredSettings::Of(engine()).Save();
+    return raised;
+}
+
 void ScoreScreen::UpdateScore(int newScore) {
     currentScore = newScore;
 
-    if (newScore > bestScoreToday) {
-        bestScoreToday = newScore;
-        SaveBestScoreToday();
-        ShowBest(BestDailyscoretext, bestScoreToday, newtoday);
-    } else {
-        ShowBest(BestDailyscoretext, bestScoreToday, {});
+    NewBests raised = RecordBestScores(newScore);
+    // The final score raised them already when the summary took it.
+    if (finalRecorded_ && newScore == FinalScore) {
+        raised.today = raised.today || bestsRaisedByFinal_.today;
+        raised.allTime = raised.allTime || bestsRaisedByFinal_.allTime;
     }
-
-    if (currentScore > bestScoreAllTime) {
-        bestScoreAllTime = currentScore;
-        SaveBestScoreAllTime();
-        ShowBest(bestAlltimescoretext, bestScoreAllTime, newalltime);
-    } else {
-        ShowBest(bestAlltimescoretext, bestScoreAllTime, {});
-    }
+    ShowBest(BestDailyscoretext, bestScoreToday, raised.today ? newtoday : eng::Ref<eng::GameObject>{});
+    ShowBest(bestAlltimescoretext, bestScoreAllTime, raised.allTime ? newalltime : eng::Ref<eng::GameObject>{});
 
     AnimCompleted();
 }
@@ -388,6 +419,7 @@ void ScoreScreen::SaveBestScoreToday() {
     eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
     settings.SetInt(BestScoreTodayKey, bestScoreToday);
     settings.SetString(LastSavedDateKey, eng::Culture::Current().FormatDateTime(lastSavedDate));
+    settings.SetString(LastSavedDateCultureKey, eng::Culture::Current().Name());
 }
 
 void ScoreScreen::SaveBestScoreAllTime() {

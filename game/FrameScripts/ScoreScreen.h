@@ -20,6 +20,7 @@
 // that is missing is reported once when the scene starts and its step is
 // skipped.
 
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -82,7 +83,8 @@ public:
     eng::Vec3 timescoretargetpos{};
     eng::Vec3 timescoretexttargetpos{};
 
-    // Best scores, loaded at scene start and changed only by UpdateScore.
+    // Best scores, loaded at scene start, recorded (and saved to disk) when
+    // the summary takes the final score, and by UpdateScore.
     int bestScoreToday = 0;
     int bestScoreAllTime = 0;
     // The score passed to the last UpdateScore.
@@ -92,6 +94,9 @@ public:
     static constexpr const char* BestScoreTodayKey = "BestScoreToday";
     static constexpr const char* BestScoreAllTimeKey = "BestScoreAllTime";
     static constexpr const char* LastSavedDateKey = "LastSavedDate";
+    // The culture "LastSavedDate" was written in, so a later run under
+    // another culture can still read it.
+    static constexpr const char* LastSavedDateCultureKey = "LastSavedDateCulture";
 
     // Authored haptic sources.
     eng::Ref<eng::HapticSource> scorehapticc;
@@ -135,6 +140,17 @@ public:
     static std::string ScoreText(int score);
 
 private:
+    struct NewBests {
+        bool today = false;
+        bool allTime = false;
+    };
+    // Raises the bests to `score` where it beats them and saves them to disk
+    // at once; which of them it raised.
+    NewBests RecordBestScores(int score);
+    // The bests the summary's final score raised when it was taken.
+    NewBests bestsRaisedByFinal_;
+    bool finalRecorded_ = false;
+
     void staranimation();
     void secondanimation();
     void thirdanimation();
@@ -154,7 +170,9 @@ private:
     void HideSummary();
     static eng::Vec3 LocalPositionOf(const eng::Ref<eng::Text>& label);
     void LoadBestScores();
-    static eng::DateTime StoredLastSavedDate(const eng::StoredSettings& settings);
+    // The stored "LastSavedDate" (the earliest date when there is none), or
+    // nothing when no culture reads it.
+    static std::optional<eng::DateTime> StoredLastSavedDate(const eng::StoredSettings& settings);
 
     // Steps of the summary.
     void TakeBreakdown();

@@ -1,4 +1,5 @@
 #include "game/FrameScripts/SettingsManager.h"
+#include "engine/math/FloatMath.h"
 
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiTweens.h"
+#include "game/GameScripts/MatchPause.h"
 #include "game/tournament/TournamentService.h"
 
 namespace pegfall {
@@ -28,7 +30,7 @@ void HapticsSwitch::SetEnabled(eng::Engine& engine, bool on) const { eng::Haptic
 float SettingsManager::VolumeToDecibels(float volume) {
     // log10 of 0 is -infinity and of a negative value NaN: both mean silence.
     if (!(volume > 0.0f)) return eng::kSilenceDecibels;
-    const float decibels = 20.0f * std::log10(volume);
+    const float decibels = 20.0f * eng::math::Log10(volume);
     return decibels < eng::kSilenceDecibels ? eng::kSilenceDecibels : decibels;
 }
 
@@ -92,16 +94,21 @@ void SettingsManager::SetToggleState(bool on) {
 
 void SettingsManager::ShowSettings() {
     ClickFeedback();
+    // In a match, the match stands still while the panel is open.
+    if (MatchPause* pause = scene().FindObjectOfType<MatchPause>()) pause->SettingsOpened();
     eng::TweenRunner& tweens = engine().tweens;
     if (canvasgroup) {
         // A close still under way would deactivate the panel after it opened.
         tweens.Kill(canvasgroup.Get());
         canvasgroup->gameObject().SetActive(true);
-        eng::DoFade(tweens, *canvasgroup, 1.0f, 0.2f);
+        // The panel's own motion runs on real time: it opens over a paused match.
+        eng::DoFade(tweens, *canvasgroup, 1.0f, 0.2f).SetRealTime();
     }
     if (settingsimage) {
         tweens.Kill(&settingsimage->transform);
-        eng::DoLocalScale(tweens, settingsimage->transform, {1.0f, 1.0f, 1.0f}, 0.3f).SetEase(eng::Ease::OutExpo);
+        eng::DoLocalScale(tweens, settingsimage->transform, {1.0f, 1.0f, 1.0f}, 0.3f)
+            .SetEase(eng::Ease::OutExpo)
+            .SetRealTime();
     }
 }
 
@@ -113,6 +120,7 @@ void SettingsManager::closesettings() {
         tweens.Kill(&settingsimage->transform);
         eng::DoLocalScale(tweens, settingsimage->transform, {0.0f, 0.0f, 0.0f}, 0.4f)
             .SetEase(eng::Ease::Linear)
+            .SetRealTime()
             .OnComplete([self] {
                 if (self) self->FinishClose();
             });
@@ -121,13 +129,14 @@ void SettingsManager::closesettings() {
     }
     if (canvasgroup) {
         tweens.Kill(canvasgroup.Get());
-        eng::DoFade(tweens, *canvasgroup, 0.0f, 0.2f);
+        eng::DoFade(tweens, *canvasgroup, 0.0f, 0.2f).SetRealTime();
     }
     if (musicSlider) TournamentService::SetPlatformMusicVolume(musicSlider->value());
     if (sfxSlider) TournamentService::SetPlatformSfxVolume(sfxSlider->value());
 }
 
 void SettingsManager::FinishClose() {
+    if (MatchPause* pause = scene().FindObjectOfType<MatchPause>()) pause->SettingsClosed();
     if (canvasgroup) canvasgroup->gameObject().SetActive(false);
     if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
 }

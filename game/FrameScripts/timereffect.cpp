@@ -68,9 +68,12 @@ void timereffect::CountDown() {
         return;
     }
     if (isfinished) return;
-    eng::Log::Info("Time has run out!");
     timeRemaining = 0.0f;
     timerIsRunning = false;
+    // Another end's pop-up is already playing: the clock just stops at 0.
+    GameManager* match = GameManager::Instance(engine());
+    if (match && !match->BeginEnding()) return;
+    eng::Log::Info("Time has run out!");
     isfinished = true;
     TimeOverAnimation();
 }

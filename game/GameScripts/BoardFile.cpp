@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/core/Format.h"
+#include "engine/storage/FileReader.h"
 
 namespace pegfall {
 
@@ -523,6 +524,10 @@ std::string BoardProblem::ToString() const {
 BoardLoadResult ParseBoard(std::string_view text, const std::string& fileName) {
     if (text.size() > BoardLimits::maxFileBytes)
         return Refused(fileName, "", eng::Format("the file is larger than {0} bytes", BoardLimits::maxFileBytes));
+    // The parser takes a NUL byte for the end of the text and would let
+    // whatever follows it pass unread.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return Refused(fileName, LineAndColumn(text, nul), "a NUL byte; nothing may follow the JSON value");
     Json root;
     PositionedParser parser(root);
     bool parsed = false;
@@ -557,18 +562,9 @@ BoardLoadResult ParseBoard(std::string_view text, const std::string& fileName) {
 std::optional<BoardProblem> ReadBoardText(const std::filesystem::path& path, std::string& text) {
     const std::string file = path.filename().string();
     text.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return BoardProblem{file, "", "the file cannot be opened"};
-    // Reads in chunks and stops one chunk past the limit, so an oversized
-    // file is noticed without reading it all, and a small one costs no
-    // buffer of the limit's size.
-    char chunk[16384];
-    while (text.size() <= BoardLimits::maxFileBytes) {
-        in.read(chunk, sizeof chunk);
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (!in) break;
-    }
-    if (in.bad()) return BoardProblem{file, "", "the file cannot be read"};
+    eng::FileReading read = eng::ReadRegularFile(path, BoardLimits::maxFileBytes);
+    if (!read.ok()) return BoardProblem{file, "", "the file " + read.error};
+    text = std::move(read.content);
     return std::nullopt;
 }
 

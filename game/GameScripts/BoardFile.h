@@ -152,8 +152,7 @@ BoardLoadResult ParseBoard(std::string_view text, const std::string& fileName);
 // Reads the board file at `path`.
 BoardLoadResult LoadBoardFile(const std::filesystem::path& path);
 // The text of the board file at `path`, or the problem that kept it from being
-// read. A file over the size limit is read a little past the limit, for
-// ParseBoard to refuse.
+// read: only a regular file within maxFileBytes is read (see FileReader.h).
 std::optional<BoardProblem> ReadBoardText(const std::filesystem::path& path, std::string& text);
 
 // Every peg of the content, its groups' pegs included.

@@ -17,6 +17,8 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/core/Format.h"
+#include "game/GameScripts/BoardSet.h"
 #include "game/GameScripts/MovingElement.h"
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegTemplate.h"
@@ -165,13 +167,18 @@ BoardReading ReadBoardCached(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& folder) {
+std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& folder,
+                                               std::vector<std::string>* problems) {
+    const auto refuse = [problems](std::string line) {
+        eng::Log::Error("{0}", line);
+        if (problems) problems->push_back(std::move(line));
+    };
     std::vector<std::filesystem::path> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     if (error) {
-        eng::Log::Error("Board folder {0} cannot be read: {1}", folder.string(), error.message());
+        refuse(eng::Format("Board folder {0} cannot be read: {1}", folder.string(), error.message()));
         return {};
     }
     std::sort(files.begin(), files.end());
@@ -181,7 +188,7 @@ std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& fold
         const BoardReading read = ReadBoardCached(file);
         for (const BoardProblem& warning : read.warnings) eng::Log::Warning("Board file {0}", warning.ToString());
         if (!read.board) {
-            eng::Log::Error("Board file {0}", read.error->ToString());
+            refuse("Board file " + read.error->ToString());
             templates.push_back({file.stem().string(), {}});
             continue;
         }
@@ -192,7 +199,7 @@ std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& fold
 
 LevelLayoutManager& AddLevelLayout(eng::Scene& scene) {
     auto* manager = scene.CreateGameObject("LevelLayoutManager")->AddComponent<LevelLayoutManager>();
-    manager->layoutTemplates = LoadBoardTemplates(DefaultBoardFolder());
+    manager->layoutTemplates = GameBoards().templates;
     return *manager;
 }
 
@@ -212,9 +219,6 @@ void ShowLayoutOutsideMatches(eng::Engine& engine, int index) {
     });
 }
 
-std::filesystem::path DefaultBoardFolder() {
-    if (const char* folder = std::getenv("PEGFALL_BOARD_DIR"); folder && *folder) return folder;
-    return std::filesystem::path(PEGFALL_SOURCE_DIR) / "assets" / "boards";
-}
+std::filesystem::path DefaultBoardFolder() { return BoardFolder(); }
 
 }  // namespace pegfall

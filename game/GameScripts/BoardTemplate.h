@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -29,18 +30,19 @@ LayoutTemplate BoardLayoutTemplate(std::shared_ptr<const BoardDefinition> board)
 // on every device, since the shared draw picks by index). A refused file
 // leaves an empty entry named by its file, and its problem is logged as an
 // error; accepted oddities are logged as warnings. A missing folder gives no
-// templates, with an error.
-std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& folder);
-// Adds the board manager to the game scene being built, with the authored
-// boards of DefaultBoardFolder() as its templates.
+// templates, with an error. Each refusal (naming its file) is also added to
+// `problems` when given.
+std::vector<LayoutTemplate> LoadBoardTemplates(const std::filesystem::path& folder,
+                                               std::vector<std::string>* problems = nullptr);
+// Adds the board manager to the game scene being built, with the boards of
+// GameBoards() (read once per process) as its templates.
 LevelLayoutManager& AddLevelLayout(eng::Scene& scene);
 // The developer's board option: each time the game scene is loaded outside a
 // tournament match, its board manager shows board `index` instead of drawing
 // one (specificLayoutIndex and the settings-changed hook). In a match the
 // draw stands, with a warning, so every player keeps the same board.
 void ShowLayoutOutsideMatches(eng::Engine& engine, int index);
-// The authored boards: $PEGFALL_BOARD_DIR when set, else assets/boards of
-// the source tree.
+// The folder of the game's boards (see BoardFolder() in BoardSet.h).
 std::filesystem::path DefaultBoardFolder();
 
 }  // namespace pegfall

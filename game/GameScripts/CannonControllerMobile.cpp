@@ -157,6 +157,8 @@ bool CannonControllerMobile::IsPointerOverUI(eng::Vec2 screenPosition) const {
 }
 
 bool CannonControllerMobile::CanControlCannon() const {
+    // A paused match takes no aim and fires nothing.
+    if (engine().paused()) return false;
     const timereffect* clock = timereffect::instance(engine());
     if (!clock || !clock->timerIsRunning) return false;
     const GameManager* match = GameManager::Instance(engine());

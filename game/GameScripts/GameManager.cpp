@@ -87,6 +87,9 @@ void GameManager::OnPegHit() {
 }
 
 void GameManager::AddScore(int points) {
+    // The summary shows and submits the score it took; a ball still in play
+    // after that scores nothing more.
+    if (scoreFrozen) return;
     currentScore += points;
     UpdateUI();
 }
@@ -105,8 +108,18 @@ void GameManager::AddExtraBalls(int count) {
     ExtraBallAnimation();
 }
 
+bool GameManager::BeginEnding() {
+    if (endingStarted) return false;
+    endingStarted = true;
+    return true;
+}
+
 void GameManager::CheckLevelCompletion() {
-    if (pegsHit >= totalPegsAtStart) {
+    // Another end (time over, a pop-up already playing) was decided first.
+    if (endingStarted) return;
+    // EndGame took every ball away: the match ends as out of balls, never as a cleared board.
+    if (!endedByControl && pegsHit >= totalPegsAtStart) {
+        BeginEnding();
         eng::Log::Info("Level Completed - All pegs destroyed!");
         boardCleared = true;
         // The time left is kept for the summary's time bonus.
@@ -115,7 +128,7 @@ void GameManager::CheckLevelCompletion() {
         return;
     }
     // The clock keeps counting through this pop-up; the summary stops it.
-    if (ballsRemaining <= 0) OnGameOver();
+    if (ballsRemaining <= 0 && BeginEnding()) OnGameOver();
 }
 
 void GameManager::InitializeProgress() {

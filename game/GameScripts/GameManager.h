@@ -68,6 +68,13 @@ public:
     // match that has ended.
     bool boardCleared = false;
     bool endedByControl = false;
+    // Run-time state: an ending pop-up (board cleared, out of balls, time
+    // over) has begun. A match has one end: no other pop-up, sound or
+    // summary follows.
+    bool endingStarted = false;
+    // Run-time state: the summary has taken the score; nothing changes it
+    // or its display from then on.
+    bool scoreFrozen = false;
 
     // The live match object, or nullptr when there is none.
     static GameManager* Instance(const eng::Engine& engine);
@@ -98,6 +105,12 @@ public:
     float GetProgressPercentage() const;
     // Whether something has ended the match for good in this scene.
     bool MatchEnded() const { return boardCleared || endedByControl; }
+    // Whether an end has been decided: any of the above, or an ending pop-up begun.
+    bool EndDecided() const { return MatchEnded() || endingStarted; }
+    // Claims the match's one ending; false when another ending began first.
+    bool BeginEnding();
+    // The summary took the score: later points are not counted.
+    void FreezeScore() { scoreFrozen = true; }
 
     // The pop-ups.
     void ExtraBallAnimation();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/Interrupt.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -118,6 +119,8 @@ std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
     const float spacing = (kMax - kMin) / static_cast<float>(count);
     std::vector<eng::ScriptFrame> frames;
     for (int shot = 0; shot < kMaxShots; ++shot) {
+        // A stop signal ends the planning: no plan, and the caller says so.
+        if (eng::Interrupt::Requested()) return std::nullopt;
         const float offset = generator.NextFloat() * spacing;
         Try best;
         for (int i = 0; i < count; ++i) {

@@ -18,6 +18,11 @@ namespace pegfall {
 
 namespace {
 
+// The largest recorded screen a replay may give: 8K on either side, and
+// no more pixels than a 4K portrait or landscape display has twice over.
+constexpr int kMaxScreenSide = 8192;
+constexpr int64_t kMaxScreenPixels = int64_t{3840} * 2160 * 2;
+
 // Doubles in their shortest form that reads back to the same bits.
 std::string ExactText(double value) {
     char buffer[64] = {};
@@ -46,8 +51,11 @@ bool ReadScreen(std::string_view text, eng::Vec2& out) {
     if (x == std::string_view::npos || !ReadNumber(text.substr(0, x), width) ||
         !ReadNumber(text.substr(x + 1), height))
         return false;
-    // A screen a phone or a window could have; anything else is an edit.
-    if (width < 16 || height < 16 || width > 16384 || height > 16384) return false;
+    // A screen a phone or a window could have; anything else is an edit. The
+    // area is capped as well, since a re-simulation lays out and a replay
+    // opens a window of that size.
+    if (width < 16 || height < 16 || width > kMaxScreenSide || height > kMaxScreenSide) return false;
+    if (static_cast<int64_t>(width) * height > kMaxScreenPixels) return false;
     out = {static_cast<float>(width), static_cast<float>(height)};
     return true;
 }
@@ -181,7 +189,7 @@ ReplayReadResult ReadReplay(const eng::InputScript& script) {
     }
     meta.Number("cosmetic-seed", replay.cosmeticSeed, "a whole number");
     if (const std::string* v = meta.Get("screen"); v && !ReadScreen(*v, replay.screen))
-        meta.Bad("screen", *v, "a screen size such as 540x960");
+        meta.Bad("screen", *v, "a screen size such as 540x960 (16 to 8192 pixels a side, at most 16588800 pixels)");
     meta.Number("start-time", replay.clock.time, "a number of seconds");
     meta.Number("start-real-time", replay.clock.realTime, "a number of seconds");
     meta.Number("start-frame", replay.clock.frame, "a whole number");

@@ -11,12 +11,12 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
     eng::Engine& engine = *engine_;
     // The services in the order the game's own loop creates them, so each
     // frame's steps run in the same order as in a played match.
-    if (!folder_.path().empty()) eng::StoredSettings::Install(engine, folder_.path());
+    if (!DataFolder().empty()) eng::StoredSettings::Install(engine, DataFolder());
     engine.Service<eng::Input>();
     engine.Service<eng::Renderer>().SetBackend(std::make_unique<eng::NullRenderBackend>(def_.screen));
 
     LocalPlatformDef platform;
-    platform.dataFolder = folder_.path();
+    platform.dataFolder = DataFolder();
     platform.newSeed = [seed = def_.seed] { return seed; };
     platform.newCosmeticSeed = [seed = def_.cosmeticSeed] { return seed; };
     platform.restoreClock = def_.clock;
@@ -24,6 +24,10 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
     platform.onReplay = [this](const MatchReplay& replay) { replay_ = replay; };
     platform_ = &LocalPlatform::Install(engine, std::move(platform));
     RegisterScenes(engine.scenes);
+}
+
+const std::filesystem::path& MatchSession::DataFolder() const {
+    return def_.dataFolder.empty() ? folder_.path() : def_.dataFolder;
 }
 
 MatchSession::~MatchSession() {

@@ -30,6 +30,9 @@ struct MatchSessionDef {
     uint64_t cosmeticSeed = 0;
     // The clocks to restore at the game scene's load (a re-simulation).
     std::optional<ReplayClock> clock;
+    // Keep the settings and match records here instead of in a scratch
+    // folder removed with the session.
+    std::filesystem::path dataFolder{};
 };
 
 class MatchSession {
@@ -51,6 +54,8 @@ public:
     LocalPlatform& platform() { return *platform_; }
     // The game scene, or nullptr before it loads.
     eng::Scene* GameScene() const;
+    // Where the session's settings and records are kept.
+    const std::filesystem::path& DataFolder() const;
 
 private:
     MatchSessionDef def_;

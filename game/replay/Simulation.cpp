@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Interrupt.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -14,6 +15,7 @@
 #include "engine/input/ScriptInputSource.h"
 #include "game/GameScripts/CannonControllerMobile.h"
 #include "game/GameScripts/GameManager.h"
+#include "game/GameScripts/PegManager.h"
 #include "game/replay/MatchSession.h"
 
 namespace pegfall {
@@ -42,21 +44,38 @@ struct Watch {
     // Shots fired: the cannon went from armed to disarmed.
     int shots = 0;
     bool armed = true;
+    // Game time of the shot in play, and how long each ball stayed in play:
+    // from the shot to the frame its peg clearing began (the clearing's own
+    // pause, which grows with the pegs lit, is not the ball's).
+    double shotStart = 0.0;
+    bool ballInPlay = false;
+    std::vector<float> shotSeconds;
     eng::Ref<GameManager> match;
     eng::Ref<ScoreScreen> summary;
     eng::Ref<CannonControllerMobile> cannon;
+    eng::Ref<PegManager> registry;
     bool found = false;
 
-    void Frame(const eng::Scene* scene) {
+    void Frame(const eng::Scene* scene, double now) {
         if (!scene) return;
         if (!found) {
             match = scene->FindObjectOfType<GameManager>();
             summary = scene->FindObjectOfType<ScoreScreen>();
             cannon = scene->FindObjectOfType<CannonControllerMobile>();
+            registry = scene->FindObjectOfType<PegManager>();
             found = true;
         }
         if (cannon) {
-            if (armed && !cannon->canShoot) ++shots;
+            if (armed && !cannon->canShoot) {
+                ++shots;
+                shotStart = now;
+                ballInPlay = true;
+            }
+            const bool left = cannon->canShoot || (registry && registry->isAnimatingDestruction);
+            if (ballInPlay && left) {
+                shotSeconds.push_back(static_cast<float>(now - shotStart));
+                ballInPlay = false;
+            }
             armed = cannon->canShoot;
         }
         if (match) lowestBalls = std::min(lowestBalls, match->ballsRemaining);
@@ -102,6 +121,10 @@ std::string SimulationResult::ToJson() const {
     j["pegsAtStart"] = outcome.pegsAtStart;
     j["submissions"] = submissions;
     j["hash"] = eng::StateHash::ToHex(hash);
+    // Each ended shot's length in seconds, to the millisecond.
+    nlohmann::json lengths = nlohmann::json::array();
+    for (const float s : shotSeconds) lengths.push_back(std::round(static_cast<double>(s) * 1000.0) / 1000.0);
+    j["shotSeconds"] = std::move(lengths);
     return j.dump();
 }
 
@@ -134,7 +157,9 @@ SimulationResult Simulate(const SimulationDef& def) {
         } else {
             r.violations.push_back("the aim bot found no way to end the match");
         }
-        MatchSession session(bot.session);
+        MatchSessionDef sessionDef = bot.session;
+        sessionDef.dataFolder = def.dataFolder;
+        MatchSession session(sessionDef);
         if (def.stampLog) {
             const eng::Engine* engine = &session.engine();
             eng::Log::SetPrefix([engine] {
@@ -145,18 +170,20 @@ SimulationResult Simulate(const SimulationDef& def) {
         }
         session.Start(std::move(player));
         const int limit = static_cast<int>(kMaxMatchSeconds / def.frameTime);
-        for (int i = 0; i < limit && !session.Ended(); ++i) {
+        // A stop signal ends the match where it stands (it counts as not ended).
+        for (int i = 0; i < limit && !session.Ended() && !eng::Interrupt::Requested(); ++i) {
             session.Frame(def.frameTime);
-            watch.Frame(session.GameScene());
+            watch.Frame(session.GameScene(), session.engine().time.time);
         }
         r.ended = session.Ended();
         // One more frame carries out the submission.
         if (r.ended) {
             session.Frame(def.frameTime);
-            watch.Frame(session.GameScene());
+            watch.Frame(session.GameScene(), session.engine().time.time);
         }
         if (const eng::Scene* scene = session.GameScene()) r.outcome = ReadMatchOutcome(*scene);
         r.shots = watch.shots;
+        r.shotSeconds = std::move(watch.shotSeconds);
         LocalPlatform& platform = session.platform();
         r.submissions = platform.SubmissionsMade();
         if (session.replay()) {

@@ -6,8 +6,11 @@
 // below 0, exactly one submission is made and it succeeds, and no error line
 // is logged.
 
+#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <filesystem>
 #include <vector>
 
 #include "game/replay/AimBots.h"
@@ -23,6 +26,9 @@ struct SimulationDef {
     int candidates = 6;
     // Prefix every log line with the match's game time ("t=12.3500 ").
     bool stampLog = false;
+    // Keep the match's settings and records here (empty: a scratch folder,
+    // removed when the match is done).
+    std::filesystem::path dataFolder{};
 };
 
 struct SimulationResult {
@@ -30,6 +36,10 @@ struct SimulationResult {
     std::string board;
     MatchOutcome outcome;
     int shots = 0;
+    // How long each ball stayed in play, in game seconds: from its shot to
+    // its leaving play (caught, dropped out or rescued), for the balls that
+    // left before the match ended.
+    std::vector<float> shotSeconds;
     int submissions = 0;
     int submissionsSucceeded = 0;
     uint64_t hash = 0;

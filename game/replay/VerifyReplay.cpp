@@ -5,6 +5,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/StateHash.h"
 #include "engine/input/ScriptInputSource.h"
+#include "engine/platform/Interrupt.h"
 #include "game/replay/MatchSession.h"
 #include "game/tournament/MatchSeed.h"
 
@@ -23,7 +24,7 @@ Resimulation Resimulate(const MatchReplay& recorded) {
     eng::ScriptInputSource& source = *owned;
     session.Start(std::move(owned));
     float lastFrame = 0.0f;
-    while (!session.Ended() && !source.finished()) {
+    while (!session.Ended() && !source.finished() && !eng::Interrupt::Requested()) {
         lastFrame = source.nextFrameTime();
         session.Frame(lastFrame);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/OffscreenRenderBackend.h"
@@ -65,6 +66,22 @@ bool RenderBoardPicture(const std::vector<std::filesystem::path>& files, const s
     if (files.empty()) {
         problem = "no board file was given";
         return false;
+    }
+    // The sheet and each board's picture are held whole: their size is
+    // checked before anything is drawn.
+    {
+        const int64_t count = static_cast<int64_t>(files.size());
+        const int64_t columns = std::clamp<int64_t>(options.columns, 1, count);
+        const int64_t rows = (count + columns - 1) / columns;
+        const int64_t gap = count == 1 ? 0 : std::max(0, options.gap);
+        const int64_t width = columns * options.width + (columns + 1) * gap;
+        const int64_t height = rows * options.height + (rows + 1) * gap;
+        if (options.width < 1 || options.height < 1 || width * height > kMaxPicturePixels) {
+            problem = eng::Format("the picture would be {0} x {1} pixels, more than the {2} allowed; ask for a smaller "
+                                  "--size or fewer --columns",
+                                  width, height, kMaxPicturePixels);
+            return false;
+        }
     }
     std::vector<BoardDefinition> boards;
     for (const std::filesystem::path& file : files) {

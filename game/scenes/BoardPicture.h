@@ -9,11 +9,15 @@
 //   if (!pegfall::RenderBoardPicture({"assets/boards/05-windmill.json"}, "windmill.png", {}, problem))
 //       std::fprintf(stderr, "%s\n", problem.c_str());
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace pegfall {
+
+// The most pixels a picture may hold (a sheet of 8192 x 4096; 128 MiB).
+inline constexpr int64_t kMaxPicturePixels = int64_t{8192} * 4096;
 
 struct BoardPictureOptions {
     // The size of one board's picture, pixels (portrait, as a phone's screen).

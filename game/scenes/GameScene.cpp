@@ -31,12 +31,14 @@
 #include "game/GameScripts/BucketRow.h"
 #include "game/GameScripts/CannonRig.h"
 #include "game/GameScripts/GameManager.h"
+#include "game/GameScripts/MatchPause.h"
 #include "game/GameScripts/MatchFeedback.h"
 #include "game/art/GameArt.h"
 #include "game/GameScripts/PegBoard.h"
 #include "game/GameScripts/PlayFieldFit.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/SettingsPanel.h"
+#include "engine/ui/Button.h"
 
 namespace pegfall {
 
@@ -50,6 +52,7 @@ constexpr eng::Color kWarning = eng::Color::Hex(0xFFB020);
 constexpr eng::Color kDanger = eng::Color::Hex(0xFF4D4D);
 constexpr eng::Color kDim = eng::Color::Hex(0x0B1020, 0.6f);
 constexpr eng::Color kBanner = eng::Color::Hex(0x1F3A60);
+constexpr eng::Color kPausedBack = eng::Color::Hex(0x0B1F3A);
 
 // The match's length and its starting balls.
 constexpr float kMatchSeconds = 120.0f;
@@ -287,6 +290,32 @@ eng::AudioSource& MakeMusic(eng::Scene& scene) {
     return *music;
 }
 
+// The "Paused" screen: opaque over the whole screen, so the board cannot be
+// studied during a pause; a tap anywhere on it resumes.
+MatchPause& MakePause(eng::Scene& scene, const GameSceneRefs& refs) {
+    auto* pause = scene.CreateGameObject("MatchPause")->AddComponent<MatchPause>();
+    eng::RectTransform& screen = FullScreen(scene, *refs.overlays, "PausedOverlay");
+    // Far beyond the canvas, so no margin of the board shows on any screen shape.
+    screen.SetSizeDelta({4000.0f, 4000.0f});
+    auto* cover = screen.gameObject().AddComponent<eng::UiImage>();
+    cover->color = kPausedBack;
+    cover->raycastTarget = true;
+    eng::Ref<MatchPause> self = pause;
+    screen.gameObject().AddComponent<eng::Button>()->onClick.AddListener([self] {
+        if (self) self->TapToResume();
+    });
+    Label(Element(scene, screen.gameObject(), "PausedTitle", {0.5f, 0.5f}, {0.0f, 80.0f}, {900.0f, 160.0f}),
+          "Paused", 120.0f);
+    pause->hint = &Label(Element(scene, screen.gameObject(), "PausedHint", {0.5f, 0.5f}, {0.0f, -80.0f},
+                                 {900.0f, 80.0f}),
+                         "Tap to resume", 52.0f);
+    // Shown only while a loss of focus holds the pause.
+    pause->hint->gameObject().SetActive(false);
+    screen.gameObject().SetActive(false);
+    pause->overlay = &screen.gameObject();
+    return *pause;
+}
+
 // The frame of every match: camera, input, canvas, music, match object and clock.
 GameSceneRefs BuildMatchFrame(eng::Scene& scene) {
     GameSceneRefs refs;
@@ -319,8 +348,10 @@ void BuildGameScene(eng::Scene& scene) {
     AddPegsAndSounds(scene);
     AddCannonAndWalls(scene);
     scene.CreateGameObject("PlayFieldFit")->AddComponent<PlayFieldFit>();
-    AddSettingsPanel(scene, {.openButton = true});
+    // The open button sits on the HUD: every dimmed overlay covers it.
+    AddSettingsPanel(scene, {.openButton = true, .openButtonParent = refs.hud});
     AddScoreScreen(scene, refs);
+    MakePause(scene, refs);
 }
 
 void RegisterGameScene(eng::SceneManager& scenes) {

@@ -83,8 +83,12 @@ void BuildLobbyScene(eng::Scene& scene) {
     ui::MakeButton(scene, page, "Rename", ui::FromTop({360, 240}, {300, 96}), "Rename",
                    [self] { self->OpenNamePad(); }, ui::Palette::quietButton);
 
-    ui::MakeButton(scene, page, "NewMatch", ui::FromTop({0, 400}, {900, 140}), "New match",
+    ui::MakeButton(scene, page, "NewMatch", ui::FromTop({-135, 400}, {630, 140}), "New match",
                    [self] { self->NewMatch(); });
+    // The rows' other view: the online results (see LobbyScreen).
+    eng::Button& results = ui::MakeButton(scene, page, "Results", ui::FromTop({330, 400}, {240, 140}), "Online",
+                                          [self] { self->ToggleResults(); }, ui::Palette::quietButton);
+    screen.viewButtonText = results.gameObject().GetComponentInChildren<eng::Text>();
     ui::MakeButton(scene, page, "PlaySeed", ui::FromTop({0, 560}, {900, 110}), "Play a seed",
                    [self] { self->OpenSeedPad(); }, ui::Palette::quietButton);
     screen.messageText = &ui::Label(scene, page, "Message", ui::FromTop({0, 660}, {1000, 60}), "", 32.0f);

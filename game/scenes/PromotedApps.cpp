@@ -1,4 +1,5 @@
 #include "game/scenes/PromotedApps.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,11 +64,11 @@ float Coverage(float distanceInside) { return std::clamp(distanceInside + 0.5f, 
 float BoxDistance(eng::Vec2 p, eng::Vec2 c, eng::Vec2 h, float r) {
     const float qx = std::fabs(p.x - c.x) - h.x + r;
     const float qy = std::fabs(p.y - c.y) - h.y + r;
-    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    const float outside = eng::math::Hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
     return outside + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-float CircleDistance(eng::Vec2 p, eng::Vec2 c, float radius) { return std::hypot(p.x - c.x, p.y - c.y) - radius; }
+float CircleDistance(eng::Vec2 p, eng::Vec2 c, float radius) { return eng::math::Hypot(p.x - c.x, p.y - c.y) - radius; }
 
 // Coverage of the mark at p in a picture of side s.
 float MarkCoverage(const std::string& shape, eng::Vec2 p, float s) {

@@ -122,13 +122,14 @@ SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def
 
     if (def.openButton) {
         // A small button at the top centre, clear of the match's score and clock.
-        eng::Canvas& corner = ui::MakeCanvas(scene, "SettingsOpenCanvas", def.sortingOrder - 1);
+        eng::GameObject* parent = def.openButtonParent;
+        if (!parent) parent = &ui::MakeCanvas(scene, "SettingsOpenCanvas", def.sortingOrder - 1).gameObject();
         ui::Box box;
         box.anchorMin = box.anchorMax = {0.5f, 1.0f};
         box.pivot = {0.5f, 1.0f};
         box.size = {200.0f, 80.0f};
         box.position = {0.0f, -30.0f};
-        eng::Button& open = ui::MakeButton(scene, corner.gameObject(), "OpenSettings", box, "Settings",
+        eng::Button& open = ui::MakeButton(scene, *parent, "OpenSettings", box, "Settings",
                                            [self] { self->ShowSettings(); }, ui::Palette::quietButton);
         if (eng::Text* caption = ui::Caption(open)) caption->fontSize = 30.0f;
     }

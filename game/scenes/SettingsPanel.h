@@ -7,8 +7,9 @@
 //   AddSettingsPanel(scene, {.openButton = true});                // with its own open button
 
 namespace eng {
+class GameObject;
 class Scene;
-}
+}  // namespace eng
 
 namespace pegfall {
 
@@ -19,6 +20,10 @@ struct SettingsPanelDef {
     int sortingOrder = 50;
     // A small button at the top centre of the screen that opens the panel.
     bool openButton = false;
+    // Where the open button goes: a scene's HUD, so that the scene's dimmed
+    // overlays cover it as they cover the rest of the HUD. Without one it
+    // gets a canvas of its own just under the panel's.
+    eng::GameObject* openButtonParent = nullptr;
 };
 
 SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def = {});

@@ -1,4 +1,5 @@
 #include "game/scenes/TutorialPages.h"
+#include "engine/math/FloatMath.h"
 
 #include <cmath>
 #include <functional>
@@ -93,7 +94,7 @@ void Pegs(eng::Scene& scene, eng::GameObject& picture, float top, int rows, cons
 void Cannon(eng::Scene& scene, eng::GameObject& picture, float degrees) {
     const eng::Vec2 base{0.0f, 330.0f};
     const float turn = degrees * 3.14159265f / 180.0f;
-    const eng::Vec2 muzzle{base.x + std::sin(turn) * 70.0f, base.y - std::cos(turn) * 70.0f};
+    const eng::Vec2 muzzle{base.x + eng::math::Sin(turn) * 70.0f, base.y - eng::math::Cos(turn) * 70.0f};
     Shape(scene, picture, "Barrel", art::kBarrel, {(base.x + muzzle.x) * 0.5f, (base.y + muzzle.y) * 0.5f},
           {48.0f, 140.0f}, kCannon, degrees);
     Shape(scene, picture, "CannonBase", art::kCannonBase, base, {110.0f, 110.0f}, kCannonBase);

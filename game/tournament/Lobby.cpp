@@ -1,3 +1,4 @@
+#include "game/GameScripts/BoardSet.h"
 #include "game/tournament/Lobby.h"
 
 #include <charconv>
@@ -42,8 +43,19 @@ bool Lobby::Rename(const std::string& name) {
     return renamed;
 }
 
+bool Lobby::BoardsReady() {
+    message = BoardsProblem();
+    return message.empty();
+}
+
+std::string Lobby::BoardsProblem() const {
+    const BoardSet& boards = GameBoards();
+    if (boards.Usable()) return {};
+    return "No match can start: the boards did not load (" + boards.Problem() + ").";
+}
+
 uint64_t Lobby::StartNewMatch() {
-    message.clear();
+    if (!BoardsReady()) return 0;
     return platform.StartMatch();
 }
 
@@ -51,7 +63,7 @@ bool Lobby::PlaySeed(const std::string& text) {
     std::string problem;
     std::optional<uint64_t> seed = MatchSeed::Parse(text, &problem);
     message = problem;
-    if (!seed) return false;
+    if (!seed || !BoardsReady()) return false;
     platform.StartMatch(*seed);
     return true;
 }
@@ -61,7 +73,7 @@ bool Lobby::PlayAgain(const LobbyRow& row) {
         message = "That score was made outside a lobby match and has no seed to play.";
         return false;
     }
-    message.clear();
+    if (!BoardsReady()) return false;
     platform.StartMatch(*row.seedValue);
     return true;
 }

@@ -37,7 +37,9 @@ public:
     std::string PlayerName() const;
     // False, with the reason in Message(), when the name is refused.
     bool Rename(const std::string& name);
-    // Begins a match with a fresh seed; returns it.
+    // Begins a match with a fresh seed; returns it. Returns 0, with the
+    // reason in Message(), when the boards did not load: no match starts on
+    // a board that is not there.
     uint64_t StartNewMatch();
     // Begins a match on a typed seed. False, with the reason in Message(),
     // when the text is not a seed.
@@ -55,10 +57,16 @@ public:
     // Why the records cannot be used, for a line above the history; empty
     // when they can.
     std::string RecordsProblem() const;
+    // Why no match can start (the boards did not load), for the same line;
+    // empty when matches can start.
+    std::string BoardsProblem() const;
 
     static LobbyRow MakeRow(const MatchRecord& match);
 
 private:
+    // Sets the message to BoardsProblem(); true when it is empty.
+    bool BoardsReady();
+
     LocalPlatform& platform;
     std::string message;
 };

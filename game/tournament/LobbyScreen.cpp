@@ -7,11 +7,36 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/text/Culture.h"
 #include "engine/ui/Text.h"
 #include "game/tournament/KeyPad.h"
 #include "game/tournament/MatchSeed.h"
+#ifdef PEGFALL_ONLINE
+#include "game/tournament/NetworkPlatform.h"
+#endif
 
 namespace pegfall {
+
+namespace {
+
+#ifdef PEGFALL_ONLINE
+// The online results as history rows: name, where the score counts, the
+// score, and whether it is verified.
+void AddOnlineRows(std::vector<LobbyRow>& rows, const std::vector<OnlineResult>& results, const std::string& where) {
+    int rank = 0;
+    for (const OnlineResult& result : results) {
+        LobbyRow row;
+        row.matchId = result.match;
+        row.date = std::to_string(++rank) + ". " + result.name;
+        row.seed = where;
+        row.score = eng::Culture::Current().FormatNumber(result.score, 0);
+        row.state = result.pending ? "Pending" : "Verified";
+        rows.push_back(std::move(row));
+    }
+}
+#endif
+
+}  // namespace
 
 void LobbyScreen::Start() {
     platform = engine().FindService<LocalPlatform>();
@@ -35,6 +60,47 @@ void LobbyScreen::Start() {
 
 void LobbyScreen::Update() {
     if (platform && platform->VolumeRevision() != appliedVolumeRevision) ApplyVolumes();
+#ifdef PEGFALL_ONLINE
+    if (NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
+        online && online->OnlineRevision() != appliedOnlineRevision)
+        Refresh();
+#endif
+}
+
+void LobbyScreen::ShowOnlineState() {
+#ifdef PEGFALL_ONLINE
+    NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
+    if (!online) return;
+    appliedOnlineRevision = online->OnlineRevision();
+    if (recordsText && model->RecordsProblem().empty()) {
+        std::string line = online->Status();
+        if (online->WaitingSubmissions() > 0)
+            line += eng::Format(" ({0} scores wait to be sent)", online->WaitingSubmissions());
+        recordsText->SetText(line);
+    }
+    if (viewButtonText) viewButtonText->SetText(showOnline ? "History" : "Online");
+    if (!showOnline) return;
+    history.clear();
+    if (online->LastPool() > 0) AddOnlineRows(history, online->PoolResults(), eng::Format("Pool {0}", online->LastPool()));
+    AddOnlineRows(history, online->Leaderboard(), "Today");
+#endif
+}
+
+void LobbyScreen::ToggleResults() {
+    Click();
+#ifdef PEGFALL_ONLINE
+    NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
+    if (!online) {
+        ShowMessage("Online results need a tournament server (play --server URL).");
+        return;
+    }
+    showOnline = !showOnline;
+    page = 0;
+    if (showOnline) online->RefreshResults();
+    Refresh();
+#else
+    ShowMessage("This build plays offline only.");
+#endif
 }
 
 void LobbyScreen::ApplyVolumes() {
@@ -56,7 +122,11 @@ void LobbyScreen::Refresh() {
     if (!model) return;
     if (playerText) playerText->SetText("Player: " + model->PlayerName());
     history = model->History();
-    if (recordsText) recordsText->SetText(model->RecordsProblem());
+    if (recordsText) {
+        const std::string boards = model->BoardsProblem();
+        recordsText->SetText(boards.empty() ? model->RecordsProblem() : boards);
+    }
+    ShowOnlineState();
     page = std::clamp(page, 0, PageCount() - 1);
     ShowPage();
 }
@@ -80,13 +150,23 @@ void LobbyScreen::ShowPage() {
         if (view.score) view.score->SetText(row.score);
         if (view.state) view.state->SetText(row.state);
     }
-    if (emptyText) emptyText->SetText(history.empty() ? "No matches yet. Start one!" : "");
+    if (emptyText)
+        emptyText->SetText(!history.empty() ? ""
+                           : showOnline     ? "No online results yet."
+                                            : "No matches yet. Start one!");
     if (pageText) pageText->SetText(eng::Format("Page {0} of {1}", page + 1, PageCount()));
 }
 
 void LobbyScreen::NewMatch() {
     Click();
-    if (model) model->StartNewMatch();
+#ifdef PEGFALL_ONLINE
+    // Online, the server deals the seed; the game loads once it has.
+    if (NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform)) {
+        if (!online->RequestMatch()) ShowMessage(online->Status());
+        return;
+    }
+#endif
+    if (model && model->StartNewMatch() == 0 && !model->Message().empty()) ShowMessage(model->Message());
 }
 
 void LobbyScreen::OpenSeedPad() {
@@ -113,6 +193,8 @@ void LobbyScreen::OpenNamePad() {
 void LobbyScreen::PickRow(int index) {
     Click();
     const int at = page * rowsShown + index;
+    // An online result is someone's score, not a seed to play.
+    if (showOnline) return;
     if (!keyPad || !model || at < 0 || at >= static_cast<int>(history.size())) return;
     const LobbyRow& row = history[static_cast<size_t>(at)];
     if (!row.seedValue) {

@@ -5,6 +5,12 @@
 // tap a row to play its seed again), the progression room and the way back
 // to the start menu. It plays its own music and clicks at the platform's
 // volumes. The logic lives in Lobby; this component binds the controls to it.
+//
+// Played online (the networked platform), "New match" asks the server to
+// deal one, the line above the bottom buttons says whether the server is
+// reached, and the results button switches the rows between the local
+// history and the online results: the last pool's, then today's
+// leaderboard, each score verified or marked pending.
 
 #include <array>
 #include <memory>
@@ -44,6 +50,7 @@ public:
     eng::Ref<eng::Text> recordsText;
     eng::Ref<eng::Text> pageText;
     eng::Ref<eng::Text> emptyText;
+    eng::Ref<eng::Text> viewButtonText;
     std::vector<RowView> rows;
     eng::Ref<KeyPad> keyPad;
     eng::Ref<eng::AudioSource> music;
@@ -53,6 +60,9 @@ public:
     int page = 0;
     std::vector<LobbyRow> history;
     int appliedVolumeRevision = -1;
+    // The rows show the online results instead of the local history.
+    bool showOnline = false;
+    int appliedOnlineRevision = -1;
 
     void Start() override;
     void Update() override;
@@ -66,6 +76,8 @@ public:
     void NewerPage();
     void ProgressionRoom();
     void Back();
+    // Switches the rows between the local history and the online results.
+    void ToggleResults();
 
     // Reads the player and the history again and redraws.
     void Refresh();
@@ -79,6 +91,7 @@ private:
     void ShowPage();
     void ShowMessage(const std::string& text);
     void ApplyVolumes();
+    void ShowOnlineState();
 
     std::unique_ptr<Lobby> model;
     LocalPlatform* platform = nullptr;

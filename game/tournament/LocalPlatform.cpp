@@ -1,3 +1,4 @@
+#include "game/GameScripts/BoardSet.h"
 #include "game/tournament/LocalPlatform.h"
 
 #include <algorithm>
@@ -147,6 +148,13 @@ uint64_t LocalPlatform::StartMatch() {
 }
 
 void LocalPlatform::StartMatch(uint64_t seed) {
+    // Every player of a match must play the same board: none starts on a set
+    // with a board that did not load.
+    if (const BoardSet& boards = GameBoards(); !boards.Usable()) {
+        eng::Log::Error("Match {0} cannot start: the boards did not load ({1})", MatchSeed::Format(seed),
+                        boards.Problem());
+        return;
+    }
     if (current) {
         eng::Log::Info("Match {0} was left unsubmitted for a new match", MatchSeed::Format(current->seed.value_or(0)));
         EndMatch();
@@ -214,7 +222,11 @@ void LocalPlatform::BeginReplay() {
 
 void LocalPlatform::EndFrame(eng::Engine& /*engine*/) {
     if (!recorder.Recording()) return;
-    std::optional<MatchReplay> finished = recorder.EndFrame(engine, current ? current->board : std::string());
+    // By reference: a copy of the board's name would be a heap allocation
+    // every frame of the match.
+    const std::string none;
+    const std::string& board = current ? current->board : none;
+    std::optional<MatchReplay> finished = recorder.EndFrame(engine, board);
     if (!finished) return;
     lastReplay = std::move(finished);
     replayMatch = current;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/storage/FileReader.h"
 #include "engine/core/Log.h"
 
 namespace pegfall {
@@ -202,6 +203,32 @@ bool MatchStore::Exec(const char* sql) {
     return code == SQLITE_OK ? true : Fail("statement failed", code);
 }
 
+bool MatchStore::CheckIntegrity() {
+    std::string verdict;
+    {
+        Statement s(db, "PRAGMA quick_check(1)");
+        if (!s.Step()) return Fail("cannot check the file", s.result());
+        verdict = s.Text(0);
+    }
+    if (verdict == "ok") return true;
+    // What can still be read of the player outlives the damaged file.
+    {
+        Statement s(db, "SELECT id, name, music_volume, sfx_volume FROM player WHERE id = 1");
+        if (s.Step()) {
+            StoredPlayer player;
+            player.id = s.Int(0);
+            player.name = s.Text(1);
+            player.musicVolume = static_cast<float>(s.Real(2));
+            player.sfxVolume = static_cast<float>(s.Real(3));
+            rescuedPlayer = player;
+        }
+    }
+    lastError = "the integrity check failed: " + verdict;
+    notADatabase = true;
+    damaged = true;
+    return false;
+}
+
 void MatchStore::SetAside() {
     std::filesystem::path aside = file;
     aside += ".corrupt";
@@ -216,10 +243,16 @@ void MatchStore::SetAside() {
                         error.message());
         return;
     }
-    eng::Log::Warning("Match records {0} are not a database ({1}); the file was set aside as {2} and new records "
-                      "are started",
-                      file.string(), lastError, aside.string());
+    if (damaged)
+        eng::Log::Warning("Match records {0} are damaged ({1}); the file was set aside as {2} and new records are "
+                          "started",
+                          file.string(), lastError, aside.string());
+    else
+        eng::Log::Warning("Match records {0} are not a database ({1}); the file was set aside as {2} and new "
+                          "records are started",
+                          file.string(), lastError, aside.string());
     notADatabase = false;
+    damaged = false;
 }
 
 bool MatchStore::Open() {
@@ -228,6 +261,17 @@ bool MatchStore::Open() {
         lastError = "no data folder is known";
         if (lastLogged != lastError)
             eng::Log::Error("Match records cannot be kept: no data folder is known; give one with --data-dir");
+        lastLogged = lastError;
+        return false;
+    }
+    // A pipe or a device where the records should be would stall or feed
+    // the library endless bytes: refused before it is opened.
+    if (const std::string problem = eng::RegularFileProblem(file); !problem.empty()) {
+        lastError = "the records file " + problem;
+        if (lastLogged != lastError)
+            eng::Log::Error("Match records {0} cannot be used ({1}); matches still play, and submissions fail until "
+                            "the records can be written",
+                            file.string(), lastError);
         lastLogged = lastError;
         return false;
     }
@@ -243,10 +287,17 @@ bool MatchStore::Open() {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, busyTimeoutMs);
-        if (Exec("PRAGMA foreign_keys = ON") && Exec("PRAGMA journal_mode = TRUNCATE") && Migrate()) {
+        if (Exec("PRAGMA foreign_keys = ON") && Exec("PRAGMA journal_mode = TRUNCATE") && CheckIntegrity() &&
+            Migrate()) {
             if (!lastLogged.empty()) eng::Log::Info("Match records {0} can be written again", file.string());
             lastError.clear();
             lastLogged.clear();
+            if (rescuedPlayer) {
+                const StoredPlayer player = *rescuedPlayer;
+                rescuedPlayer.reset();
+                if (SavePlayer(player))
+                    eng::Log::Info("The player \"{0}\" was kept in the new match records", player.name);
+            }
             return true;
         }
         Close();

@@ -8,7 +8,9 @@
 // one known version. A file written by a newer build (a higher version than
 // this one knows) is left untouched and the store stays closed. A file that is
 // not a database at all is set aside as "<name>.corrupt" (".corrupt.1", ...)
-// and a fresh one is started, so nothing readable is ever overwritten.
+// and a fresh one is started, so nothing readable is ever overwritten; so is
+// a database that fails SQLite's integrity check (its player is kept in the
+// fresh file where it can still be read).
 //
 // Every failure is kept as LastError() and the connection is reopened on the
 // next call, so once a locked or unwritable file is writable again the next
@@ -133,6 +135,9 @@ private:
     // empties, the next failure is logged afresh). Returns true.
     bool Written();
     bool Exec(const char* sql);
+    // SQLite's quick integrity check; a damaged file is marked to be set
+    // aside, with what can still be read of the player kept for the fresh one.
+    bool CheckIntegrity();
     void SetAside();
 
     std::filesystem::path file;
@@ -141,6 +146,11 @@ private:
     // The last failure logged, so a failure repeated every retry is logged once.
     std::string lastLogged;
     bool notADatabase = false;
+    // Set when the file is a database that failed its integrity check.
+    bool damaged = false;
+    // The player read from a damaged file before it was set aside, written
+    // into the fresh one.
+    std::optional<StoredPlayer> rescuedPlayer;
 };
 
 }  // namespace pegfall

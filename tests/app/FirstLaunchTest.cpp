@@ -126,8 +126,6 @@ constexpr eng::Color kGold = eng::Color::Hex(0xFFD166);
 
 // A night-sky blue: dark, and bluer than it is red or green.
 bool NightSky(eng::Color c) { return c.b > c.r + 0.05f && c.b >= c.g && c.r + c.g + c.b < 1.2f; }
-// The pegs' bright blue (every board tints its pegs a bright blue).
-bool PegBlue(eng::Color c) { return c.b >= 0.8f && c.b - c.r >= 0.3f; }
 
 TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -166,11 +164,12 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
         << "no pegs on the menu's idle board";
     EXPECT_TRUE(Picture::Near(menu.At(270, 900), kPlayButton, 0.03f));
 
-    // The board of seed 2A: 29 pegs of about 22 pixels across, in the board's
-    // own tint of blue (every board tints its pegs a bright blue).
+    // The board of seed 2A, Ferris Wheel: 19 pegs of about 22 pixels across,
+    // in the board's own violet tint (its special pegs a brighter magenta).
     const Picture match(shots / "match.png");
-    const int pegPixels = match.CountIf(PegBlue);
-    EXPECT_GT(pegPixels, 29 * 200) << "too few peg pixels";
+    const int pegPixels =
+        match.CountIf([](eng::Color c) { return c.r >= 0.6f && c.b >= 0.7f && c.g <= 0.5f; });
+    EXPECT_GT(pegPixels, 19 * 200) << "too few peg pixels";
     // The match's furniture: the score's star in the top-left corner, the
     // clock's sign in the top-right, the prize bucket somewhere along the
     // bottom row, the glowing walls down both edges, and the sky between.
@@ -222,7 +221,7 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     const std::vector<pegfall::MatchRecord> matches = store.RecentMatches(10);
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0].seed, 0x2Au);
-    EXPECT_EQ(matches[0].board, "Layout_5_Sliders");
+    EXPECT_EQ(matches[0].board, "Layout_12_Ferris Wheel");
     EXPECT_EQ(matches[0].state, pegfall::SubmissionState::Submitted);
     EXPECT_EQ(matches[0].score, std::to_string(best));
     EXPECT_FALSE(matches[0].finished.empty());

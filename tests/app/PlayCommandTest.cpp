@@ -149,8 +149,13 @@ TEST(PlayCommand, HeadlessScreenshotsAreDrawnInSoftware) {
     EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(540u, 960u)) << o.output;
     const Outcome unwritable =
         RunShell(Pegfall("play --headless --quit-after 0.1 --screenshot '" + (dir / "no/such/dir.png") + "'"));
+    // Refused before anything plays.
     EXPECT_EQ(unwritable.code, 1) << unwritable.output;
-    EXPECT_NE(unwritable.output.find("cannot save the screenshot"), std::string::npos) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("--screenshot " + (dir / "no/such/dir.png") + ": the folder " + (dir / "no/such") +
+                                     " does not exist"),
+              std::string::npos)
+        << unwritable.output;
+    EXPECT_EQ(unwritable.output.find("Played "), std::string::npos) << unwritable.output;
 }
 
 TEST(PlayCommand, ARealWindowUnderXvfbWritesTheLastFrameAsAPng) {
@@ -201,7 +206,7 @@ TEST(PlayCommand, AnInputScriptDrivesARealWindowToItsEnd) {
     const Outcome o = RunShell("xvfb-run -a " + Pegfall("play --input-script '" + script + "'"));
     ASSERT_EQ(o.code, 0) << o.output;
     // The script's own frame times, not the window's clock.
-    EXPECT_NE(o.output.find("Played 10 frames in 2.5 s"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("Played 10 frames in 2.50 s"), std::string::npos) << o.output;
 }
 
 // The platform check scene in a real window: a press on the button and a

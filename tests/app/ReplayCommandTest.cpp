@@ -15,6 +15,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -54,9 +55,14 @@ TEST(ReplayCommand, SimulatePrintsOneJsonLinePerMatchAndItsReplaysVerify) {
         EXPECT_EQ(j["seed"], seed);
         for (const char* field : {"board", "end", "finalScore", "baseScore", "roundsScore", "timesScore",
                                   "ballsRemaining", "timeRemaining", "shots", "pegsHit", "pegsAtStart", "submissions",
-                                  "hash"})
+                                  "hash", "shotSeconds"})
             EXPECT_TRUE(j.contains(field)) << field;
         EXPECT_EQ(j["submissions"], 1);
+        // Each shot whose ball left play has its length; only the last may still be in play.
+        const int shots = j["shots"].get<int>();
+        const auto lengths = j["shotSeconds"].size();
+        EXPECT_TRUE(static_cast<int>(lengths) == shots || static_cast<int>(lengths) == shots - 1) << line;
+        for (const nlohmann::json& seconds : j["shotSeconds"]) EXPECT_GT(seconds.get<double>(), 0.0) << line;
         const std::string file = (dir.path / ("match-" + std::to_string(seed) + ".input")).string();
         const Outcome verified = Pegfall("verify '" + file + "'");
         EXPECT_EQ(verified.code, 0) << verified.output;
@@ -128,6 +134,29 @@ TEST(ReplayCommand, SimulateAndVerifyOnSeveralThreadsPrintWhatOneThreadPrints) {
         << verifyOne.output;
     EXPECT_EQ(Pegfall("verify --jobs 0" + files).code, 2);
     EXPECT_EQ(Pegfall("simulate --seed 1 --jobs many").code, 2);
+}
+
+// With --shot-lengths a last line sums up the shots of all the matches.
+TEST(ReplayCommand, SimulateSumsUpTheShotLengths) {
+    const Outcome o = Pegfall("simulate --seed 7 --matches 3 --shot-lengths", false);
+    ASSERT_EQ(o.code, 0) << o.output;
+    std::istringstream lines(o.output);
+    std::string line;
+    std::vector<nlohmann::json> parsed;
+    while (std::getline(lines, line)) parsed.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(parsed.size(), 4u) << o.output;
+    size_t shots = 0;
+    double longest = 0.0;
+    for (size_t i = 0; i < 3; ++i)
+        for (const nlohmann::json& seconds : parsed[i]["shotSeconds"]) {
+            ++shots;
+            longest = std::max(longest, seconds.get<double>());
+        }
+    const nlohmann::json& summary = parsed.back();
+    EXPECT_EQ(summary["matches"], 3);
+    EXPECT_EQ(summary["shotLengths"]["shots"].get<size_t>(), shots);
+    EXPECT_NEAR(summary["shotLengths"]["longestSeconds"].get<double>(), longest, 0.0015);
+    EXPECT_LE(summary["shotLengths"]["medianSeconds"].get<double>(), summary["shotLengths"]["p99Seconds"].get<double>());
 }
 
 TEST(ReplayCommand, VerifyFailsOnAnEditedOrBrokenReplayAndSaysWhy) {

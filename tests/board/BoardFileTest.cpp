@@ -203,6 +203,10 @@ TEST(BoardFile, BrokenFilesAreRefusedWithTheirPlaceAndProblem) {
         {"too many pegs", ManyPegs(1001), "/pegs/1000", "at most 1000 pegs"},
         {"larger than a megabyte", Board(peg, ", \"pad\": \"" + std::string(1 << 20, ' ') + "\""), "",
          "larger than 1048576 bytes"},
+        // The JSON parser ends the text at a NUL: what follows must not pass unread.
+        {"bytes after a NUL", "{\"format\": 1}" + std::string("\0 junk", 6), "line 1, column 14", "a NUL byte"},
+        {"a NUL inside the value", std::string("{\"format\": 1,\0 \"name\": \"x\"}", 27), "line 1, column 14",
+         "a NUL byte"},
     };
     for (const Broken& broken : table) {
         SCOPED_TRACE(broken.label);
@@ -239,7 +243,7 @@ TEST(BoardFile, FilesAreReadFromDisk) {
     const BoardLoadResult missing = pegfall::LoadBoardFile(folder.path / "missing.json");
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->file, "missing.json");
-    EXPECT_EQ(missing.error->problem, "the file cannot be opened");
+    EXPECT_EQ(missing.error->problem, "the file does not exist");
 
     // A folder is not a board file.
     const BoardLoadResult folderRead = pegfall::LoadBoardFile(folder.path);

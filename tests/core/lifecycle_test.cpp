@@ -320,3 +320,122 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveLoads) {
 }
 
 }  // namespace
+
+// Objects switched on and off by Updates of the same pass: one switched on
+// later in creation order updates in that pass, one switched on earlier
+// waits for the next; one switched off after its Update has had it.
+TEST_F(LifecycleTest, ObjectsSwitchedDuringThePassUpdateInCreationOrder) {
+    struct Step : Component {
+        std::string label = "?";
+        std::function<void()> act;
+        void Update() override {
+            journal.push_back(label);
+            if (act) act();
+        }
+    };
+    std::vector<Step*> steps;
+    t.Load([&](Scene& s) {
+        for (const char* label : {"a", "b", "c", "d"}) {
+            steps.push_back(s.CreateGameObject(label)->AddComponent<Step>());
+            steps.back()->label = label;
+        }
+    });
+    auto object = [&](int i) -> GameObject& { return steps[static_cast<size_t>(i)]->gameObject(); };
+    // Frame by frame: what each Update switches, and the order of the pass.
+    struct Case {
+        std::function<void()> a, b, c, d;
+        std::string order;
+    };
+    const std::vector<Case> frames = {
+        {{}, {}, {}, {}, "abcd"},
+        {{}, {}, [&] { object(3).SetActive(false); }, {}, "abc"},
+        {{}, [&] { object(3).SetActive(true); object(0).SetActive(false); }, {}, {}, "abcd"},
+        {{}, {}, {}, [&] { object(0).SetActive(true); }, "bcd"},
+        {[&] { steps[1]->SetEnabled(false); steps[2]->SetEnabled(false); steps[1]->SetEnabled(true); }, {}, {}, {},
+         "abd"},
+        {{}, {}, {}, {}, "abd"},
+        {[&] { steps[2]->SetEnabled(true); }, {}, {}, [&] { steps[0]->SetEnabled(false); }, "abcd"},
+        {{}, {}, {}, [&] { steps[0]->SetEnabled(true); }, "bcd"},
+        {{}, {}, {}, {}, "abcd"},
+    };
+    for (size_t f = 0; f < frames.size(); ++f) {
+        steps[0]->act = frames[f].a;
+        steps[1]->act = frames[f].b;
+        steps[2]->act = frames[f].c;
+        steps[3]->act = frames[f].d;
+        journal.clear();
+        t.Frames(1);
+        std::string order;
+        for (const std::string& entry : journal) order += entry;
+        EXPECT_EQ(order, frames[f].order) << "frame " << f + 1;
+    }
+}
+
+// Moving an object under another parent changes whether it and its
+// descendants are active in the hierarchy (without OnEnable or OnDisable);
+// a component that was never active then starts and updates.
+TEST_F(LifecycleTest, ReparentingChangesTheActiveAnswerOfTheWholeSubtree) {
+    GameObject* shelf = nullptr;
+    GameObject* stage = nullptr;
+    GameObject* box = nullptr;
+    Recorder* inner = nullptr;
+    t.Load([&](Scene& s) {
+        shelf = s.CreateGameObject("shelf");
+        shelf->SetActive(false);
+        stage = s.CreateGameObject("stage");
+        box = s.CreateGameObject("box", &shelf->transform);
+        inner = AddRecorder(*s.CreateGameObject("inner", &box->transform), "inner");
+    });
+    t.Frames(2);
+    EXPECT_FALSE(inner->gameObject().activeInHierarchy());
+    EXPECT_EQ(inner->updates, 0);
+
+    // Activated through its parent first: it awakes, starts and updates.
+    shelf->SetActive(true);
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"inner.Awake", "inner.OnEnable", "inner.Start"}));
+    EXPECT_EQ(inner->updates, 1);
+
+    // Under an inactive parent the subtree counts as inactive at once.
+    shelf->SetActive(false);
+    journal.clear();
+    box->transform.SetParent(&stage->transform);
+    EXPECT_TRUE(box->activeInHierarchy());
+    EXPECT_TRUE(inner->gameObject().activeInHierarchy());
+    t.Frames(1);
+    EXPECT_EQ(inner->updates, 2);
+    stage->SetActive(false);
+    EXPECT_FALSE(inner->gameObject().activeInHierarchy());
+    box->transform.SetParent(nullptr);
+    EXPECT_TRUE(inner->gameObject().activeInHierarchy());
+    t.Frames(1);
+    EXPECT_EQ(inner->updates, 3);
+    box->transform.SetParent(&stage->transform);
+    t.Frames(1);
+    EXPECT_EQ(inner->updates, 3);
+}
+
+// A component that is disabled before its first Start, moved under an
+// active parent while disabled, and enabled later starts exactly once.
+TEST_F(LifecycleTest, AComponentWaitingToStartStartsOnceWhenItIsFinallyActiveAndEnabled) {
+    GameObject* hidden = nullptr;
+    GameObject* stage = nullptr;
+    Recorder* late = nullptr;
+    t.Load([&](Scene& s) {
+        hidden = s.CreateGameObject("hidden");
+        stage = s.CreateGameObject("stage");
+        late = AddRecorder(*s.CreateGameObject("late"), "late");
+    });
+    late->SetEnabled(false);
+    t.Frames(2);
+    late->gameObject().transform.SetParent(&hidden->transform);
+    hidden->SetActive(false);
+    late->SetEnabled(true);
+    t.Frames(2);
+    EXPECT_EQ(late->updates, 0);
+    journal.clear();
+    late->gameObject().transform.SetParent(&stage->transform);
+    t.Frames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"late.Start"}));
+    EXPECT_EQ(late->updates, 2);
+}

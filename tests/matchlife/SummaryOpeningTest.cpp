@@ -1,6 +1,7 @@
 // How the ends of a match open the score summary of the real game scene:
-// each end opens it once, 1.9 s after it was decided; overlapping ends open it
-// once; and a summary opened while focus was away keeps the clock stopped.
+// each end opens it once, 1.9 s after it was decided; once one end is decided
+// no other starts and the score stands; and a summary opened while focus was away
+// keeps the clock stopped (an ended match is never paused).
 
 #include <cmath>
 #include <functional>
@@ -80,12 +81,15 @@ TEST_F(SummaryOpeningTest, OutOfBallsCountsTheTimeLeftWhenTheSummaryOpens) {
     EXPECT_EQ(Clock().timeRemaining, left);
 }
 
-TEST_F(SummaryOpeningTest, TwoEndsThatOverlapOpenTheSummaryOnce) {
+TEST_F(SummaryOpeningTest, OnceOneEndIsDecidedNoOtherEndStartsAndTheShownScoreIsTheSubmittedOne) {
     struct Case {
         const char* overlap;
-        // Runs the match into its two ends; returns the seconds from then on
-        // until the first end opens the summary.
+        // Runs the match into its first end and then the second; returns the
+        // seconds from then on until the first end opens the summary.
         std::function<float(SummaryOpeningTest&)> play;
+        // The pop-ups that must never show.
+        const char* neverShown;
+        bool timedOut;
     };
     const Case cases[] = {
         {"the clock runs out during the out-of-balls pop-up",
@@ -93,7 +97,8 @@ TEST_F(SummaryOpeningTest, TwoEndsThatOverlapOpenTheSummaryOnce) {
              f.UseEveryBall();
              f.Match().CheckLevelCompletion();
              return kPopUp;
-         }},
+         },
+         "TimeoverImage", false},
         {"the shot in flight at the time-out clears the board",
          [](SummaryOpeningTest& f) {
              f.SecondsUntil([&] { return f.Clock().isfinished; }, 2.0f);
@@ -101,7 +106,17 @@ TEST_F(SummaryOpeningTest, TwoEndsThatOverlapOpenTheSummaryOnce) {
              f.HitEveryPeg();
              f.Match().CheckLevelCompletion();
              return kPopUp - 0.5f;
-         }},
+         },
+         "GameCompletedOverlay", true},
+        {"the last ball leaves after the time-out",
+         [](SummaryOpeningTest& f) {
+             f.SecondsUntil([&] { return f.Clock().isfinished; }, 2.0f);
+             f.Seconds(0.5f);
+             f.UseEveryBall();
+             f.Match().CheckLevelCompletion();
+             return kPopUp - 0.5f;
+         },
+         "OutOfBallsOverlay", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.overlap);
@@ -109,21 +124,35 @@ TEST_F(SummaryOpeningTest, TwoEndsThatOverlapOpenTheSummaryOnce) {
         BuildWithClock(1.0f);
         Frames(1);
         const float first = c.play(*this);
+        EXPECT_FALSE(Active(c.neverShown));
         EXPECT_NEAR(SecondsUntil([&] { return Opened(); }, 3.0f), first, kWithinAFrame);
+        // The ball still in play goes on scoring and ending: nothing counts now.
+        const int submitted = Summary().FinalScore;
+        const std::string shown = Match().scoreText->text;
+        Match().AddScore(500);
+        HitEveryPeg();
+        Match().CheckLevelCompletion();
         Seconds(2.5f);
-        EXPECT_TRUE(Clock().isfinished);
-        EXPECT_EQ(Lines("Game Over Animation Complete"), 2);
-        EXPECT_EQ(Lines(kSecondOpening), 1);
+        EXPECT_FALSE(Active(c.neverShown));
+        EXPECT_EQ(Clock().isfinished, c.timedOut);
+        EXPECT_EQ(Lines("Game Over Animation Complete"), 1);
+        EXPECT_EQ(Lines(kSecondOpening), 0);
+        EXPECT_EQ(Played("BestScore", "GameManager") + Played("OutOfBalls", "GameManager") +
+                      Played("TimeOver", "Timer"),
+                  1);
+        EXPECT_EQ(Match().scoreText->text, shown);
+        EXPECT_EQ(Summary().FinalScore, submitted);
     }
 }
 
 TEST_F(SummaryOpeningTest, ASummaryOpenedWhileFocusWasAwayKeepsTheClockStopped) {
     BuildWithClock(100.0f);
     Seconds(1.0f);
-    test->engine.SetFocus(false);
-    Frames(1);
     UseEveryBall();
     Match().CheckLevelCompletion();
+    // Focus goes once the end is decided: an ended match is not paused.
+    test->engine.SetFocus(false);
+    Frames(1);
     ASSERT_GT(SecondsUntil([&] { return Opened(); }, 3.0f), 0.0f);
     const float left = Clock().timeRemaining;
     test->engine.SetFocus(true);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "game/GameScripts/Ball.h"
@@ -22,7 +23,17 @@ namespace {
 using namespace pegfall;
 using testing_support::kFrame;
 
+// The extra balls the hoop has awarded so far, from the match's log lines.
+int ExtraBallsAwarded(eng::ScopedLogCapture& log) {
+    const std::string prefix = "Extra balls awarded! +";
+    int balls = 0;
+    for (const eng::LogLine& line : log->lines)
+        if (line.text.rfind(prefix, 0) == 0) balls += std::stoi(line.text.substr(prefix.size()));
+    return balls;
+}
+
 TEST(GameSceneShot, EachShotScoresItsPegsAtOneMultiplierCostsOneBallAndClearsItsPegs) {
+    eng::ScopedLogCapture log;
     testing_support::TestEngine t;
     RegisterGameScene(t.engine.scenes);
     t.engine.scenes.LoadSceneNow(game::SceneNames::Game);
@@ -56,7 +67,8 @@ TEST(GameSceneShot, EachShotScoresItsPegsAtOneMultiplierCostsOneBallAndClearsIts
             if (ball) counted = ball->GetPegsHitCount();
             return !ball;
         }, 60 * 20, kFrame));
-        EXPECT_EQ(match->ballsRemaining, 10 - shots);
+        // One ball a shot, less any the ball won through the hoop on its way.
+        EXPECT_EQ(match->ballsRemaining, 10 - shots + ExtraBallsAwarded(log));
         EXPECT_EQ(match->pegsHit - hitBefore, counted);
         const int points = match->currentScore - scoreBefore;
         EXPECT_TRUE(std::any_of(std::begin(multipliers), std::end(multipliers),

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "PhysicsTestKit.h"
 #include "engine/core/Engine.h"
 #include "engine/tween/TransformTweens.h"
@@ -55,6 +58,40 @@ TEST(CarriedColliders, ARotatingParentSwingsItsChildrenAroundIt) {
     EXPECT_EQ(hit.collider->gameObject().name, "arm");
     EXPECT_NEAR(hit.point.x, -0.1f, 1e-3f);
     EXPECT_TRUE(arm->GetComponent<BoxCollider2D>()->OverlapPoint({0, 2.4f}));
+}
+
+// Any change up the chain reaches the body: a grandparent moved, the middle
+// object turned, the peg moved under another parent; and nothing else.
+TEST(CarriedColliders, AChangeAnywhereUpTheChainMovesTheColliderAndOnlyThen) {
+    PhysicsTest p;
+    GameObject* board = p.scene->CreateGameObject("board");
+    GameObject* element = p.scene->CreateGameObject("element", &board->transform);
+    GameObject* other = p.scene->CreateGameObject("other");
+    other->transform.SetLocalPosition({0, -4, 0});
+    GameObject* peg = Peg(*p.scene, "peg", {1, 0}, 0.25f, &element->transform);
+    p.t.Frames(1);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Vec2 pegAt;
+    };
+    const std::vector<Case> cases = {
+        {"the grandparent moves", [&] { board->transform.SetLocalPosition({2, 0, 0}); }, {3, 0}},
+        {"the parent turns", [&] { element->transform.SetLocalEulerAngles({0, 0, 90}); }, {2, 1}},
+        {"an unrelated object moves", [&] { other->transform.SetLocalPosition({5, -4, 0}); }, {2, 1}},
+        {"the peg moves to another parent", [&] { peg->transform.SetParent(&other->transform, false); }, {6, -4}},
+        {"its new parent moves", [&] { other->transform.SetLocalPosition({5, -3, 0}); }, {6, -3}},
+        {"its old parent moves", [&] { element->transform.SetLocalPosition({0, 3, 0}); }, {6, -3}},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        p.t.Frames(1);
+        // The peg's circle (radius 0.25) stands around pegAt and nowhere else.
+        const auto* circle = peg->GetComponent<CircleCollider2D>();
+        EXPECT_TRUE(circle->OverlapPoint(c.pegAt + Vec2{0.2f, 0})) << c.change;
+        EXPECT_TRUE(circle->OverlapPoint(c.pegAt - Vec2{0.2f, 0})) << c.change;
+        EXPECT_FALSE(circle->OverlapPoint(c.pegAt + Vec2{0, 0.3f})) << c.change;
+    }
 }
 
 TEST(CarriedColliders, ScaleReachesTheShapes) {

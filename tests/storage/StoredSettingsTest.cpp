@@ -289,6 +289,9 @@ TEST_F(StoredSettingsTest, BrokenFilesAreSetAsideAndDefaultsUsed) {
          "the entry \"a\" is not a float"},
         {"string as a number", R"({"version": 1, "values": {"a": {"kind": "string", "value": 3}}})",
          "the entry \"a\" is not a string"},
+        // The parser would stop at the NUL and take the file for good.
+        {"bytes after a NUL", good + std::string("\0{\"junk\": 1}", 12), "it holds a NUL byte"},
+        {"larger than the limit", good + std::string(StoredSettings::maxFileBytes, ' '), "it is larger than 1 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,11 +335,11 @@ TEST_F(StoredSettingsTest, ASetAsideFileIsNeverOverwritten) {
 }
 
 TEST_F(StoredSettingsTest, AnUnreadableFileIsSetAside) {
-    // A folder where the file should be: it opens but cannot be read.
+    // A folder where the file should be: it is not read at all.
     std::filesystem::create_directory(File());
     eng::ScopedLogCapture capture;
     StoredSettings settings(folder.path);
-    EXPECT_TRUE(capture->Contains(ExpectedWarning("Is a directory", Corrupt()), eng::LogLevel::Warning));
+    EXPECT_TRUE(capture->Contains(ExpectedWarning("it is a folder, not a file", Corrupt()), eng::LogLevel::Warning));
     EXPECT_TRUE(std::filesystem::is_directory(Corrupt()));
     settings.SetInt("a", 1);
     EXPECT_TRUE(settings.Save());

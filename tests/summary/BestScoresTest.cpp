@@ -80,7 +80,7 @@ TEST_P(BestScoresTest, LoadsComparesStoresAndShows) {
     const bool warned = !sink->Starting("The stored LastSavedDate", eng::LogLevel::Warning).empty();
     EXPECT_EQ(warned, c.dateWarning);
     EXPECT_EQ(summary->bestScoreToday, c.todayAtStart);
-    EXPECT_EQ(settings().GetInt(ScoreScreen::BestScoreTodayKey, -1), c.dateRewrittenAtStart ? 0 : c.stored->today);
+    EXPECT_EQ(settings().GetInt(ScoreScreen::BestScoreTodayKey, -1), c.todayAtStart);
     const std::string dateAtStart = settings().GetString(ScoreScreen::LastSavedDateKey);
     EXPECT_EQ(dateAtStart, c.dateRewrittenAtStart ? InCulture(kToday) : dateBefore);
     // The all-time best is never touched by the scene start.
@@ -125,11 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "0", "900", 0, 900},
         BestCase{"ClockPutBack", StoredBest{800, 900, kTomorrow}, 800, false, false, 770, false, false,
                  "800", "900", 800, 900},
-        BestCase{"UnreadableDate", StoredBest{800, 900, {}, "en-US", "sometime last week"}, 0, true, true, 770,
-                 true, false, "770", "900", 770, 900},
-        BestCase{"DateWrittenUnderAnotherCulture",
-                 StoredBest{800, 900, kEarlierToday, "de-DE"}, 0, true,
-                 true, 770, true, false, "770", "900", 770, 900}),
+        // A date no culture reads never costs the player a best: both stand,
+        // and the date is written again in the current culture.
+        BestCase{"UnreadableDate", StoredBest{800, 900, {}, "en-US", "sometime last week"}, 800, true, true, 770,
+                 false, false, "800", "900", 800, 900},
+        BestCase{"DateWrittenUnderAnotherCultureNotNamed",
+                 StoredBest{800, 900, kEarlierToday, "de-DE"}, 800, true,
+                 true, 770, false, false, "800", "900", 800, 900}),
     [](const ::testing::TestParamInfo<BestCase>& info) { return std::string(info.param.name); });
 
 // The day's best is written under the current culture and read back with
@@ -150,4 +152,118 @@ TEST_F(SummaryFixture, TheSavedDateReadsBackInItsOwnCulture) {
     EXPECT_EQ(summary->BestDailyscoretext->text, "12.345");
 }
 
+// A date written under one culture and read under another: the culture
+// stored beside it reads it, so the day's best survives a change of language
+// (and a date from an earlier day still starts a new one).
+struct CultureChange {
+    const char* writer;
+    const char* reader;
+    eng::DateTime stored;
+    int todayAtStart;
+};
+
+void PrintTo(const CultureChange& c, std::ostream* os) { *os << c.writer << " to " << c.reader; }
+
+class CultureChangeTest : public SummaryFixture, public ::testing::WithParamInterface<CultureChange> {};
+
+TEST_P(CultureChangeTest, TheWritersCultureReadsTheDate) {
+    const CultureChange& c = GetParam();
+    settings().SetInt(ScoreScreen::BestScoreTodayKey, 1000);
+    settings().SetInt(ScoreScreen::BestScoreAllTimeKey, 1500);
+    settings().SetString(ScoreScreen::LastSavedDateKey, eng::Culture::FindOrDefault(c.writer).FormatDateTime(c.stored));
+    settings().SetString(ScoreScreen::LastSavedDateCultureKey, c.writer);
+    ASSERT_TRUE(settings().Save());
+    eng::ScopedCulture reader(c.reader);
+    Build();
+    EXPECT_EQ(summary->bestScoreToday, c.todayAtStart);
+    EXPECT_EQ(summary->bestScoreAllTime, 1500);
+    EXPECT_TRUE(sink->Starting("The stored LastSavedDate", eng::LogLevel::Warning).empty());
+    // A new day writes the date in the reader's culture, and says which.
+    if (c.todayAtStart == 0) {
+        EXPECT_EQ(settings().GetString(ScoreScreen::LastSavedDateKey), eng::Culture::Current().FormatDateTime(kToday));
+        EXPECT_EQ(settings().GetString(ScoreScreen::LastSavedDateCultureKey), eng::Culture::Current().Name());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cultures, CultureChangeTest,
+                         ::testing::Values(CultureChange{"en-US", "de-DE", kEarlierToday, 1000},
+                                           CultureChange{"de-DE", "en-US", kEarlierToday, 1000},
+                                           CultureChange{"en-US", "fr-FR", kEarlierToday, 1000},
+                                           CultureChange{"fr-FR", "hi-IN", kEarlierToday, 1000},
+                                           CultureChange{"ar-EG", "en-US", kEarlierToday, 1000},
+                                           CultureChange{"ja-JP", "de-DE", kEarlierToday, 1000},
+                                           CultureChange{"en-GB", "en-US", kEarlierToday, 1000},
+                                           CultureChange{"de-DE", "en-US", kYesterday, 0},
+                                           CultureChange{"en-US", "ar-EG", kYesterday, 0}));
+
+// Texts no stored culture reads: the invariant form still does; anything
+// else keeps the bests, with a warning, and is written again. A date of ten
+// million digits is refused at once instead of stalling the scene start.
+struct OddDate {
+    const char* name;
+    std::string text;
+    const char* writer;
+    int todayAtStart;
+    bool warned;
+};
+
+void PrintTo(const OddDate& c, std::ostream* os) { *os << c.name; }
+
+class OddDateTest : public SummaryFixture, public ::testing::WithParamInterface<OddDate> {};
+
+TEST_P(OddDateTest, NoReadingCostsABest) {
+    const OddDate& c = GetParam();
+    settings().SetInt(ScoreScreen::BestScoreTodayKey, 1000);
+    settings().SetString(ScoreScreen::LastSavedDateKey, c.text);
+    settings().SetString(ScoreScreen::LastSavedDateCultureKey, c.writer);
+    Build();
+    EXPECT_EQ(summary->bestScoreToday, c.todayAtStart);
+    EXPECT_EQ(settings().GetInt(ScoreScreen::BestScoreTodayKey, -1), c.todayAtStart);
+    EXPECT_EQ(!sink->Starting("The stored LastSavedDate", eng::LogLevel::Warning).empty(), c.warned);
+    EXPECT_EQ(settings().GetString(ScoreScreen::LastSavedDateKey),
+              c.warned || c.todayAtStart == 0 ? InCulture(kToday) : c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, OddDateTest,
+    ::testing::Values(OddDate{"Invariant", eng::DateTime{2026, 12, 23, 7, 0, 0}.InvariantText(), "", 1000, false},
+                      OddDate{"InvariantYesterday", eng::DateTime{2026, 12, 22, 9, 0, 0}.InvariantText(), "xx-NOPE", 0,
+                              false},
+                      OddDate{"Damaged", "23.12.20", "de-DE", 1000, true},
+                      OddDate{"TenMillionDigits", std::string(10'000'000, '7'), "en-US", 1000, true},
+                      OddDate{"Empty", "", "", 1000, true}),
+    [](const ::testing::TestParamInfo<OddDate>& info) { return std::string(info.param.name); });
+
 }  // namespace
+
+namespace summary_test {
+namespace {
+
+using pegfall::ScoreScreen;
+
+// A program closed right after its match keeps the new bests: they are on
+// disk the moment the summary takes the score, before its reveal ends, and
+// the reveal's own update shows them as new without counting them twice.
+TEST_F(SummaryFixture, NewBestsAreOnDiskTheMomentTheSummaryTakesTheScore) {
+    settings().SetInt(ScoreScreen::BestScoreTodayKey, 100);
+    settings().SetInt(ScoreScreen::BestScoreAllTimeKey, 200);
+    ASSERT_TRUE(settings().Save());
+    Build();
+    EndMatchWith(0.0f, 450, 1);
+    summary->ShowScore();
+    ASSERT_EQ(summary->FinalScore, 550);
+    {
+        const eng::StoredSettings onDisk(t.dataFolder.path);
+        EXPECT_EQ(onDisk.GetInt(ScoreScreen::BestScoreTodayKey, -1), 550);
+        EXPECT_EQ(onDisk.GetInt(ScoreScreen::BestScoreAllTimeKey, -1), 550);
+    }
+    // The reveal plays to its end: both badges show, the values stay.
+    t.Seconds(12.0f);
+    ASSERT_EQ(summary->currentScore, 550);
+    EXPECT_TRUE(summary->newtoday->activeSelf());
+    EXPECT_TRUE(summary->newalltime->activeSelf());
+    EXPECT_EQ(summary->bestAlltimescoretext->text, "550");
+}
+
+}  // namespace
+}  // namespace summary_test

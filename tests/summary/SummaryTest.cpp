@@ -200,8 +200,8 @@ TEST_F(SummaryFixture, ASecondShowScoreLeavesTheFirstInCharge) {
     EXPECT_EQ(platform->SubmissionsMade(), 1);
 }
 
-// Two ends of one match that overlap both end in ShowScore: one summary
-// opens, at the first, and one score is submitted.
+// Two ends of one match that overlap: the first decides, one summary opens
+// and one score is submitted; the second starts nothing.
 struct Overlap {
     const char* name;
     // Time on the clock when the match is set up.
@@ -209,7 +209,8 @@ struct Overlap {
     // When the last ball leaves play (the match object then finds no balls left).
     float lastBallAt;
     double firstAt;
-    double secondAt;
+    // Whether the clock's time-out was the end decided first.
+    bool timedOut;
 };
 
 void PrintTo(const Overlap& c, std::ostream* os) { *os << c.name; }
@@ -228,14 +229,14 @@ TEST_P(OverlapTest, OneSummaryOneSubmission) {
     match->CheckLevelCompletion();
     t.Seconds(4.0f);
 
-    EXPECT_EQ(sink->Starting("Time has run out!", eng::LogLevel::Info).size(), 1u);
+    // The second end starts nothing: no time-over pop-up after the out-of-balls one.
+    EXPECT_EQ(sink->Starting("Time has run out!", eng::LogLevel::Info).size(), c.timedOut ? 1u : 0u);
     const auto sent = sink->Starting("Sending Score to Vyrex is : ", eng::LogLevel::Info);
     const auto again = sink->Starting("ShowScore called again", eng::LogLevel::Info);
     ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.size(), 0u);
     // Within a few frames: the clock notices its end on the frame after it reaches 0.
     EXPECT_NEAR(sent[0].time - begun, c.firstAt, 3 * kFrame);
-    EXPECT_NEAR(again[0].time - begun, c.secondAt, 3 * kFrame);
     // Both ends come after the time ran out or with it stopped: no time bonus.
     EXPECT_EQ(summary->FinalScore, 450);
     EXPECT_EQ(platform->SubmissionsMade(), 1);
@@ -243,8 +244,8 @@ TEST_P(OverlapTest, OneSummaryOneSubmission) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, OverlapTest,
-    ::testing::Values(Overlap{"TheClockRunsOutDuringTheOutOfBallsPopUp", 1.0f, 0.0f, 1.9, 2.9},
-                      Overlap{"TheLastBallLeavesDuringTheTimeOverPopUp", 0.5f, 1.0f, 2.4, 2.9}),
+    ::testing::Values(Overlap{"TheClockRunsOutDuringTheOutOfBallsPopUp", 1.0f, 0.0f, 1.9, false},
+                      Overlap{"TheLastBallLeavesDuringTheTimeOverPopUp", 0.5f, 1.0f, 2.4, true}),
     [](const ::testing::TestParamInfo<Overlap>& info) { return std::string(info.param.name); });
 
 TEST_F(SummaryFixture, TheMusicFadeMarksTheMatchDone) {
@@ -384,15 +385,16 @@ TEST_P(SkipTest, ATapShowsTheFinalFiguresAndLeavesTheSubmissionAndTheLogAlone) {
     EXPECT_EQ(summary->bestalltime->transform.localScale().x, 1.0f);
     EXPECT_EQ(summary->timesscoretext->transform().localPosition().y, summary->timescoretexttargetpos.y);
     EXPECT_EQ(sink->Starting("Sending Score to Vyrex is : 770", eng::LogLevel::Info).size(), 1u);
-    // The same lines in the same order.
+    // The same lines in the same order (the board's own elements, which log
+    // as they start, are the board's and not the summary's).
     std::vector<std::string> lines;
-    for (size_t i = before; i < sink->entries.size(); ++i) lines.push_back(sink->entries[i].text);
+    for (size_t i = before; i < sink->entries.size(); ++i)
+        if (sink->entries[i].text.rfind("Started ", 0) != 0) lines.push_back(sink->entries[i].text);
     const std::vector<std::string> expected = {
-        "Sending Score to Vyrex is : 770",       "The local platform recorded the score 770 for match 1",
-        "Success",                               "The replay of match 1 ended",
-        "Started PingPong movement: -1.2 <-> 1.2", "Started PingPong movement: -1.5 <-> 1.5",
-        "Started PingPong movement: -0.7 <-> 0.7", "Started PingPong movement: -1.5 <-> 1.5",
-        "Started PingPong movement: -1.2 <-> 1.2",
+        "Sending Score to Vyrex is : 770",
+        "The local platform recorded the score 770 for match 1",
+        "Success",
+        "The replay of match 1 ended",
     };
     EXPECT_EQ(lines, expected);
 }

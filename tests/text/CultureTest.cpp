@@ -126,7 +126,17 @@ struct NumberCase {
     int decimals;
     std::string grouped;  // N<decimals>
     std::string fixed;    // F<decimals>
+    // The grouped form in newer culture data, where it changed (empty: unchanged).
+    // Browsers carry their own, newer, data than the system's ICU.
+    std::string groupedInNewerData = {};
 };
+
+// The grouped text is the expected one, or the newer data's form where given.
+testing::AssertionResult GroupedAs(const NumberCase& c, const std::string& text) {
+    if (text == c.grouped || (!c.groupedInNewerData.empty() && text == c.groupedInNewerData))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << '"' << text << "\" is not \"" << c.grouped << '"';
+}
 
 TEST(Culture, GroupedAndFixedNumbers) {
     const std::string nnbsp = kNarrowNoBreakSpace;
@@ -153,7 +163,8 @@ TEST(Culture, GroupedAndFixedNumbers) {
         {"hi-IN", 1234567, 0, "12,34,567", "1234567"},
         {"hi-IN", 12345, 0, "12,345", "12345"},
         {"hi-IN", 123456789, 0, "12,34,56,789", "123456789"},
-        {"de-CH", 1234567, 0, "1\xE2\x80\x99" "234\xE2\x80\x99" "567", "1234567"},
+        // CLDR 44 changed Swiss German grouping from U+2019 to an ASCII apostrophe.
+        {"de-CH", 1234567, 0, "1\xE2\x80\x99" "234\xE2\x80\x99" "567", "1234567", "1'234'567"},
         {"sv-SE", 12345, 0, "12" + kNoBreakSpace + "345", "12345"},
         // Grouping starts at 1,000 even where the culture would leave four
         // digits together, so every count-up reads the same way.
@@ -162,12 +173,12 @@ TEST(Culture, GroupedAndFixedNumbers) {
     for (const NumberCase& c : cases) {
         const Culture culture = Named(c.culture);
         SCOPED_TRACE(std::string(c.culture) + " " + std::to_string(c.value));
-        EXPECT_EQ(culture.FormatNumber(c.value, c.decimals), c.grouped);
+        EXPECT_TRUE(GroupedAs(c, culture.FormatNumber(c.value, c.decimals)));
         EXPECT_EQ(culture.FormatFixed(c.value, c.decimals), c.fixed);
         // Whole values go through the integer path too.
         if (c.value == std::floor(c.value) && c.decimals == 0) {
             const long long whole = static_cast<long long>(c.value);
-            EXPECT_EQ(culture.FormatNumber(whole), c.grouped);
+            EXPECT_TRUE(GroupedAs(c, culture.FormatNumber(whole)));
             EXPECT_EQ(culture.FormatFixed(whole), c.fixed);
         }
     }

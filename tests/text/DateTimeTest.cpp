@@ -2,7 +2,11 @@
 // writes, and that it reads back what it wrote.
 
 #include <gtest/gtest.h>
+// The browser build runs this table on its Intl, which cannot list its cultures:
+// the every-culture sweep needs ICU's list and runs natively only.
+#ifndef __EMSCRIPTEN__
 #include <unicode/locid.h>
+#endif
 
 #include <ctime>
 #include <optional>
@@ -136,6 +140,7 @@ TEST(CultureDates, TheGeneralFormIsTheShortDateThenTheLongTime) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
 TEST(CultureDates, EveryCultureReadsBackWhatItWrote) {
     // Every culture ICU knows, each with the ends of the range, a leap day,
     // both halves of the day and random moments from our own generator.
@@ -170,6 +175,8 @@ TEST(CultureDates, EveryCultureReadsBackWhatItWrote) {
     }
     EXPECT_GT(checked, 500);
 }
+
+#endif
 
 TEST(CultureDates, TextsThatAreNoMomentOfTheCultureAreRefused) {
     const Culture english = Named("en-US");

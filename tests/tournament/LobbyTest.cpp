@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "PlatformFixture.h"
 #include "engine/text/Culture.h"
+#include "game/GameScripts/BoardSet.h"
 #include "game/tournament/Lobby.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -51,6 +56,37 @@ TEST_F(LobbyTest, ATypedSeedPlaysThatBoardAndABadOneIsExplained) {
     EXPECT_EQ(platform->CurrentMatch()->seed, 0xC0FFEEu);
     eng::SharedRandom stream(0xC0FFEE);
     EXPECT_EQ(Drawer()->drawn.at(0), stream.Value());
+}
+
+// A board set with a file that did not load: no way into a match starts
+// one, the lobby says why, and no match row is written.
+TEST_F(LobbyTest, NoMatchStartsWhenABoardDidNotLoad) {
+    testing_support::TempFolder boards;
+    std::ofstream(boards.path / "1-good.json") << R"({"format": 1, "name": "Good", "pegs": [{"position": [0, 0]}]})";
+    std::ofstream(boards.path / "2-broken.json") << R"({"format": 1, "name": "Broken", "pegs": [{"position": [0, 0]}],)";
+    testing_support::ScopedEnvironment environment;
+    environment.Set("PEGFALL_BOARD_DIR", boards.path.string());
+    ASSERT_FALSE(pegfall::GameBoards().Usable());
+
+    const std::string why = lobby->BoardsProblem();
+    EXPECT_EQ(why.rfind("No match can start: the boards did not load (Board file 2-broken.json, at line 1", 0), 0u)
+        << why;
+    const LobbyRow row{1, "", "2A", "-", "Submitted", 0x2Au};
+    const std::function<bool()> ways[] = {
+        [&] { return lobby->StartNewMatch() != 0; },
+        [&] { return lobby->PlaySeed("2A"); },
+        [&] { return lobby->PlayAgain(row); },
+    };
+    for (const auto& way : ways) {
+        EXPECT_FALSE(way());
+        EXPECT_EQ(lobby->Message(), why);
+        // The platform itself refuses too, whoever asks.
+        platform->StartMatch(0x2A);
+        Frames(2);
+        EXPECT_FALSE(platform->InMatch());
+        EXPECT_EQ(ActiveScene(), game::SceneNames::StartMenu);
+    }
+    EXPECT_TRUE(lobby->History().empty());
 }
 
 TEST_F(LobbyTest, HistoryRowsShowDateSeedScoreAndStateInTheCulture) {
@@ -130,7 +166,7 @@ TEST_F(LobbyTest, UnusableRecordsAreExplainedAboveTheHistory) {
     lobby = std::make_unique<Lobby>(*platform);
     EXPECT_TRUE(lobby->History().empty());
     EXPECT_EQ(lobby->RecordsProblem(),
-              "Match records cannot be used (cannot open the file: unable to open database file). Matches still "
+              "Match records cannot be used (the records file is a folder, not a file). Matches still "
               "play; scores are kept once they can be.");
 }
 

@@ -1,6 +1,6 @@
 // The match records against real SQLite files in a temporary folder: the
 // versioned schema and its migration from an older file, a newer file left
-// alone, a file that is not a database set aside, persistence across runs,
+// alone, a file that is not a database or is damaged set aside, persistence across runs,
 // and text that would break pasted SQL stored as it is.
 
 #include <gtest/gtest.h>
@@ -136,6 +136,48 @@ TEST_F(MatchStoreTest, AFileThatIsNotADatabaseIsSetAsideAndAFreshOneStarted) {
     EXPECT_TRUE(tournament_test::HasLineStarting(*log, eng::LogLevel::Warning,
                                                  "Match records " + File().string() + " are not a database ("));
     EXPECT_EQ(store.FileSchemaVersion(), MatchStore::schemaVersion);
+}
+
+// Random bytes over a page of a real records file: the file is a database
+// that fails its integrity check. It is set aside like any damaged file, the
+// player's name is kept in the fresh one, and that holds at the next launch.
+TEST_F(MatchStoreTest, ARecordsFileThatFailsItsIntegrityCheckIsSetAsideAndThePlayerKept) {
+    {
+        MatchStore store(File());
+        ASSERT_TRUE(store.SavePlayer({1, "Ada", 0.5f, 0.25f}));
+    }
+    // Enough matches for the file to span several pages, in one statement.
+    RunSql(File(),
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+           "INSERT INTO matches (seed, board, started, player) "
+           "SELECT i, printf('Board %d %.40c', i, 'b'), '2026-12-23 10:00:00', 'Ada' FROM n;");
+    std::string bytes = ReadText(File());
+    ASSERT_GT(bytes.size(), 3u * 4096u);
+    // Page 3 holds the matches table's first leaf (page 2 the player's).
+    uint32_t noise = 12345;
+    for (size_t i = 2 * 4096; i < 3 * 4096; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(noise >> 24);
+    }
+    WriteText(File(), bytes);
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch == 0 ? "the launch that finds the damage" : "the next launch");
+        eng::ScopedLogCapture log;
+        MatchStore store(File());
+        ASSERT_TRUE(store.Open()) << store.LastError();
+        const std::optional<StoredPlayer> player = store.LoadPlayer();
+        ASSERT_TRUE(player.has_value());
+        EXPECT_EQ(player->name, "Ada");
+        EXPECT_EQ(player->musicVolume, 0.5f);
+        std::filesystem::path aside = File();
+        aside += ".corrupt";
+        EXPECT_EQ(ReadText(aside), bytes);
+        EXPECT_EQ(tournament_test::HasLineStarting(*log, eng::LogLevel::Warning,
+                                                   "Match records " + File().string() + " are damaged ("),
+                  launch == 0);
+        EXPECT_TRUE(store.RecentMatches(10).empty());
+    }
 }
 
 TEST_F(MatchStoreTest, TextIsBoundNotPasted) {

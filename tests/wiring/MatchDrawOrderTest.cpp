@@ -58,8 +58,8 @@ Drawn PlayFirstFrames(uint64_t seed) {
 
 TEST(MatchDrawOrder, TheBoardDrawsFirstAndTheDealAfterIt) {
     const Drawn drawn = PlayFirstFrames(0x2A);
-    // With the nine authored boards; a board added or removed moves this pin.
-    EXPECT_EQ(drawn.board, "Layout_5_Sliders");
+    // With the twenty authored boards; a board added or removed moves this pin.
+    EXPECT_EQ(drawn.board, "Layout_12_Ferris Wheel");
     EXPECT_EQ(drawn.deal, (std::vector<int>{1, 6, 2, 10, 4}));
 
     // The same from the stream itself: the board's index is the first value,

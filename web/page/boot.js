@@ -1,0 +1,156 @@
+// The page's side of the game (loaded before pegfall.js): mounts the saved data from
+// the browser's IndexedDB and writes every change back, keeps the canvas at the
+// viewport's size, reports the page being hidden, starts sound on the first touch, and
+// offers the fullscreen button. With ?tools in the address the game does not start and
+// window.pegfall runs the command-line tools instead (the tests use it).
+(function () {
+  'use strict';
+  var DATA = '/data';
+  var params = new URLSearchParams(window.location.search);
+  var toolsOnly = params.has('tools');
+  var status = document.getElementById('status');
+  var canvas = document.getElementById('canvas');
+  var fullscreen = document.getElementById('fullscreen');
+
+  // Saving: the game writes a file whole and renames it into place; the browser's copy
+  // follows right after, a snapshot taken between two frames, so it always holds a whole
+  // file, old or new.
+  var syncing = false;
+  var again = false;
+  var waiters = [];
+  function persist() {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.error('pegfall: saving to the browser storage failed: ' + err);
+      if (again) { again = false; persist(); return; }
+      var done = waiters; waiters = [];
+      done.forEach(function (w) { w(); });
+    });
+  }
+  var scheduled = false;
+  function schedulePersist() {
+    if (scheduled) return;
+    scheduled = true;
+    setTimeout(function () { scheduled = false; persist(); }, 0);
+  }
+  function underData(path) { return typeof path === 'string' && (path === DATA || path.indexOf(DATA + '/') === 0); }
+  function watchWrites() {
+    var rename = FS.rename, close = FS.close, unlink = FS.unlink;
+    FS.rename = function (from, to) { var r = rename.apply(FS, arguments); if (underData(to)) schedulePersist(); return r; };
+    FS.unlink = function (path) { var r = unlink.apply(FS, arguments); if (underData(path)) schedulePersist(); return r; };
+    FS.close = function (stream) {
+      var written = stream && (stream.flags & 3) !== 0 && underData(stream.path);
+      var r = close.apply(FS, arguments);
+      if (written) schedulePersist();
+      return r;
+    };
+  }
+
+  var captured = null;
+  function print(text) { if (captured) captured.push(text); console.log(text); }
+  function printErr(text) { if (captured) captured.push(text); console.warn(text); }
+
+  var Module = window.Module = {
+    canvas: canvas,
+    noInitialRun: true,
+    print: print,
+    printErr: printErr,
+    preRun: [function () {
+      FS.mkdir(DATA);
+      FS.mount(IDBFS, {}, DATA);
+      addRunDependency('pegfall-saved-data');
+      FS.syncfs(true, function (err) {
+        if (err) console.error('pegfall: the saved data could not be read: ' + err);
+        watchWrites();
+        removeRunDependency('pegfall-saved-data');
+      });
+    }],
+    onRuntimeInitialized: function () {
+      if (toolsOnly) { status.textContent = 'Tools ready'; window.pegfall.ready = true; return; }
+      var args = ['play-web', '--data-dir', DATA];
+      if (params.get('culture')) args.push('--culture', params.get('culture'));
+      Module.callMain(args);
+    },
+    onGameStarted: function () {
+      status.style.display = 'none';
+      window.addEventListener('resize', resize);
+      resize();
+      document.addEventListener('visibilitychange', function () {
+        Module._pegfall_web_visible(document.hidden ? 0 : 1);
+        if (document.hidden) persist();
+      });
+      window.addEventListener('pagehide', persist);
+      (function waitForFirstFrame() {
+        if (Module._pegfall_web_frames() > 0) { window.pegfall.firstFrameMs = performance.now(); return; }
+        requestAnimationFrame(waitForFirstFrame);
+      })();
+      window.pegfall.ready = true;
+    },
+  };
+
+  function resize() {
+    Module._pegfall_web_resize(Math.max(1, Math.floor(window.innerWidth)), Math.max(1, Math.floor(window.innerHeight)));
+  }
+
+  // Browsers hold sound back until the player touches the page: the first touch (or
+  // click or key) lets it start.
+  function startSound() {
+    var sdl = Module.SDL2;
+    var context = sdl && sdl.audioContext;
+    if (context && context.state === 'suspended') context.resume();
+    if (context && context.state === 'running') {
+      ['pointerdown', 'touchstart', 'keydown'].forEach(function (type) { window.removeEventListener(type, startSound, true); });
+    }
+  }
+  ['pointerdown', 'touchstart', 'keydown'].forEach(function (type) { window.addEventListener(type, startSound, true); });
+
+  function showFullscreenButton() {
+    var element = document.documentElement;
+    var can = element.requestFullscreen || element.webkitRequestFullscreen;
+    fullscreen.hidden = !can || !!(document.fullscreenElement || document.webkitFullscreenElement);
+  }
+  fullscreen.addEventListener('click', function () {
+    var element = document.documentElement;
+    var request = element.requestFullscreen || element.webkitRequestFullscreen;
+    if (request) {
+      var asked = request.call(element, { navigationUI: 'hide' });
+      if (asked && asked.then) {
+        asked.then(function () {
+          if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(function () {});
+        }).catch(function () {});
+      }
+    }
+  });
+  document.addEventListener('fullscreenchange', showFullscreenButton);
+  document.addEventListener('webkitfullscreenchange', showFullscreenButton);
+  showFullscreenButton();
+
+  // Installable and playable offline.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(function (err) { console.warn('pegfall: no offline copy: ' + err); });
+  }
+
+  window.pegfall = {
+    ready: false,
+    firstFrameMs: null,
+    // Runs one command of the pegfall program (verify, simulate, play --headless, ...)
+    // and gives its exit code and printed lines.
+    run: function (args) {
+      captured = [];
+      var code = Module.callMain(args);
+      var lines = captured;
+      captured = null;
+      return { code: code, lines: lines };
+    },
+    writeFile: function (path, text) { FS.writeFile(path, text); },
+    readFile: function (path) { return FS.readFile(path, { encoding: 'utf8' }); },
+    exists: function (path) { try { FS.stat(path); return true; } catch (e) { return false; } },
+    // Resolves once every change so far is in the browser's storage.
+    saved: function () { return new Promise(function (resolve) { waiters.push(resolve); persist(); }); },
+    frames: function () { return Module._pegfall_web_frames(); },
+    time: function () { return Module._pegfall_web_time(); },
+    frameWork: function () { return { count: Module._pegfall_web_frame_work_count(), p99: Module._pegfall_web_frame_work_p99() }; },
+  };
+})();

@@ -1,0 +1,182 @@
+// The browser's entry point. The page (web/page/pegfall.js) mounts the persistent data
+// folder and then calls main:
+//   main("play-web", "--data-dir", "/data" [, "--culture", TAG])
+//       the game in the page's canvas, one frame per animation frame of the browser;
+//   main(any other command)
+//       the command-line tools (verify, simulate, export-replay, play --headless) on the
+//       browser's file system, exactly as natively: the page's test hooks use them.
+//
+// The page reports what only it sees through the exported functions below: the
+// viewport's size in CSS pixels and the page being hidden or shown.
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Cli.h"
+#include "app/PlatformCheck.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/SdlInputSource.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SdlRenderBackend.h"
+#include "engine/storage/StoredSettings.h"
+#include "engine/text/Culture.h"
+#include "game/scenes/SceneNames.h"
+#include "game/scenes/Scenes.h"
+#include "game/tournament/LocalPlatform.h"
+
+extern "C" void pegfall_web_link_sdl_support();
+
+namespace {
+
+// Everything one running game needs between animation frames. The window outlives
+// the engine (the engine's services draw into it).
+struct WebGame {
+    std::unique_ptr<eng::Window> window;
+    std::unique_ptr<eng::Engine> engine;
+    eng::FramePacer pacer;
+    // Milliseconds of work of each frame (the engine's frame, drawing included),
+    // for the page's figures.
+    std::vector<float> frameWork;
+};
+
+WebGame* gGame = nullptr;
+
+void Frame() {
+    eng::Engine& engine = *gGame->engine;
+    // The browser paces the frames (one per display refresh); the pacer only measures.
+    const float frameTime = gGame->pacer.NextFrame(0.0);
+    const double begin = emscripten_get_now();
+    engine.Frame(frameTime);
+    std::vector<float>& work = gGame->frameWork;
+    // The latest few minutes of frames are kept, not a whole session's.
+    if (work.size() >= 20000) work.erase(work.begin(), work.begin() + 10000);
+    work.push_back(static_cast<float>(emscripten_get_now() - begin));
+}
+
+int StartGame(const std::vector<std::string>& args) {
+    pegfall_web_link_sdl_support();
+    std::string dataDir = "/data";
+    std::string culture;
+    for (size_t i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--data-dir") dataDir = args[i + 1];
+        if (args[i] == "--culture") culture = args[i + 1];
+    }
+    if (!culture.empty()) {
+        if (std::optional<eng::Culture> found = eng::Culture::Find(culture)) eng::Culture::SetCurrent(*found);
+    }
+
+    // A touch reaches the game as a touch only: SDL's extra mouse press for it would
+    // be a second press. (A desktop browser's mouse still comes as the mouse.)
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    auto game = std::make_unique<WebGame>();
+    eng::WindowDef def;
+    def.width = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerWidth)); });
+    def.height = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerHeight)); });
+    std::string error;
+    game->window = eng::Window::Open(def, &error);
+    if (!game->window) {
+        std::fprintf(stderr, "pegfall: cannot open the game's canvas: %s\n", error.c_str());
+        return 1;
+    }
+    game->engine = std::make_unique<eng::Engine>();
+    eng::Engine& engine = *game->engine;
+    std::error_code ignored;
+    std::filesystem::create_directories(dataDir, ignored);
+    eng::StoredSettings::Install(engine, dataDir);
+    eng::Input& input = engine.Service<eng::Input>();
+    eng::Renderer& renderer = engine.Service<eng::Renderer>();
+    std::unique_ptr<eng::SdlRenderBackend> backend = eng::SdlRenderBackend::ForWindow(game->window->sdlWindow(), true);
+    if (!backend) {
+        std::fprintf(stderr, "pegfall: cannot draw into the canvas\n");
+        return 1;
+    }
+    renderer.SetBackend(std::move(backend));
+    engine.Service<eng::Application>().UseSystemHandler(true);
+    engine.Service<eng::AudioEngine>().OpenDevice();
+    engine.Service<eng::HapticEngine>().OpenDevice();
+    input.SetSource(std::make_unique<eng::SdlInputSource>(game->window->sdlWindow(), game->window->points(),
+                                                          game->window->pixels()));
+    pegfall::LocalPlatformDef platform;
+    platform.dataFolder = dataDir;
+    pegfall::LocalPlatform::Install(engine, std::move(platform));
+    pegfall::RegisterScenes(engine.scenes);
+    app::RegisterPlatformCheck(engine.scenes);
+    engine.scenes.LoadSceneNow(game::SceneNames::StartMenu);
+    eng::Log::Info("Canvas {0} x {1} points, {2} x {3} pixels", game->window->points().x, game->window->points().y,
+                   game->window->pixels().x, game->window->pixels().y);
+
+    gGame = game.release();
+    EM_ASM({ if (Module.onGameStarted) Module.onGameStarted(); });
+    // Returns to the browser; Frame runs on every animation frame from now on.
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}
+
+void PushWindowEvent(SDL_WindowEventID id, int data1, int data2) {
+    if (!gGame) return;
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = id;
+    event.window.windowID = SDL_GetWindowID(gGame->window->sdlWindow());
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The viewport changed size (CSS pixels): the canvas follows, at the device's pixel ratio.
+EMSCRIPTEN_KEEPALIVE void pegfall_web_resize(int width, int height) {
+    if (!gGame || width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(gGame->window->sdlWindow(), width, height);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSizeInPixels(gGame->window->sdlWindow(), &w, &h);
+    PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, w, h);
+}
+
+// The page was hidden (another tab, the phone's home screen) or shown again: the game
+// sees it as the window losing or gaining focus, so a match pauses.
+EMSCRIPTEN_KEEPALIVE void pegfall_web_visible(int visible) {
+    PushWindowEvent(visible ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST, 0, 0);
+}
+
+// Frames played so far (the page's tests wait on it).
+EMSCRIPTEN_KEEPALIVE double pegfall_web_frames() { return gGame ? static_cast<double>(gGame->engine->time.frameCount) : 0.0; }
+
+// The game's unscaled clock in seconds (the tests pace their touches by it).
+EMSCRIPTEN_KEEPALIVE double pegfall_web_time() { return gGame ? gGame->engine->time.unscaledTime : 0.0; }
+
+// How many frames were timed, and the 99th percentile of their work in milliseconds.
+EMSCRIPTEN_KEEPALIVE double pegfall_web_frame_work_count() { return gGame ? static_cast<double>(gGame->frameWork.size()) : 0.0; }
+EMSCRIPTEN_KEEPALIVE double pegfall_web_frame_work_p99() {
+    if (!gGame || gGame->frameWork.empty()) return 0.0;
+    std::vector<float> sorted = gGame->frameWork;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[(sorted.size() - 1) * 99 / 100];
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "play-web") return StartGame(args);
+    return app::Run(args);
+}
