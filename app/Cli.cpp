@@ -10,6 +10,7 @@
 #include "game/GameScripts/BoardSet.h"
 
 #include "app/OnlineBotCommand.h"
+#include "app/Pictures.h"
 #include "app/Play.h"
 #include "app/RenderBoard.h"
 #include "app/ReplayCommands.h"
@@ -24,6 +25,7 @@ constexpr const char* kUsage =
     "  play                 open the game in a window (the default)\n"
     "  render-board FILE... draw boards headless as the game shows them\n"
     "  verify, replay, export-replay, simulate: see the replay commands below\n"
+    "  film, contact-sheet, animate: see the picture commands below\n"
     "\n"
     "options:\n"
     "  --data-dir DIR       keep settings and match records in DIR\n"
@@ -106,6 +108,7 @@ int Run(const std::vector<std::string>& given) {
             std::fputs(kPlayOptionsUsage, stdout);
             std::fputs(kRenderBoardUsage, stdout);
             std::fputs(kReplayCommandsUsage, stdout);
+            std::fputs(kPicturesUsage, stdout);
             std::fputs(kOnlineBotUsage, stdout);
             return 0;
         }
@@ -128,7 +131,8 @@ int Run(const std::vector<std::string>& given) {
     if (command == "render-board") return RunRenderBoard({args.begin() + 1, args.end()});
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     if (command == "export-replay") return RunExportReplay(rest, general.dataDir);
-    const bool playsMatches = command == "verify" || command == "replay" || command == "simulate" || command == "online-bot";
+    const bool playsMatches = command == "verify" || command == "replay" || command == "simulate" ||
+                              command == "online-bot" || command == "film";
     // A match needs every board: a broken set is refused before anything
     // plays. These commands print their own results, so the reading's log
     // lines stay off the terminal; a problem is printed below.
@@ -142,6 +146,9 @@ int Run(const std::vector<std::string>& given) {
     if (command == "replay") return RunReplayWindow(rest);
     if (command == "simulate") return RunSimulate(rest, general.dataDir);
     if (command == "online-bot") return RunOnlineBotCommand(rest, general.dataDir);
+    if (command == "film") return RunFilm(rest);
+    if (command == "contact-sheet") return RunContactSheet(rest);
+    if (command == "animate") return RunAnimate(rest);
     if (command != "play") return Usage("unknown command '" + command + "'");
     PlayOptions play;
     play.dataDir = general.dataDir;

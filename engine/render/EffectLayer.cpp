@@ -180,13 +180,18 @@ void EffectLayer::DrawTexts(DrawContext& context, double time) const {
         const float t = static_cast<float>(time - text.start) / std::max(def.seconds, 1e-3f);
         if (t >= 1.0f) continue;
         const Vec3 world{def.position.x, def.position.y + def.rise * OutCubic(t), def.position.z};
-        const Vec3 screen = context.view.WorldToScreenPoint(world);
+        Vec3 screen = context.view.WorldToScreenPoint(world);
         const float ppu = context.view.PixelsPerUnitAt(screen.z);
         // Pops in a little larger, then holds; fades over the last third.
         const float pop = 1.0f + 0.35f * std::max(0.0f, 1.0f - t * 6.0f);
         const float alpha = t < 0.66f ? 1.0f : 1.0f - (t - 0.66f) / 0.34f;
         TextCommand command;
         command.fontSize = def.size * ppu * pop;
+        if (def.keepOnScreen) {
+            const float half = 0.31f * command.fontSize * static_cast<float>(def.text.size()) + 4.0f;
+            const float width = context.list.screenSize.x;
+            if (2.0f * half < width) screen.x = Clamp(screen.x, half, width - half);
+        }
         command.style = FontStyle::Bold;
         command.box = {screen.x, screen.y, 0.0f, 0.0f};
         if (def.outline) {

@@ -36,6 +36,9 @@ struct FloatingTextDef {
     float delay = 0.0f;
     // Shown with a dark outline, for texts over busy pictures.
     bool outline = true;
+    // Moved sideways as far as needed to stay whole on screen (by an
+    // estimate of its width: the font's average letter is about 0.6 em).
+    bool keepOnScreen = true;
 };
 
 struct SparkBurstDef {

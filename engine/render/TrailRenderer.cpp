@@ -37,12 +37,18 @@ void TrailRenderer::Draw(DrawContext& context) const {
     const Vec3 headScreen = context.view.WorldToScreenPoint(transform().position());
     points.push_back({headScreen.x, headScreen.y});
     double newest = -1.0;
+    Vec3 last = transform().position();
     for (int i = 0; i < count_; ++i) {
         const Point& p = points_[static_cast<size_t>((head_ + kCapacity - 1 - i) % kCapacity)];
         if (now - p.time > seconds) break;
+        if (newest < 0.0) newest = p.time;
+        // Points on top of the last one drawn add nothing (the head itself, a
+        // pause): a line of no length is not drawn.
+        const Vec3 d = p.position - last;
+        if (d.x * d.x + d.y * d.y < minDistance * minDistance) continue;
+        last = p.position;
         const Vec3 screen = context.view.WorldToScreenPoint(p.position);
         points.push_back({screen.x, screen.y});
-        if (newest < 0.0) newest = p.time;
     }
     if (points.size() < 2) return;
     // A trail whose newest point is old (the object stopped) fades as a

@@ -55,6 +55,14 @@ eng::UiImage& Fill(eng::GameObject& object, eng::Color color) {
     return image;
 }
 
+// The game's rounded, raised face (see platform_ui::StyleButton) on a
+// panel, a block or a button; its colour stays true over the face.
+eng::UiImage& Rounded(eng::UiImage& image, float corner = 30.0f) {
+    platform_ui::StyleButton(image);
+    image.cornerSize = corner;
+    return image;
+}
+
 eng::Text& Label(eng::Scene& scene, eng::GameObject& parent, const std::string& name, eng::Vec2 at, eng::Vec2 size,
                  const std::string& text, float fontSize, eng::Color color,
                  eng::HorizontalAlign align = eng::HorizontalAlign::Center) {
@@ -82,12 +90,12 @@ void Line(eng::Scene& scene, eng::GameObject& panel, const std::string& name, fl
 eng::GameObject& BestBlock(eng::Scene& scene, eng::GameObject& panel, const std::string& name, float x,
                            const std::string& caption, eng::Ref<eng::Text>& value, eng::Ref<eng::GameObject>& badge) {
     eng::GameObject& block = Element(scene, panel, name, {x, 1130.0f}, {360.0f, 220.0f});
-    Fill(block, kBlock).raycastTarget = false;
+    Rounded(Fill(block, kBlock)).raycastTarget = false;
     Label(scene, block, "Caption", {0.0f, 55.0f}, {340.0f, 70.0f}, caption, 40.0f, kCaption);
     value = &Label(scene, block, "Value", {0.0f, 140.0f}, {340.0f, 90.0f}, "0", 64.0f, kValue);
     value->bold = true;
     eng::GameObject& mark = Element(scene, block, "NewBadge", {150.0f, 0.0f}, {150.0f, 64.0f});
-    Fill(mark, kBadge).raycastTarget = false;
+    Rounded(Fill(mark, kBadge), 20.0f).raycastTarget = false;
     Label(scene, mark, "Caption", {0.0f, 32.0f}, {150.0f, 64.0f}, "New!", 38.0f, kValue).bold = true;
     mark.SetActive(false);
     badge = &mark;
@@ -96,8 +104,9 @@ eng::GameObject& BestBlock(eng::Scene& scene, eng::GameObject& panel, const std:
 
 eng::CanvasGroup& SubmitButton(eng::Scene& scene, eng::GameObject& panel, ScoreScreen& summary) {
     eng::GameObject& object = Element(scene, panel, "SubmitButton", {0.0f, 1380.0f}, {620.0f, 150.0f});
-    Fill(object, kButton);
+    Rounded(Fill(object, kButton), 40.0f);
     eng::Button& button = *object.AddComponent<eng::Button>();
+    platform_ui::AddClick(button);
     eng::Ref<ScoreScreen> target(&summary);
     button.onClick.AddListener([target] {
         if (ScoreScreen* screen = target.Get()) screen->ReturnToVyrexUI();
@@ -107,8 +116,9 @@ eng::CanvasGroup& SubmitButton(eng::Scene& scene, eng::GameObject& panel, ScoreS
     // the same group keeps it shut until the score has landed: leaving earlier
     // would stop the retries and lose the score.
     eng::GameObject& progress = Element(scene, object, "ProgressButton", {0.0f, 205.0f}, {520.0f, 80.0f});
-    Fill(progress, kBlock);
+    Rounded(Fill(progress, kBlock));
     eng::Button& onward = *progress.AddComponent<eng::Button>();
+    platform_ui::AddClick(onward);
     onward.onClick.AddListener([target] {
         if (ScoreScreen* screen = target.Get()) screen->LoadSceneProgression();
     });
@@ -165,7 +175,7 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
 
     eng::GameObject& panel = *scene.CreateGameObject("ScorePanel", &screen.transform);
     eng::EnsureRectTransform(panel).SetSizeDelta({960.0f, 1560.0f});
-    Fill(panel, kPanel);
+    Rounded(Fill(panel, kPanel), 60.0f);
     summary.scorepanel = &panel;
     Label(scene, panel, "Title", {0.0f, 110.0f}, {900.0f, 110.0f}, "Match summary", 76.0f, kValue).bold = true;
 
@@ -184,7 +194,7 @@ ScoreScreen& AddScoreScreen(eng::Scene& scene, const GameSceneRefs& refs) {
     summary.ScoreSummuryenablesound = clips.summaryOpen;
 
     Line(scene, panel, "BaseScore", 290.0f, "Pegs", summary.basescoreobject, summary.basescoretext);
-    Line(scene, panel, "RoundsScore", 410.0f, "Balls left", summary.roundsscoreobject, summary.roundsscoretext);
+    Line(scene, panel, "RoundsScore", 410.0f, "Ball bonus", summary.roundsscoreobject, summary.roundsscoretext);
     Line(scene, panel, "TimeScore", 530.0f, "Time bonus", summary.timescoreobject, summary.timesscoretext);
 
     eng::GameObject& final = Element(scene, panel, "FinalScore", {0.0f, 790.0f}, {860.0f, 300.0f});

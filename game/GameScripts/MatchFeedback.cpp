@@ -58,7 +58,8 @@ void MatchFeedback::BallCaught(eng::Vec3 mouth, int pegs, int pointsPerPeg, int 
     big.size = 0.65f + 0.45f * weight;
     big.rise = 2.2f;
     big.seconds = 1.6f;
-    layer->SpawnText(big);
+    // A catch worth nothing (no peg lit) shows no number, only its sparks.
+    if (points > 0) layer->SpawnText(big);
     if (pegs > 0) {
         eng::FloatingTextDef detail;
         detail.position = {mouth.x, mouth.y + 0.1f, 0.0f};

@@ -56,9 +56,13 @@ eng::Image HoopGloss(int size, float thickness) {
     });
 }
 
-// The backdrop: a tall gradient with a soft glow in the upper middle.
+// The backdrop, in one picture so a frame fills the screen once: a tall
+// gradient with a soft glow in the upper middle, faint diagonal lines, soft
+// lights scattered over it and darker corners.
 eng::Image Backdrop(int width, int height) {
-    return pa::Paint(width, height, [](float u, float v) {
+    const eng::Image lights = pa::Bokeh(width, height, 70, 0x5EEDu);
+    const eng::Image corners = pa::Vignette(width, 0.75f);
+    eng::Image sky = pa::Paint(width, height, [](float u, float v) {
         const float t = 0.5f + 0.5f * v;
         eng::Color c = eng::Lerp(kNightBottom, kNightTop, Smooth(0.0f, 1.0f, t));
         const float du = u * 0.8f;
@@ -71,6 +75,19 @@ eng::Image Backdrop(int width, int height) {
         c.a = 1.0f;
         return c;
     });
+    const eng::Color light = eng::Color::Hex(0x7FB2FF);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            eng::Color c = sky.Get(x, y);
+            // The lights add, as they would on screen.
+            const float glow = lights.Get(x, y).a * 0.22f;
+            c = {std::min(1.0f, c.r + light.r * glow), std::min(1.0f, c.g + light.g * glow),
+                 std::min(1.0f, c.b + light.b * glow), 1.0f};
+            // The vignette is square: sample it at the same share of the picture.
+            const float dark = corners.Get(x * corners.width / width, y * corners.height / height).a;
+            sky.Set(x, y, eng::Lerp(c, eng::Color(0.0f, 0.0f, 0.0f, 1.0f), dark));
+        }
+    return sky;
 }
 
 // A wall: a glowing edge, bright at its inner side and fading outwards.
@@ -113,7 +130,7 @@ void RegisterGameArt(eng::ArtLibrary& library) {
     library.Add(kBarrel, [] { return pa::ShadedCylinder(64, 96, 26); });
     library.Add(kCannonBase, [] { return pa::ShadedSphere(128, 0.7f, 0.35f); });
     library.Add(kWall, [] { return WallGlow(32, 8); });
-    library.Add(kBackdrop, [] { return Backdrop(135, 240); });
+    library.Add(kBackdrop, [] { return Backdrop(270, 480); });
     library.Add(kIconClock, [] { return ClockIcon(96); });
     library.Add(kIconScore, [] { return pa::Star(96, 5, 0.48f); });
     library.Add(kIconBall, [] { return pa::ShadedSphere(96, 0.92f, 0.7f); });
@@ -126,13 +143,10 @@ void RegisterGameArt(eng::Engine& engine) { RegisterGameArt(engine.Service<eng::
 
 void AddBackdrop(eng::Scene& scene, eng::GameObject& cameraObject) {
     RegisterGameArt(scene.engine());
+    // One picture, one fill of the screen a frame: software renderers pay
+    // for every full-screen layer.
     auto* backdrop = cameraObject.AddComponent<eng::ScreenBackdrop>();
     backdrop->AddLayer(kBackdrop, eng::Color::White());
-    eng::BackdropLayer& far = backdrop->AddLayer(eng::art::kBokeh, eng::Color::Hex(0x7FB2FF, 0.22f), eng::BlendMode::Additive);
-    far.drift = 0.006f;
-    far.pulse = 0.3f;
-    far.pulseSeconds = 7.0f;
-    backdrop->AddLayer(eng::art::kVignette, eng::Color::White());
 }
 
 }  // namespace pegfall::art

@@ -58,8 +58,8 @@ void RegisterGameArt(eng::ArtLibrary& library);
 // The same, for the engine's renderer.
 void RegisterGameArt(eng::Engine& engine);
 
-// The backdrop every scene draws behind its world: a night gradient, slow
-// drifting lights and a vignette, on a component of the scene's camera
+// The backdrop every scene draws behind its world: a night gradient with
+// soft lights and darker corners, on a component of the scene's camera
 // object (so a scene gains no objects for it).
 void AddBackdrop(eng::Scene& scene, eng::GameObject& cameraObject);
 

@@ -11,6 +11,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/art/GameArt.h"
 #include "game/tournament/KeyPad.h"
 #include "game/tournament/LobbyScreen.h"
 #include "game/tournament/PlatformUi.h"
@@ -74,8 +75,14 @@ void BuildLobbyScene(eng::Scene& scene) {
     screen.clicks->playOnAwake = false;
 
     // The colour reaches past the layout's frame into the screen's margins.
-    ui::Panel(scene, root, "Backdrop", ui::Bleed(), ui::Palette::background).raycastTarget = false;
-    eng::GameObject& page = ui::Panel(scene, root, "Background", ui::Fill(), ui::Palette::background).gameObject();
+    // The game's night sky behind the page, as in the menu and the match,
+    // dimmed so the rows of the history stand out on it.
+    art::RegisterGameArt(scene.engine());
+    eng::UiImage& sky = ui::Panel(scene, root, "Backdrop", ui::Bleed(), eng::Color(0.7f, 0.7f, 0.7f, 1.0f));
+    sky.sprite = std::string(art::kBackdrop);
+    sky.raycastTarget = false;
+    eng::UiImage& background = ui::Panel(scene, root, "Background", ui::Fill(), ui::Palette::background.WithAlpha(0.0f));
+    eng::GameObject& page = background.gameObject();
     ui::Label(scene, page, "Title", ui::FromTop({0, 110}, {1000, 100}), "Tournament lobby", 68.0f).bold = true;
 
     screen.playerText = &ui::Label(scene, page, "Player", ui::FromTop({-170, 240}, {640, 80}), "Player", 44.0f,

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "game/art/GameArt.h"
 #include "game/FrameScripts/ProgressionChart.h"
 #include "game/scenes/SceneNames.h"
 #include "game/tournament/PlatformUi.h"
@@ -23,7 +24,6 @@ namespace ui = platform_ui;
 
 namespace {
 
-constexpr eng::Color kBackground = eng::Color::Hex(0x0B1F3A);
 constexpr eng::Color kPanel = eng::Color::Hex(0x132C4F);
 constexpr eng::Color kFaintPeg = eng::Color::Hex(0x4895EF, 0.12f);
 constexpr eng::Color kTodayTile = eng::Color::Hex(0x1D6F6A);
@@ -69,7 +69,11 @@ eng::Text& Tile(eng::Scene& scene, eng::GameObject& page, const char* name, floa
 namespace progression_parts {
 
 eng::GameObject& Backdrop(eng::Scene& scene, eng::GameObject& canvas, const char* title) {
-    eng::GameObject& page = ui::Panel(scene, canvas, "Background", ui::Fill(), kBackground).gameObject();
+    art::RegisterGameArt(scene.engine());
+    eng::UiImage& sky = ui::Panel(scene, canvas, "Background", ui::Fill(), eng::Color::White());
+    // The game's night sky, as in the menu and the match.
+    sky.sprite = std::string(art::kBackdrop);
+    eng::GameObject& page = sky.gameObject();
     // Faint pegs in the board's lattice behind everything.
     for (int row = 0; row < 12; ++row)
         for (int col = 0; col < 7; ++col) {

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "game/art/GameArt.h"
 #include "game/FrameScripts/TutorialManager.h"
 #include "game/FrameScripts/TutorialScreen.h"
 #include "game/tournament/PlatformUi.h"
@@ -27,10 +28,12 @@ constexpr eng::Color kBackdrop{0.02f, 0.04f, 0.10f, 1.0f};
 constexpr eng::Color kPageTint{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr eng::Color kPeg = eng::Color::Hex(0x4895EF);
 constexpr eng::Color kLitPeg = eng::Color::Hex(0xFF9F1C);
-constexpr eng::Color kBall = eng::Color::Hex(0xF1F1F1);
-constexpr eng::Color kCannon = eng::Color::Hex(0xC9D6EA);
-constexpr eng::Color kBucket = eng::Color::Hex(0x2EC4B6);
-constexpr eng::Color kHoop = eng::Color::Hex(0xE71D36);
+// The match's own colours: the warm white ball, the brass barrel on its
+// dome, the hoop's yellow.
+constexpr eng::Color kBall = eng::Color::Hex(0xFFF6E0);
+constexpr eng::Color kCannon = eng::Color::Hex(0xF2C46D);
+constexpr eng::Color kCannonBase = eng::Color::Hex(0x4A6FB5);
+constexpr eng::Color kHoop = eng::Color(1.0f, 0.92156863f, 0.015686275f, 1.0f);
 constexpr eng::Color kClock = eng::Color::Hex(0xFFFFFF);
 constexpr eng::Color kPreview{1.0f, 1.0f, 1.0f, 0.7f};
 constexpr eng::Color kDotOn = eng::Color::Hex(0xFFB627);
@@ -84,7 +87,7 @@ void Pegs(eng::Scene& scene, eng::GameObject& picture, float top, int rows, cons
             const bool on = lit(row, col);
             const eng::Vec2 at{x, top - 100.0f * static_cast<float>(row)};
             if (on) Shape(scene, picture, "Glow", eng::art::kGlow, at, {110.0f, 110.0f}, kLitPeg);
-            Shape(scene, picture, on ? "LitPeg" : "Peg", eng::art::kCircle, at, {46.0f, 46.0f}, on ? kLitPeg : kPeg);
+            Shape(scene, picture, on ? "LitPeg" : "Peg", art::kPeg, at, {46.0f, 46.0f}, on ? kLitPeg : kPeg);
         }
 }
 
@@ -92,9 +95,9 @@ void Cannon(eng::Scene& scene, eng::GameObject& picture, float degrees) {
     const eng::Vec2 base{0.0f, 330.0f};
     const float turn = degrees * 3.14159265f / 180.0f;
     const eng::Vec2 muzzle{base.x + eng::math::Sin(turn) * 70.0f, base.y - eng::math::Cos(turn) * 70.0f};
-    Shape(scene, picture, "Barrel", eng::art::kRoundedRect, {(base.x + muzzle.x) * 0.5f, (base.y + muzzle.y) * 0.5f},
+    Shape(scene, picture, "Barrel", art::kBarrel, {(base.x + muzzle.x) * 0.5f, (base.y + muzzle.y) * 0.5f},
           {48.0f, 140.0f}, kCannon, degrees);
-    Shape(scene, picture, "CannonBase", eng::art::kCircle, base, {110.0f, 110.0f}, kCannon);
+    Shape(scene, picture, "CannonBase", art::kCannonBase, base, {110.0f, 110.0f}, kCannonBase);
 }
 
 // Page 0: the cannon at the top, the dotted preview bending off a wall.
@@ -118,40 +121,49 @@ void AimingPicture(eng::Scene& scene, eng::GameObject& picture) {
 void PegsPicture(eng::Scene& scene, eng::GameObject& picture) {
     Pegs(scene, picture, 300.0f, 6, [](int row, int col) { return (row == 1 && col == 3) || (row == 2 && col == 3) ||
                                                              (row == 3 && col == 2) || (row == 4 && col == 2); });
-    Shape(scene, picture, "Ball", eng::art::kBall, {-90.0f, -290.0f}, {54.0f, 54.0f}, kBall);
+    Shape(scene, picture, "Ball", art::kBall, {-90.0f, -290.0f}, {54.0f, 54.0f}, kBall);
     Caption(scene, picture, "Cleared", {230.0f, -320.0f}, "lit pegs clear", 36.0f, kLitPeg);
 }
 
 // Page 2: a row of buckets with their multipliers, a ball dropping in.
 void BucketsPicture(eng::Scene& scene, eng::GameObject& picture) {
     Pegs(scene, picture, 300.0f, 3, [](int row, int col) { return row == 1 && (col == 2 || col == 3); });
-    const char* labels[] = {"x1", "x2", "x5", "x2", "x1"};
+    // The match's five multipliers in their rank colours, the prize glowing.
+    struct Slot {
+        const char* label;
+        eng::Color color;
+    };
+    const Slot slots[] = {{"x1", art::kMultiplier1}, {"x4", art::kMultiplier4}, {"x10", art::kMultiplier10},
+                          {"x6", art::kMultiplier6}, {"x2", art::kMultiplier2}};
     for (int i = 0; i < 5; ++i) {
         const float x = -360.0f + 180.0f * static_cast<float>(i);
-        Shape(scene, picture, "Bucket", eng::art::kRoundedRect, {x, -260.0f}, {150.0f, 120.0f}, kBucket);
-        Caption(scene, picture, "Multiplier", {x, -260.0f}, labels[i], 44.0f, eng::Color::Hex(0x0B2239));
+        if (i == 2) Shape(scene, picture, "PrizeGlow", eng::art::kGlow, {x, -260.0f}, {300.0f, 300.0f}, slots[i].color);
+        eng::UiImage& bucket = Shape(scene, picture, "Bucket", art::kBucket, {x, -260.0f}, {150.0f, 100.0f}, slots[i].color);
+        bucket.type = eng::ImageType::Sliced;
+        bucket.cornerSize = 26.0f;
+        Caption(scene, picture, "Multiplier", {x, -260.0f}, slots[i].label, 44.0f, eng::Color::Hex(0x1B2233));
     }
-    Shape(scene, picture, "Ball", eng::art::kBall, {0.0f, -120.0f}, {54.0f, 54.0f}, kBall);
-    Caption(scene, picture, "Sum", {0.0f, 20.0f}, "pegs x points x 5", 36.0f, kLitPeg);
+    Shape(scene, picture, "PrizeStar", eng::art::kStar, {0.0f, -175.0f}, {56.0f, 56.0f}, art::kGold);
+    Shape(scene, picture, "Ball", art::kBall, {0.0f, -110.0f}, {54.0f, 54.0f}, kBall);
+    Caption(scene, picture, "Sum", {0.0f, 20.0f}, "pegs \u00D7 points \u00D7 10", 36.0f, kLitPeg);
 }
 
 // Page 3: the hoop sweeping sideways, the ball passing through it.
 void HoopPicture(eng::Scene& scene, eng::GameObject& picture) {
-    Shape(scene, picture, "Hoop", eng::art::kRing, {0.0f, 40.0f}, {220.0f, 220.0f}, kHoop);
+    Shape(scene, picture, "Hoop", art::kHoop, {0.0f, 40.0f}, {220.0f, 220.0f}, kHoop);
     Caption(scene, picture, "SweepLeft", {-260.0f, 40.0f}, "<", 80.0f, kHoop);
     Caption(scene, picture, "SweepRight", {260.0f, 40.0f}, ">", 80.0f, kHoop);
-    Shape(scene, picture, "Ball", eng::art::kBall, {0.0f, 40.0f}, {54.0f, 54.0f}, kBall);
+    Shape(scene, picture, "Ball", art::kBall, {0.0f, 40.0f}, {54.0f, 54.0f}, kBall);
     for (int i = 1; i <= 3; ++i)
         Shape(scene, picture, "Trail", eng::art::kCircle, {0.0f, 40.0f + 70.0f * static_cast<float>(i)},
               {30.0f - 6.0f * static_cast<float>(i), 30.0f - 6.0f * static_cast<float>(i)}, kPreview);
-    Caption(scene, picture, "ExtraBall", {0.0f, -200.0f}, "+1 ball", 64.0f, kLitPeg);
+    Caption(scene, picture, "ExtraBall", {0.0f, -200.0f}, "+1 Ball", 64.0f, art::kGold);
 }
 
 // Page 4: the clock and what is left on it at the end.
 void ClockPicture(eng::Scene& scene, eng::GameObject& picture) {
-    Shape(scene, picture, "Face", eng::art::kRing, {0.0f, 150.0f}, {300.0f, 300.0f}, kClock);
-    Shape(scene, picture, "MinuteHand", eng::art::kRoundedRect, {0.0f, 200.0f}, {18.0f, 110.0f}, kClock);
-    Shape(scene, picture, "SecondHand", eng::art::kRoundedRect, {35.0f, 130.0f}, {12.0f, 100.0f}, kLitPeg, 120.0f);
+    // The HUD's own clock sign, large.
+    Shape(scene, picture, "Face", art::kIconClock, {0.0f, 150.0f}, {300.0f, 300.0f}, kClock);
     Caption(scene, picture, "BallBonus", {0.0f, -120.0f}, "+100 a ball left", 44.0f, kClock);
     Caption(scene, picture, "TimeBonus", {0.0f, -220.0f}, "+10 a second left", 44.0f, kClock);
 }
@@ -211,6 +223,7 @@ const std::vector<std::string>& TutorialPageTitles() {
 }
 
 TutorialParts AddTutorial(eng::Scene& scene, eng::GameObject& parent, eng::GameObject& managerObject) {
+    art::RegisterGameArt(scene.engine());
     TutorialParts parts;
     TutorialManager& manager = *managerObject.AddComponent<TutorialManager>();
     parts.manager = &manager;

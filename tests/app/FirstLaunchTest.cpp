@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +83,18 @@ public:
                 if (predicate(At(x, y))) ++count;
         return count;
     }
+    // The same, within the rectangle x0 <= x < x1, y0 <= y < y1 (from the top-left).
+    template <typename Predicate>
+    int CountIn(int x0, int y0, int x1, int y1, Predicate predicate) const {
+        int count = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, height()); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width()); ++x)
+                if (predicate(At(x, y))) ++count;
+        return count;
+    }
+    int CountIn(int x0, int y0, int x1, int y1, eng::Color color, float tolerance) const {
+        return CountIn(x0, y0, x1, y1, [&](eng::Color c) { return Near(c, color, tolerance); });
+    }
     // Distinct colours on a coarse grid: a blank or single-colour frame has one.
     size_t Colours() const {
         std::set<uint32_t> seen;
@@ -108,6 +121,11 @@ constexpr eng::Color kSummaryPanel = eng::Color::Hex(0x1B2A49);
 constexpr eng::Color kFinalScore = eng::Color::Hex(0xFFD166);
 constexpr eng::Color kContinue = eng::Color::Hex(0x06D6A0);
 constexpr eng::Color kHistoryRow = eng::Color::Hex(0x1F3A60);
+// The score's gold star (game/art/GameArt.h).
+constexpr eng::Color kGold = eng::Color::Hex(0xFFD166);
+
+// A night-sky blue: dark, and bluer than it is red or green.
+bool NightSky(eng::Color c) { return c.b > c.r + 0.05f && c.b >= c.g && c.r + c.g + c.b < 1.2f; }
 
 TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -137,10 +155,13 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
         EXPECT_GT(picture.Colours(), 8u) << name << " is blank";
     }
 
+    // The menu: the night sky behind it, the idle board's pegs under the
+    // title, and the play button.
     const Picture menu(shots / "menu.png");
-    // The menu's night-blue backdrop: a gradient, so its hue is checked, not one colour.
-    const eng::Color backdrop = menu.At(20, 450);
-    EXPECT_TRUE(backdrop.b > backdrop.r && backdrop.b > backdrop.g && backdrop.b < 0.5f);
+    EXPECT_TRUE(NightSky(menu.At(20, 450))) << "no night sky behind the menu";
+    EXPECT_TRUE(NightSky(menu.At(500, 40)));
+    EXPECT_GT(menu.CountIn(0, 240, 540, 390, [](eng::Color c) { return c.b >= 0.7f && c.b - c.r >= 0.3f; }), 17 * 150)
+        << "no pegs on the menu's idle board";
     EXPECT_TRUE(Picture::Near(menu.At(270, 900), kPlayButton, 0.03f));
 
     // The board of seed 2A, Ferris Wheel: 16 ordinary pegs of about 22 pixels
@@ -149,6 +170,19 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     const Picture match(shots / "match.png");
     const int pegPixels = match.CountIf([](eng::Color c) { return c.b >= 0.8f && c.b - c.r >= 0.3f; });
     EXPECT_GT(pegPixels, 16 * 200) << "too few peg pixels";
+    // The match's furniture: the score's star in the top-left corner, the
+    // clock's sign in the top-right, the prize bucket somewhere along the
+    // bottom row, the glowing walls down both edges, and the sky between.
+    EXPECT_GT(match.CountIn(0, 20, 80, 80, kGold, 0.12f), 200) << "no star beside the score";
+    EXPECT_GT(match.CountIn(340, 20, 410, 80, eng::Color::White(), 0.1f), 150) << "no clock beside the time";
+    // The prize bucket's violet (0xE040FB, shaded darker towards its foot).
+    EXPECT_GT(match.CountIn(0, 890, 540, 950, [](eng::Color c) { return c.b > 0.5f && c.r > 0.4f && c.g < 0.5f * c.r; }),
+              2000)
+        << "no x10 prize bucket";
+    for (int x : {1, 538})
+        EXPECT_GT(match.CountIn(x - 1, 100, x + 1, 800, [](eng::Color c) { return c.b > 0.45f; }), 600)
+            << "no glowing wall at x = " << x;
+    EXPECT_TRUE(NightSky(match.At(270, 600)));
 
     const Picture summary(shots / "summary.png");
     EXPECT_TRUE(Picture::Near(summary.At(60, 400), kSummaryPanel, 0.03f));
