@@ -155,6 +155,12 @@ eng::Text& PopUpLabel(eng::Scene& scene, eng::GameObject& parent, const std::str
     return label;
 }
 
+// The end banners' caption and sign: the longest caption ("Board cleared!")
+// stays clear of the sign in the banner's left margin.
+constexpr float kBannerCaptionSize = 70.0f;
+constexpr eng::Vec2 kBannerSignAt{70.0f, 0.0f};
+constexpr float kBannerSignSize = 96.0f;
+
 // A pop-up banner: a panel with a caption, authored inactive.
 // The look of the three end banners: a shaded panel in the end's own colour
 // with its sign beside the caption.
@@ -170,8 +176,8 @@ eng::UiImage& PopUpBanner(eng::Scene& scene, eng::GameObject& parent, const std:
     eng::UiImage& banner = Picture(Element(scene, parent, name, {0.5f, 0.5f}, {0.0f, 120.0f}, {860.0f, 240.0f}),
                                    kBanner);
     DressBanner(banner, color);
-    eng::Text& text = Label(FullScreen(scene, banner.gameObject(), "Caption"), caption, 84.0f);
-    Icon(text, sign, {0.0f, 0.5f}, {80.0f, 0.0f}, 110.0f, eng::Color::White());
+    eng::Text& text = Label(FullScreen(scene, banner.gameObject(), "Caption"), caption, kBannerCaptionSize);
+    Icon(text, sign, {0.0f, 0.5f}, kBannerSignAt, kBannerSignSize, eng::Color::White());
     banner.gameObject().SetActive(false);
     return banner;
 }
@@ -182,8 +188,8 @@ eng::Text& PopUpBannerLabel(eng::Scene& scene, eng::GameObject& parent, const st
                             const std::string& caption, eng::Color color, std::string_view sign) {
     eng::RectTransform& rect = Element(scene, parent, name, {0.5f, 0.5f}, {0.0f, 120.0f}, {860.0f, 240.0f});
     DressBanner(Picture(rect, color), color);
-    eng::Text& label = Label(rect, caption, 84.0f);
-    Icon(label, sign, {0.0f, 0.5f}, {80.0f, 0.0f}, 110.0f, eng::Color::White());
+    eng::Text& label = Label(rect, caption, kBannerCaptionSize);
+    Icon(label, sign, {0.0f, 0.5f}, kBannerSignAt, kBannerSignSize, eng::Color::White());
     label.gameObject().SetActive(false);
     return label;
 }
