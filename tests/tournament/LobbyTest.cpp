@@ -71,7 +71,10 @@ TEST_F(LobbyTest, NoMatchStartsWhenABoardDidNotLoad) {
     const std::string why = lobby->BoardsProblem();
     EXPECT_EQ(why.rfind("No match can start: the boards did not load (Board file 2-broken.json, at line 1", 0), 0u)
         << why;
-    const LobbyRow row{1, "", "2A", "-", "Submitted", 0x2Au, "-"};
+    LobbyRow row;
+    row.matchId = 1;
+    row.seed = "000000000000002A";
+    row.seedValue = 0x2Au;
     const std::function<bool()> ways[] = {
         [&] { return lobby->StartNewMatch() != 0; },
         [&] { return lobby->PlaySeed("2A"); },

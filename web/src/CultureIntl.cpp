@@ -206,6 +206,8 @@ std::string Culture::FormatPlain(double value) const { return impl->Floating(For
 std::string Culture::FormatPlain(float value) const { return impl->Floating(Form::Plain, 0, value); }
 
 std::optional<double> Culture::ParseNumber(std::string_view text) const {
+    // No culture's number comes near this; longer texts never reach Intl.
+    if (text.size() > kMaxParsedText) return std::nullopt;
     const std::string input(text);
     const std::optional<std::string> ascii = Take(pegfall_intl_read_number(impl->name.c_str(), input.c_str()));
     if (!ascii) return std::nullopt;
@@ -227,6 +229,8 @@ std::string Culture::FormatDateTime(const DateTime& moment) const {
 }
 
 std::optional<DateTime> Culture::ParseDateTime(std::string_view text) const {
+    // No culture's date comes near this; longer texts never reach Intl.
+    if (text.size() > kMaxParsedText) return std::nullopt;
     const std::string input(text);
     const double parsed = pegfall_intl_read_date(impl->name.c_str(), input.c_str());
     if (std::isnan(parsed)) return std::nullopt;
