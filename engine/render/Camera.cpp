@@ -115,7 +115,7 @@ Vec3 Camera::ShakeOffset() const {
     const float decay = 1.0f - t / shakeSeconds_;
     const float a = shakeAmplitude_ * decay * decay;
     // Two unrelated frequencies across and up, so it does not look like a slide.
-    return {a * std::sin(t * 71.0f), a * 0.8f * std::sin(t * 53.0f + 1.3f), 0.0f};
+    return {a * eng::math::Sin(t * 71.0f), a * 0.8f * eng::math::Sin(t * 53.0f + 1.3f), 0.0f};
 }
 
 }  // namespace eng

@@ -1,4 +1,5 @@
 #include "engine/render/EffectLayer.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,17 +154,17 @@ void EffectLayer::DrawBursts(DrawContext& context, double time) const {
             if (age >= life) continue;
             const float k = age / life;
             // Drag slows the sparks; gravity bends them.
-            const float travelled = speed * life * (1.0f - std::exp(-3.0f * k)) / 3.0f;
-            const Vec2 direction{std::cos(angle), std::sin(angle)};
+            const float travelled = speed * life * (1.0f - eng::math::Exp(-3.0f * k)) / 3.0f;
+            const Vec2 direction{eng::math::Cos(angle), eng::math::Sin(angle)};
             const Vec2 at{direction.x * travelled, direction.y * travelled + 0.5f * def.gravity * age * age};
             // The spark points along its motion.
-            const Vec2 velocity{direction.x * speed * std::exp(-3.0f * k), direction.y * speed * std::exp(-3.0f * k) + def.gravity * age};
+            const Vec2 velocity{direction.x * speed * eng::math::Exp(-3.0f * k), direction.y * speed * eng::math::Exp(-3.0f * k) + def.gravity * age};
             QuadCommand quad;
             quad.texture = dot_;
             quad.position = {origin.x + at.x * ppu, origin.y + at.y * ppu};
             const float shrink = 1.0f - k;
             quad.size = {std::max(def.length * shrink * ppu, 1.0f), std::max(def.width * shrink * ppu, 1.0f)};
-            quad.rotation = std::atan2(velocity.y, velocity.x) * kRadToDeg;
+            quad.rotation = eng::math::Atan2(velocity.y, velocity.x) * kRadToDeg;
             // Hot white at birth, cooling into the burst's colour.
             quad.color = Lerp(Color::White(), def.color, std::min(1.0f, k * 2.5f)).WithAlpha(def.color.a * (1.0f - k * k));
             quad.blend = BlendMode::Additive;

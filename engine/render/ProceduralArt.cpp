@@ -198,7 +198,7 @@ Image ShadedTorus(int size, float thickness) {
         const Vec3 toLight{-0.45f, 0.6f, 0.66f};
         const float diffuse = Clamp01(normal.x * toLight.x + normal.y * toLight.y + normal.z * toLight.z);
         float light = 0.58f + 0.42f * diffuse;
-        light = light + (1.0f - light) * std::pow(diffuse, 24.0f);
+        light = light + (1.0f - light) * eng::math::Pow(diffuse, 24.0f);
         return Color(light, light, light, coverage);
     });
 }
@@ -262,14 +262,14 @@ Image Star(int size, int points, float innerRatio) {
         if (r > 1.0f) return false;
         // Angle from straight up, folded into one point's half sector.
         const float sector = 2.0f * kPi / static_cast<float>(n);
-        float a = std::atan2(u, v);
+        float a = eng::math::Atan2(u, v);
         a = std::fmod(std::fabs(a), sector);
         if (a > sector * 0.5f) a = sector - a;
         // The star's edge runs straight from the tip (angle 0, radius 1) to
         // the inner corner (half a sector, radius inner).
         const Vec2 tip{0.0f, 1.0f};
-        const Vec2 corner{inner * std::sin(sector * 0.5f), inner * std::cos(sector * 0.5f)};
-        const Vec2 p{r * std::sin(a), r * std::cos(a)};
+        const Vec2 corner{inner * eng::math::Sin(sector * 0.5f), inner * eng::math::Cos(sector * 0.5f)};
+        const Vec2 p{r * eng::math::Sin(a), r * eng::math::Cos(a)};
         const float cross = (corner.x - tip.x) * (p.y - tip.y) - (corner.y - tip.y) * (p.x - tip.x);
         return cross <= 0.0f;
     });

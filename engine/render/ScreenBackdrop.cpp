@@ -1,4 +1,5 @@
 #include "engine/render/ScreenBackdrop.h"
+#include "engine/math/FloatMath.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ void ScreenBackdrop::Draw(DrawContext& context) const {
         Color color = layer.color;
         if (layer.pulse > 0.0f && layer.pulseSeconds > 0.0f) {
             const double phase = std::fmod(time / layer.pulseSeconds, 1.0) * 2.0 * 3.14159265358979;
-            color.a *= 1.0f - layer.pulse * (0.5f + 0.5f * static_cast<float>(std::sin(phase)));
+            color.a *= 1.0f - layer.pulse * (0.5f + 0.5f * static_cast<float>(eng::math::SinD(phase)));
         }
         if (color.a <= 0.0f) continue;
         QuadCommand quad;

@@ -1,4 +1,5 @@
 #include "game/GameScripts/PlayFieldArt.h"
+#include "engine/math/FloatMath.h"
 
 #include <cmath>
 
@@ -49,7 +50,7 @@ void PrizeShine::Draw(eng::DrawContext& context) const {
     const eng::Vec3 screen = context.view.WorldToScreenPoint(centre);
     const float ppu = context.view.PixelsPerUnitAt(screen.z);
     const float t = static_cast<float>(engine().time.time);
-    const float breath = 0.5f + 0.5f * std::sin(t * 4.0f);
+    const float breath = 0.5f + 0.5f * eng::math::Sin(t * 4.0f);
     eng::QuadCommand glow;
     glow.texture = glow_;
     glow.position = {screen.x, screen.y};
@@ -63,7 +64,7 @@ void PrizeShine::Draw(eng::DrawContext& context) const {
     star.position = {screen.x, screen.y + size.y * ppu * 0.95f};
     const float starSize = size.y * ppu * (0.55f + 0.08f * breath);
     star.size = {starSize, starSize};
-    star.rotation = std::sin(t * 1.5f) * 12.0f;
+    star.rotation = eng::math::Sin(t * 1.5f) * 12.0f;
     star.color = art::kGold;
     context.list.AddQuad(star, eng::DrawLayer::World, sortingOrder + 3);
 }

@@ -1,4 +1,5 @@
 #include "game/art/GameArt.h"
+#include "engine/math/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,7 @@ eng::Image Backdrop(int width, int height) {
         eng::Color c = eng::Lerp(kNightBottom, kNightTop, Smooth(0.0f, 1.0f, t));
         const float du = u * 0.8f;
         const float dv = v - 0.35f;
-        const float glow = std::exp(-(du * du + dv * dv) * 2.2f);
+        const float glow = eng::math::Exp(-(du * du + dv * dv) * 2.2f);
         c = eng::Lerp(c, eng::Color::Hex(0x2A5298), glow * 0.45f);
         // A faint grid of diagonal lines gives the field a surface.
         const float lines = std::fabs(std::fmod((u + v * 0.5625f) * 18.0f + 100.0f, 1.0f) - 0.5f);

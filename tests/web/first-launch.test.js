@@ -113,6 +113,28 @@ test('the first launch through real touches, and what it saved survives a reload
   const again = await signature(page, after);
   assert.ok(distance(again, pictures['lobby-back.png']) < distance(again, pictures['tutorial.png']),
     'after the reload, Play showed the tutorial again');
+  // A new match from the lobby, then the page is hidden (as when the player switches
+  // away): the game takes it as losing focus and covers the board with its pause screen.
+  const newMatch = { x: VIEWPORT.width / 2, y: 150 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: newMatch.x, y: newMatch.y, id: 0 }] });
+  await waitGameSeconds(page, 0.05);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await waitGameSeconds(page, 3);
+  const playing = await signature(page, await page.screenshot());
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await waitGameSeconds(page, 0.5);
+  const hiddenPng = await page.screenshot();
+  fs.writeFileSync(path.join(shots, 'hidden.png'), hiddenPng);
+  const hidden = await signature(page, hiddenPng);
+  // The pause screen is one opaque colour (0x0B1F3A) over the board's rows.
+  const board = hidden.cells.slice(9 * 5, 9 * 11);
+  const covered = board.filter((c) => Math.abs(c[0] - 0x0b) < 6 && Math.abs(c[1] - 0x1f) < 6 && Math.abs(c[2] - 0x3a) < 6).length;
+  assert.ok(covered > board.length / 2, `hiding the page did not pause the match (${covered} of ${board.length} cells covered)`);
+  assert.ok(distance(hidden, playing) > 1, 'the match looked the same hidden as playing');
+
   assert.ok(!lines.some((l) => l.startsWith('pageerror')), lines.filter((l) => l.startsWith('pageerror')).join('\n'));
   console.log(`first-launch: screenshots in ${shots}`);
 });

@@ -68,12 +68,14 @@
       });
     }],
     onRuntimeInitialized: function () {
+      window.pegfall.runtimeMs = performance.now();
       if (toolsOnly) { status.textContent = 'Tools ready'; window.pegfall.ready = true; return; }
       var args = ['play-web', '--data-dir', DATA];
       if (params.get('culture')) args.push('--culture', params.get('culture'));
       Module.callMain(args);
     },
     onGameStarted: function () {
+      window.pegfall.startedMs = performance.now();
       status.style.display = 'none';
       window.addEventListener('resize', resize);
       resize();
@@ -97,6 +99,9 @@
   // Browsers hold sound back until the player touches the page: the first touch (or
   // click or key) lets it start.
   function startSound() {
+    if (!window.pegfall.ready) return;
+    // Opened inside the touch's own handler, the sound starts at once.
+    Module._pegfall_web_start_audio();
     var sdl = Module.SDL2;
     var context = sdl && sdl.audioContext;
     if (context && context.state === 'suspended') context.resume();

@@ -107,7 +107,9 @@ int StartGame(const std::vector<std::string>& args) {
     }
     renderer.SetBackend(std::move(backend));
     engine.Service<eng::Application>().UseSystemHandler(true);
-    engine.Service<eng::AudioEngine>().OpenDevice();
+    // Sound: the device opens on the page's first touch (pegfall_web_start_audio), the
+    // moment browsers let a page start sound; until then voices play on unheard.
+    engine.Service<eng::AudioEngine>();
     engine.Service<eng::HapticEngine>().OpenDevice();
     input.SetSource(std::make_unique<eng::SdlInputSource>(game->window->sdlWindow(), game->window->points(),
                                                           game->window->pixels()));
@@ -156,6 +158,11 @@ EMSCRIPTEN_KEEPALIVE void pegfall_web_resize(int width, int height) {
 // sees it as the window losing or gaining focus, so a match pauses.
 EMSCRIPTEN_KEEPALIVE void pegfall_web_visible(int visible) {
     PushWindowEvent(visible ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST, 0, 0);
+}
+
+// The first touch, click or key of the page: sound may start now.
+EMSCRIPTEN_KEEPALIVE void pegfall_web_start_audio() {
+    if (gGame) gGame->engine->Service<eng::AudioEngine>().OpenDevice();
 }
 
 // Frames played so far (the page's tests wait on it).

@@ -67,8 +67,8 @@ mergeInto(LibraryManager.library, {
       parts.push({ type: 'literal', value: ' ' });
       return parts.concat(fs.time.formatToParts(when));
     },
-      // The number a text names, as plain ASCII digits, or null.
-      readNumber: function (tag, raw) {
+    // The number a text names, as plain ASCII digits, or null.
+    readNumber: function (tag, raw) {
       var s = pegfallIntl.symbols(tag);
       var text = raw.trim();
       var spaces = /[\u00a0\u202f\u2009\u2007 ]/g;
@@ -88,8 +88,8 @@ mergeInto(LibraryManager.library, {
       if (!/^-?\d{1,3}(,\d+)*(\.\d+)?$/.test(out) && !/^-?\d+(\.\d+)?$/.test(out)) return null;
       return out.replace(/,/g, '');
     },
-      // The moment a text in the general form names, in milliseconds from 1970, or NaN.
-      readDate: function (tag, raw) {
+    // The moment a text in the general form names, in milliseconds from 1970, or NaN.
+    readDate: function (tag, raw) {
       var plain = function (t) { return t.replace(/[\u00a0\u202f\u2009\u2007]/g, ' '); };
       var text = plain(raw.trim());
       var s = pegfallIntl.symbols(tag);
