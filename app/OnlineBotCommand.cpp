@@ -15,10 +15,12 @@ namespace app {
 
 const char* const kOnlineBotUsage =
     "online-bot --server URL --data-dir DIR [--name NAME] [--style N] [--matches M]\n"
-    "           [--deadline SECONDS] [--no-wait-verdicts]\n"
+    "           [--deadline SECONDS] [--no-wait-verdicts] [--real-time]\n"
     "                       play M matches (default 1) against a tournament server with\n"
     "                       the random bot through the networked platform, headless;\n"
-    "                       one JSON line per match, exit 0 once all were verified\n";
+    "                       one JSON line per match, exit 0 once all were verified;\n"
+    "                       --real-time plays at a person's speed (for servers that\n"
+    "                       hold submissions to the clock, as scripts/serve's does)\n";
 
 bool IsServerUrl(const std::string& url) {
     if (url.size() > 200 || !(url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0)) return false;
@@ -49,6 +51,10 @@ int RunOnlineBotCommand(const std::vector<std::string>& args, const std::string&
         const std::string& a = args[i];
         if (a == "--no-wait-verdicts") {
             def.waitVerdicts = false;
+            continue;
+        }
+        if (a == "--real-time") {
+            def.realTime = true;
             continue;
         }
         if (i + 1 >= args.size()) return usage("option " + a + " needs a value");

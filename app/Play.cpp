@@ -3,19 +3,21 @@
 #include "app/PlatformCheck.h"
 #include "app/RunStats.h"
 #include "app/Cli.h"
+#include "app/OutputPath.h"
 #include "app/StartupProblem.h"
 
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/SynthClips.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/haptics/Haptics.h"
@@ -119,23 +121,6 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "pegfall: %s\n", message.c_str());
     return 1;
-}
-
-// Why a file cannot be written at `path` (its folder is missing, or the path
-// is a folder), or empty. Checked before playing, so a long session's
-// recording is never lost at its end.
-std::string OutputProblem(const std::string& option, const std::string& path) {
-    if (path.empty()) return {};
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return option + " " + path + ": it is a folder; give a file name";
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
-        return option + " " + path + ": the folder " + parent.string() + " does not exist";
-    if (::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0)
-        return option + " " + path + ": the folder " + (parent.empty() ? std::string(".") : parent.string()) +
-               " cannot be written";
-    return {};
 }
 
 // Seconds as people write them: two decimals.
@@ -266,6 +251,12 @@ int RunPlay(const PlayOptions& options) {
         script = std::move(read.script);
     }
 
+    // The game's sounds are synthesized on a thread of their own while the
+    // window and its renderer are set up, so the first frame waits for the
+    // slower of the two rather than for both. The first scene's build takes
+    // the finished set (or waits for the rest of it).
+    std::future<void> sounds = std::async(std::launch::async, [] { eng::SynthClips::Shared(); });
+
     // The window outlives the engine: the engine's services draw into it
     // and read its events until they are destroyed.
     std::unique_ptr<eng::Window> window;
@@ -315,7 +306,7 @@ int RunPlay(const PlayOptions& options) {
         engine.Service<eng::Application>().UseSystemHandler(true);
         // Sound and rumble where the machine has them; without, the null
         // devices keep the same voices and pulses running unheard.
-        engine.Service<eng::AudioEngine>().OpenDevice();
+        engine.Service<eng::AudioEngine>().OpenDeviceInBackground();
         engine.Service<eng::HapticEngine>().OpenDevice();
         eng::Log::Info("Window {0} x {1} pixels, video driver {2}, renderer {3}, vsync {4}", window->pixels().x,
                        window->pixels().y, window->driver(), info.name ? info.name : "?", vsync ? "on" : "off");
@@ -403,13 +394,17 @@ int RunPlay(const PlayOptions& options) {
         if (scriptSource && scriptSource->finished()) break;
         float frameTime = kHeadlessFrameTime;
         if (window) {
-            const double interval = eng::FrameInterval(engine.time.targetFrameRate, vsync, window->refreshRate());
+            // A frame that was not presented did not wait for the display:
+            // the next one is paced as without vsync.
+            const bool displayWaited = vsync && !renderer.lastFrameSkipped();
+            const double interval =
+                eng::FrameInterval(engine.time.targetFrameRate, displayWaited, window->refreshRate());
             frameTime = pacer.NextFrame(interval);
         }
         if (scriptSource) frameTime = scriptSource->nextFrameTime();
         stats.FrameBegin();
         engine.Frame(frameTime);
-        stats.FrameEnd();
+        stats.FrameEnd(renderer.lastPresentSeconds());
         if (scriptSource && !SaveScriptScreenshots(*scriptSource, renderer, options.screenshotDir)) return 1;
         if (options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= options.quitAfter) break;
     }
@@ -428,7 +423,10 @@ int RunPlay(const PlayOptions& options) {
             code = Fail("cannot save the screenshot to " + options.screenshot + " (see the error above)");
     }
     engine.Quit();
-    if (options.stats) stats.Print(stdout);
+    if (options.stats) {
+        stats.framesNotRedrawn = renderer.framesSkipped();
+        stats.Print(stdout);
+    }
     if (!options.recordInput.empty()) {
         std::string error;
         if (!eng::SaveInputScript(options.recordInput, input.StopRecording(), &error))

@@ -1,5 +1,7 @@
 #include "app/RenderBoard.h"
 
+#include "app/OutputPath.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -59,6 +61,10 @@ int RunRenderBoard(const std::vector<std::string>& args) {
     }
     if (files.empty()) return Usage("give the board file to draw");
     if (out.empty()) return Usage("give the picture's file with --out PNG");
+    if (const std::string problem = OutputProblem("--out", out); !problem.empty()) {
+        std::fprintf(stderr, "pegfall render-board: %s\n", problem.c_str());
+        return 1;
+    }
 
     // The game's own lines (placements, deals) are not this command's output.
     eng::Log::SetStderrEnabled(false);

@@ -1,5 +1,7 @@
 #include "app/ReplayCommands.h"
 
+#include "app/OutputPath.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -181,6 +183,7 @@ int RunExportReplay(const std::vector<std::string>& args, const std::string& dat
         matchId = id;
     }
     if (out.empty()) return Usage("export-replay needs --out FILE");
+    if (const std::string problem = OutputProblem("--out", out); !problem.empty()) return Fail(problem);
     const std::optional<std::filesystem::path> folder = eng::DataFolder::Resolve(dataDir);
     if (!folder) return Fail("cannot use the data folder " + (dataDir.empty() ? std::string("(default)") : dataDir));
     pegfall::MatchStore store(*folder / pegfall::MatchStore::defaultFileName);

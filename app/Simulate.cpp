@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OutputPath.h"
 #include "app/Progress.h"
 #include "app/ReplayCommands.h"
 #include "engine/core/Log.h"
@@ -118,6 +119,11 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, SimulateO
 int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir) {
     SimulateOptions o;
     if (std::optional<std::string> problem = Parse(args, o)) return Usage(*problem);
+    // The replays' folder is checked before the matches are played.
+    if (const std::string problem = OutputProblem("--replay-out", o.replayOut); !problem.empty()) {
+        std::fprintf(stderr, "pegfall: %s\n", problem.c_str());
+        return 1;
+    }
     std::optional<std::filesystem::path> dataFolder;
     if (!dataDir.empty()) {
         dataFolder = eng::DataFolder::Resolve(dataDir);

@@ -56,4 +56,31 @@ void BM_DateRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_DateRoundTrip);
 
+// A stored date of ten million digits against a real one: the long text is
+// refused before it reaches ICU (whose reader slows with the square of the
+// length), so it costs no more than reading a real date.
+void BM_HugeDateAgainstARealOne(benchmark::State& state) {
+    const eng::Culture culture = eng::Culture::FindOrDefault("en-US");
+    const std::string real = culture.FormatDateTime(eng::DateTime{2026, 12, 23, 14, 53, 55});
+    const std::string huge(10'000'000, '7');
+    Clock::duration realTime{};
+    Clock::duration hugeTime{};
+    for (auto _ : state) {
+        auto begun = Clock::now();
+        benchmark::DoNotOptimize(culture.ParseDateTime(real));
+        realTime += Clock::now() - begun;
+        begun = Clock::now();
+        benchmark::DoNotOptimize(culture.ParseDateTime(huge));
+        hugeTime += Clock::now() - begun;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    bench::Report::Figure("text.date_read_10M_digits",
+                          std::chrono::duration<double, std::micro>(hugeTime).count() / iterations, "us");
+    bench::Report::Figure("text.date_read_10M_digits_over_real_date",
+                          std::chrono::duration<double>(hugeTime).count() /
+                              std::chrono::duration<double>(realTime).count(),
+                          "x");
+}
+BENCHMARK(BM_HugeDateAgainstARealOne);
+
 }  // namespace

@@ -135,4 +135,39 @@ void BM_SequenceLifetime(benchmark::State& state) {
 }
 BENCHMARK(BM_SequenceLifetime);
 
+// A frame of one endless tween whose loop is near zero long (1e-30 s, as a
+// board once asked for) against one of a second: the runner walks a bounded
+// number of loops a frame, so the short one costs a bounded multiple.
+void BM_NearZeroLoopAgainstASecond(benchmark::State& state) {
+    eng::TweenRunner runner;
+    float shortValue = 0.0f;
+    float longValue = 0.0f;
+    long long loops = 0;
+    runner.To<float>([&] { return shortValue; }, [&](float v) { shortValue = v; }, 1.0f, 1e-30f)
+        .SetLoops(-1, eng::LoopType::Yoyo)
+        .OnStepComplete([&] { ++loops; });
+    eng::TweenRunner reference;
+    reference.To<float>([&] { return longValue; }, [&](float v) { longValue = v; }, 1.0f, 1.0f)
+        .SetLoops(-1, eng::LoopType::Yoyo)
+        .OnStepComplete([&] { ++loops; });
+    Clock::duration shortTime{};
+    Clock::duration longTime{};
+    for (auto _ : state) {
+        auto begun = Clock::now();
+        runner.Update(kFrame, kFrame);
+        shortTime += Clock::now() - begun;
+        begun = Clock::now();
+        reference.Update(kFrame, kFrame);
+        longTime += Clock::now() - begun;
+    }
+    benchmark::DoNotOptimize(loops);
+    const double iterations = static_cast<double>(state.iterations());
+    bench::Report::Figure("tween_near_zero_loop_frame",
+                          std::chrono::duration<double, std::micro>(shortTime).count() / iterations, "us/frame");
+    bench::Report::Figure("tween_near_zero_loop_over_one_second_loop",
+                          std::chrono::duration<double>(shortTime).count() / std::chrono::duration<double>(longTime).count(),
+                          "x");
+}
+BENCHMARK(BM_NearZeroLoopAgainstASecond);
+
 }  // namespace

@@ -3,15 +3,18 @@
 // it returns (never throws or crashes), and it either reads a whole board or
 // refuses with one problem naming the file, never both and never neither.
 // A board it accepts holds pegs, and every number in it is finite and within
-// the documented limits. Shared by the fuzz target (clang, libFuzzer) and the
+// the documented limits, and it plays: a few frames of the game scene on it
+// end, with every peg in place. Shared by the fuzz target (clang, libFuzzer) and the
 // ordinary test that replays the corpus and every crash found (g++).
 
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "game/GameScripts/BoardFile.h"
+#include "game/scenes/BoardTrial.h"
 
 namespace board_fuzz {
 
@@ -42,7 +45,10 @@ inline void CheckContent(const pegfall::BoardContent& content, int depth) {
     for (const pegfall::BoardGroup& g : content.groups) {
         Require(Within(g.position.x, Limits::maxCoordinate) && Within(g.position.y, Limits::maxCoordinate),
                 "group position out of range");
-        if (g.moving.movementDuration) Require(*g.moving.movementDuration > 0, "moving duration not above 0");
+        using L = pegfall::BoardLimits;
+        for (const std::optional<float>& d : {g.moving.movementDuration, g.moving.intervalDuration,
+                                              g.rotating.swingDuration, g.rotating.intervalDuration})
+            if (d) Require(*d >= L::minDuration && *d <= L::maxDuration, "a duration outside its floor and limit");
         if (g.rotating.rotationSpeed) Require(std::isfinite(*g.rotating.rotationSpeed), "rotation speed not finite");
         CheckContent(g.content, depth + 1);
     }
@@ -60,6 +66,10 @@ inline void CheckInput(std::string_view text) {
     Require(!result.board->name.empty(), "an accepted board has a name");
     Require(pegfall::CountPegs(result.board->content) > 0, "an accepted board has pegs");
     CheckContent(result.board->content, 1);
+    // Reading is half of it: the board must play, too.
+    constexpr int kTrialFrames = 5;
+    const pegfall::BoardTrialResult trial = pegfall::TryBoard(*result.board, kTrialFrames);
+    Require(trial.pegs == pegfall::CountPegs(result.board->content), "every peg of the board stands in play");
 }
 
 }  // namespace board_fuzz

@@ -69,6 +69,10 @@ CREATE TABLE seed_benchmarks (
     computed   timestamptz NOT NULL DEFAULT now()
 );
 )sql",
+        // 2: the day's leaderboard picks its matches by the time of the deal.
+        R"sql(
+CREATE INDEX matches_started ON matches (started);
+)sql",
     };
     return steps;
 }

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/audio/AudioDevice.h"
@@ -74,16 +75,23 @@ AudioEngine::AudioEngine(Engine& engine, AudioEngineDef def)
     def_.deviceLeadFrames = std::max(def_.deviceLeadFrames, 256);
 }
 
-AudioEngine::~AudioEngine() = default;
+AudioEngine::~AudioEngine() {
+    // A device still being opened is waited for and closed with the rest.
+    if (opening_.valid()) opening_.wait();
+}
 
-bool AudioEngine::OpenDevice() {
-    if (device_) return true;
-    std::string error;
-    device_ = AudioDevice::Open(def_.sampleRate, error);
-    if (!device_) {
-        Log::Info("No sound: no audio device could be opened ({0}); the game plays on silently", error);
+AudioEngine::Opened AudioEngine::OpenOnThisThread(int sampleRate) {
+    Opened opened;
+    opened.device = AudioDevice::Open(sampleRate, opened.error);
+    return opened;
+}
+
+bool AudioEngine::Adopt(Opened opened) {
+    if (!opened.device) {
+        Log::Info("No sound: no audio device could be opened ({0}); the game plays on silently", opened.error);
         return false;
     }
+    device_ = std::move(opened.device);
     // Voices keep their place in clip frames, so a rate change needs nothing else.
     sampleRate_ = device_->sampleRate();
     pendingFrames_ = 0.0;
@@ -91,7 +99,23 @@ bool AudioEngine::OpenDevice() {
     return true;
 }
 
+void AudioEngine::FinishOpening() {
+    if (opening_.valid()) Adopt(opening_.get());
+}
+
+bool AudioEngine::OpenDevice() {
+    FinishOpening();
+    if (device_) return true;
+    return Adopt(OpenOnThisThread(def_.sampleRate));
+}
+
+void AudioEngine::OpenDeviceInBackground() {
+    if (device_ || opening_.valid()) return;
+    opening_ = std::async(std::launch::async, &AudioEngine::OpenOnThisThread, def_.sampleRate);
+}
+
 void AudioEngine::CloseDevice() {
+    FinishOpening();
     device_.reset();
     sampleRate_ = std::clamp(def_.sampleRate, 8000, 192000);
 }
@@ -286,6 +310,8 @@ void AudioEngine::DropDeadVoices() {
 }
 
 void AudioEngine::EndFrame(Engine& engine) {
+    if (opening_.valid() && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        Adopt(opening_.get());
     DropDeadVoices();
     pendingFrames_ += static_cast<double>(engine.time.unscaledDeltaTime) * sampleRate_;
     int64_t frames = static_cast<int64_t>(pendingFrames_);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -86,6 +87,12 @@ public:
     // headless) logs why and stays on the null device. Returns whether a real
     // device is playing.
     bool OpenDevice();
+    // The same on a thread of its own, so opening (which may take a while
+    // on some systems) holds no frame back: until the device is open the
+    // null device runs, and the first frame after it is open takes it over.
+    void OpenDeviceInBackground();
+    // Whether a background open is still under way.
+    bool openingDevice() const { return opening_.valid(); }
     void CloseDevice();
     bool hasDevice() const { return device_ != nullptr; }
     int sampleRate() const { return sampleRate_; }
@@ -143,11 +150,21 @@ private:
     bool Step(Voice& voice, float* out, int frames);
     void DropDeadVoices();
     void Record(const Voice& voice);
+    struct Opened {
+        std::unique_ptr<AudioDevice> device;
+        std::string error;
+    };
+    static Opened OpenOnThisThread(int sampleRate);
+    // Takes a device that was opened (or logs why none was); true when open.
+    bool Adopt(Opened opened);
+    // Waits for a background open under way and takes its outcome.
+    void FinishOpening();
 
     Engine* engine_ = nullptr;
     AudioEngineDef def_;
     int sampleRate_ = 48000;
     std::unique_ptr<AudioDevice> device_;
+    std::future<Opened> opening_;
     std::shared_ptr<AudioMixer> mixer_;
     std::vector<std::unique_ptr<Voice>> voices_;
     std::vector<float> scratch_;

@@ -6,8 +6,10 @@
 // One frame, in this order:
 //   1. the clocks advance (game time only when not paused), input is polled
 //      (services' BeginFrame), focus changes are delivered;
-//   2. components created since the last frame run Start;
-//   3. every active component's Update, in creation order;
+//   2. components awoken, enabled or activated since the last frame and not
+//      yet started run Start (nothing is walked when none waits);
+//   3. every active, enabled component's Update, in creation order (the
+//      scene's update list holds only those);
 //   4. tweens (game time, then real time), then routines waiting on time,
 //      frames or conditions;
 //   5. physics: fixed steps from an accumulator, at most

@@ -205,7 +205,8 @@ void Scene::RunUpdates() {
     nextUpdate_ = 0;
     while (nextUpdate_ < updaters_.size()) {
         Component* c = updaters_[nextUpdate_++];
-        if (!c->IsActiveAndEnabled()) {
+        // IsActiveAndEnabled, read in place: this is the steady frame's loop.
+        if (!c->enabled_ || !c->gameObject_->activeInHierarchy_) {
             updatersStale_ = true;
             continue;
         }

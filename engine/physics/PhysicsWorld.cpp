@@ -200,6 +200,17 @@ int PhysicsWorld::LayerOf(const Collider2D& collider) const {
     return Layers::Valid(layer) ? layer : 0;
 }
 
+void PhysicsWorld::NoteChanges(const BodyLink& link) {
+    for (const Collider2D* c : link.colliders) NoteChange(*c);
+}
+
+uint64_t PhysicsWorld::LayerChanges(uint32_t layerMask) const {
+    uint64_t sum = 0;
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        if (layerMask & Layers::Bit(layer)) sum += layerChanges_[layer];
+    return sum;
+}
+
 bool PhysicsWorld::Filter::ShouldCollide(b2Fixture* a, b2Fixture* b) {
     const Collider2D* ca = ColliderOf(a);
     const Collider2D* cb = ColliderOf(b);
@@ -397,9 +408,11 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
         offsetColliders_.push_back(&c);
     }
     ApplyMass(link);
+    NoteChange(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider2D& c) {
+    if (c.fixture_) NoteChange(c);
     if (!c.fixture_) return;
     if (c.link_->world != this) {
         c.link_->world->RemoveCollider(c);
@@ -419,6 +432,7 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
 
 void PhysicsWorld::ReshapeCollider(Collider2D& c) {
     if (!c.fixture_) return;
+    NoteChange(c);
     BodyLink& link = *c.link_;
     b2Body* body = link.body;
     const b2Vec2 p = body->GetPosition();
@@ -507,6 +521,7 @@ void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
         reshaped = true;
     }
     link.body->SetTransform(ToB2(pose.position), pose.angle);
+    NoteChanges(link);
     if (reshaped) ApplyMass(link);
     if (link.body->GetType() == b2_dynamicBody) link.body->SetAwake(true);
     else WakeAround(link);
@@ -551,6 +566,7 @@ void PhysicsWorld::PushPoses() {
             const Vec3 we = t.eulerAngles();
             if (!Approximately(WrapAngle(we.z - degrees), 0.0f, 1e-4f)) t.SetEulerAngles({we.x, we.y, degrees});
         }
+        NoteChanges(*link);
         // The Transform now holds the body's pose: not a change to pull back.
         tracked_[link->index].seen = t.chainVersion();
     }

@@ -95,6 +95,12 @@ public:
     // layer is in layerMask. Triggers are ignored.
     RaycastHit2D Linecast(Vec2 from, Vec2 to, uint32_t layerMask = kAllLayers) const;
 
+    // Goes up whenever a collider on one of the layers in layerMask is
+    // added, removed, moved, reshaped, or its body enabled or disabled:
+    // while it stands still, line casts against those layers answer as
+    // before, so their results may be kept.
+    uint64_t LayerChanges(uint32_t layerMask) const;
+
     void FixedStep(float dt) override;
     void OnComponentDestroyed(Component& component) override;
 
@@ -164,6 +170,8 @@ private:
     void Deliver(const PendingEvent& event, Collider2D& self, Collider2D& other, bool selfIsA);
     void Record(b2Contact* contact, bool begin);
     int LayerOf(const Collider2D& collider) const;
+    void NoteChange(const Collider2D& collider) { ++layerChanges_[LayerOf(collider)]; }
+    void NoteChanges(const BodyLink& link);
 
     Scene* scene_ = nullptr;
     PhysicsSettings settings_{};
@@ -171,6 +179,7 @@ private:
     Listener listener_;
     Filter filter_;
     uint32_t collisionMasks_[kLayerCount] = {};
+    uint64_t layerChanges_[kLayerCount] = {};
     std::vector<std::unique_ptr<BodyLink>> links_;
     // What the pose check before each step reads, kept side by side with
     // links_ so the pass over every body touches little memory: the owner's

@@ -26,11 +26,17 @@ void Rigidbody2D::Awake() {
 }
 
 void Rigidbody2D::OnEnable() {
-    if (b2Body* b = body()) b->SetEnabled(true);
+    if (b2Body* b = body()) {
+        b->SetEnabled(true);
+        link_->world->NoteChanges(*link_);
+    }
 }
 
 void Rigidbody2D::OnDisable() {
-    if (b2Body* b = body()) b->SetEnabled(false);
+    if (b2Body* b = body()) {
+        b->SetEnabled(false);
+        link_->world->NoteChanges(*link_);
+    }
 }
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {

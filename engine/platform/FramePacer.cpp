@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace eng {
 
@@ -30,13 +32,14 @@ float FramePacer::NextFrame(double interval) {
         deadline_ += interval;
         // Too far behind: begin a new schedule from now.
         if (now > deadline_ + interval) deadline_ = now;
-        // Sleep in whole milliseconds while more than two remain (sleeps
-        // overshoot), then spin the last stretch.
-        while (deadline_ - now > 0.002) {
-            SDL_Delay(static_cast<Uint32>((deadline_ - now) * 1000.0) - 1);
+        // One sleep to shortly before the slot begins, no spinning: the
+        // margin covers the sleep's usual overshoot, and a frame that begins
+        // that much early still keeps the schedule.
+        const double wait = deadline_ - now - kWakeMargin;
+        if (wait > 0.0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             now = Now();
         }
-        while (now < deadline_) now = Now();
     } else {
         deadline_ = now;
     }

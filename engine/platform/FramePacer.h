@@ -1,7 +1,7 @@
 #pragma once
 // The window loop's clock: measures the real time between frames (the delta
 // the engine is given, so game code never reads the wall clock itself) and,
-// when a frame rate is asked for, waits out the rest of each frame's slot.
+// when a frame rate is asked for, sleeps out the rest of each frame's slot.
 //
 // Slots follow a fixed schedule rather than "now + interval", so small
 // oversleeps do not add up: 60 frames a second means 60 frames in each
@@ -34,6 +34,10 @@ public:
     // A stall (the window being dragged, a debugger break) counts as at most
     // this long, so the game does not leap ahead by seconds in one frame.
     double maximumFrameTime = 1.0 / 3.0;
+
+    // How long before its slot a frame may begin: the sleep before it wakes
+    // this early rather than late, and the loop never spins on the clock.
+    static constexpr double kWakeMargin = 0.0003;
 
 private:
     double Now() const;

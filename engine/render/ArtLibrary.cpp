@@ -60,6 +60,7 @@ TextureId ArtLibrary::Add(std::string_view name, Generator generator) {
         entry.image = Image();
         entry.drawn = false;
         ++entry.version;
+        ++revision_;
         return static_cast<TextureId>(i);
     }
     if (entries_.size() >= 0xFFFFu) {
@@ -67,6 +68,7 @@ TextureId ArtLibrary::Add(std::string_view name, Generator generator) {
         return kNoTexture;
     }
     entries_.push_back({std::string(name), std::move(generator), Image(), false, 1});
+    ++revision_;
     return static_cast<TextureId>(entries_.size() - 1);
 }
 

@@ -93,6 +93,8 @@ public:
     const Image& image(TextureId id);
     // Bumped each time a texture's picture is replaced.
     uint32_t version(TextureId id) const;
+    // Goes up whenever any picture is added or replaced.
+    uint64_t revision() const { return revision_; }
     const std::string& name(TextureId id) const;
     size_t count() const { return entries_.size(); }
 
@@ -104,6 +106,7 @@ private:
         bool drawn = false;
         uint32_t version = 1;
     };
+    uint64_t revision_ = 0;
     std::vector<Entry> entries_;
 };
 

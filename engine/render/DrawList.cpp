@@ -86,4 +86,10 @@ std::span<const Vec2> DrawList::Points(const PolylineCommand& line) const {
     return std::span<const Vec2>(pointPool_).subspan(line.pointOffset, line.pointCount);
 }
 
+bool DrawList::SameDrawing(const DrawList& other) const {
+    return screenSize == other.screenSize && clearColor == other.clearColor && items_ == other.items_ &&
+           quads_ == other.quads_ && texts_ == other.texts_ && polylines_ == other.polylines_ &&
+           clips_ == other.clips_ && textPool_ == other.textPool_ && pointPool_ == other.pointPool_;
+}
+
 }  // namespace eng

@@ -81,6 +81,8 @@ struct QuadCommand {
     // on screen in pixels. 0 stretches the whole texture.
     float cornerPixels = 0.0f;
     BlendMode blend = BlendMode::Alpha;
+
+    bool operator==(const QuadCommand&) const = default;
 };
 
 // A run of text laid out in a box.
@@ -98,6 +100,8 @@ struct TextCommand {
     VerticalAlign vertical = VerticalAlign::Middle;
     // Wraps lines at the box width when set; otherwise only '\n' breaks lines.
     bool wrap = false;
+
+    bool operator==(const TextCommand&) const = default;
 };
 
 // A polyline whose width and colour run linearly from its first point to its last.
@@ -111,6 +115,8 @@ struct PolylineCommand {
     Color endColor = Color::White();
     // Joins the last point back to the first.
     bool loop = false;
+
+    bool operator==(const PolylineCommand&) const = default;
 };
 
 enum class DrawKind : uint8_t { Quad, Text, Polyline };
@@ -122,6 +128,8 @@ struct DrawItem {
     uint32_t index = 0;
     // Index into DrawList::clips(), or -1 for no clipping.
     int32_t clip = -1;
+
+    bool operator==(const DrawItem&) const = default;
 };
 
 // The sort key of a command: layer, then order (any int, clamped to ±2^23),
@@ -155,6 +163,9 @@ public:
     std::string_view Text(const TextCommand& text) const;
     std::span<const Vec2> Points(const PolylineCommand& line) const;
     bool empty() const { return items_.empty(); }
+    // Whether both lists draw the same picture: the same commands, texts,
+    // points, clips, screen and clear colour.
+    bool SameDrawing(const DrawList& other) const;
     size_t size() const { return items_.size(); }
 
     // The screen the list is built for, in pixels (set by the renderer).

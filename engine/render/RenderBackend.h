@@ -29,6 +29,10 @@ public:
     virtual void Draw(const DrawList& list, ArtLibrary& art) = 0;
     // Shows the drawn frame (windows); nothing for the others.
     virtual void Present() {}
+    // Whether what was presented stays on show until the next present (a
+    // window): the renderer then skips drawing and presenting a frame that
+    // is the same picture as the one on show.
+    virtual bool keepsPresentedFrame() const { return false; }
     // Writes the pixels of the last Draw as a PNG; false (with an error
     // logged) when it cannot.
     virtual bool SavePng(const std::string& path) = 0;

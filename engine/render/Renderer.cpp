@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,8 @@ Renderer::~Renderer() = default;
 
 void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+    // Nothing of the new backend's is on show yet.
+    framesSinceDrawn_ = kRedrawFrames;
 }
 
 Camera* Renderer::mainCamera() const {
@@ -70,8 +73,23 @@ void Renderer::Submit() { backend_->Draw(list_, art_); }
 
 void Renderer::RenderFrame() {
     BuildDrawList();
+    lastFrameSkipped_ = false;
+    if (backend_->keepsPresentedFrame()) {
+        if (framesSinceDrawn_ + 1 < kRedrawFrames && shownArt_ == art_.revision() && list_.SameDrawing(shown_)) {
+            ++framesSinceDrawn_;
+            ++framesSkipped_;
+            lastFrameSkipped_ = true;
+            return;
+        }
+        // Copied into the storage of the last one: no allocation once sizes settle.
+        shown_ = list_;
+        shownArt_ = art_.revision();
+        framesSinceDrawn_ = 0;
+    }
     Submit();
+    const auto start = std::chrono::steady_clock::now();
     backend_->Present();
+    lastPresentSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool Renderer::SaveFramePng(const std::string& path) {
@@ -81,6 +99,7 @@ bool Renderer::SaveFramePng(const std::string& path) {
 }
 
 void Renderer::BeginFrame(Engine&) {
+    lastPresentSeconds_ = 0.0;
     const Vec2 screen = screenSize();
     if (screen == lastScreen_) return;
     lastScreen_ = screen;

@@ -71,12 +71,24 @@ public:
     void BuildDrawList();
     // Draws the built list with the backend, without presenting it.
     void Submit();
-    // Builds, draws and presents one frame.
+    // Builds, draws and presents one frame. Into a window, a frame that is
+    // the same picture as the one on show is neither drawn nor presented
+    // (an idle screen costs no drawing), though never for long: one frame
+    // in kRedrawFrames is drawn anyway, so a window the system uncovered
+    // shows its picture again soon after.
     void RenderFrame();
+    static constexpr int kRedrawFrames = 30;
+    // Frames that were the picture on show and so not drawn, since start-up.
+    uint64_t framesSkipped() const { return framesSkipped_; }
+    // Whether the last frame was skipped so (nothing waited for the display).
+    bool lastFrameSkipped() const { return lastFrameSkipped_; }
     // The last built list.
     const DrawList& drawList() const { return list_; }
     // Frames built since start-up.
     uint64_t framesBuilt() const { return framesBuilt_; }
+    // The seconds the last frame's present took: with vsync mostly the wait
+    // for the display, which a measure of the frame's own work leaves out.
+    double lastPresentSeconds() const { return lastPresentSeconds_; }
 
     // Writes the last built frame as a PNG (drawing it again first, so a
     // window's presented buffer is never read back). False, with an error
@@ -94,6 +106,13 @@ public:
     size_t listedCount() const { return drawables_.size(); }
 
 private:
+    double lastPresentSeconds_ = 0.0;
+    // The list on show in the window and the art it was drawn with.
+    DrawList shown_;
+    uint64_t shownArt_ = 0;
+    int framesSinceDrawn_ = 0;
+    uint64_t framesSkipped_ = 0;
+    bool lastFrameSkipped_ = false;
     struct Contributor {
         int id = 0;
         DrawContributor draw;

@@ -57,7 +57,9 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::ForWindow(SDL_Window* window
         Log::Error("The window cannot be drawn into: {0}", std::string(SDL_GetError()));
         return nullptr;
     }
-    return std::make_unique<SdlRenderBackend>(renderer, true, std::move(fonts));
+    auto backend = std::make_unique<SdlRenderBackend>(renderer, true, std::move(fonts));
+    backend->window_ = true;
+    return backend;
 }
 
 Vec2 SdlRenderBackend::OutputSize() const {

@@ -41,6 +41,7 @@ public:
 
     SDL_Renderer* renderer() const { return renderer_; }
     bool software() const { return software_; }
+    bool keepsPresentedFrame() const override { return window_; }
     SdlTextCache& text() { return *text_; }
     // Waits until every queued drawing command has reached the target.
     void Flush();
@@ -77,6 +78,8 @@ private:
     Batch batch_;
     int32_t currentClip_ = -2;
     float outputHeight_ = 0.0f;
+    // Drawing into a window of its own (ForWindow).
+    bool window_ = false;
 };
 
 }  // namespace eng

@@ -189,6 +189,18 @@ StoredSettings& StoredSettings::Install(Engine& engine, std::filesystem::path fo
     return installed;
 }
 
+StoredSettings& StoredSettings::InstallInMemory(Engine& engine) {
+    StoredSettings* earlier = engine.FindService<StoredSettings>();
+    if (earlier != nullptr) earlier->Save();
+    // No folder and no file: nothing is read, and Save() writes nothing.
+    std::unique_ptr<StoredSettings> store(new StoredSettings(engine, InMemoryStore{}));
+    StoredSettings& installed = engine.SetService(std::move(store));
+    if (earlier == nullptr) HookInto(engine);
+    return installed;
+}
+
+StoredSettings::StoredSettings(Engine&, InMemoryStore) : automatic(true), inMemory(true) {}
+
 void StoredSettings::HookInto(Engine& engine) {
     Engine* owner = &engine;
     const auto saveNow = [owner] {
@@ -249,6 +261,10 @@ void StoredSettings::DeleteAll() {
 
 bool StoredSettings::Save() {
     if (!dirty) return true;
+    if (inMemory) {
+        dirty = false;
+        return true;
+    }
     if (filePath.empty()) {
         Log::Error("Stored settings have no data folder and cannot be saved; give one with --data-dir or {0}",
                    DataFolder::environmentVariable);

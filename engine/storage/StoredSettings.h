@@ -50,9 +50,11 @@ class StoredSettings : public EngineService {
 public:
     static constexpr const char* defaultFileName = "settings.json";
     static constexpr int formatVersion = 1;
-    // A settings file larger than this is set aside unread (a handful of
-    // keys take a few hundred bytes).
-    static constexpr std::size_t maxFileBytes = 1 << 20;
+    // A settings file larger than this is set aside unread. A handful of
+    // keys take a few hundred bytes; the limit leaves room for a damaged
+    // value (a date of ten million digits, say) to be read and refused on
+    // its own, so the rest of the file is kept.
+    static constexpr std::size_t maxFileBytes = 16 << 20;
 
     // A store of its own, kept in folder/fileName and loaded at once. It saves
     // only when told to.
@@ -64,6 +66,11 @@ public:
     // The engine's store in folder/fileName, replacing an earlier one (which
     // saves first).
     static StoredSettings& Install(Engine& engine, std::filesystem::path folder, std::string fileName = defaultFileName);
+    // The engine's store kept in memory only, for a headless match that
+    // leaves nothing behind: it starts empty, reads no file, and a save
+    // succeeds without writing one.
+    static StoredSettings& InstallInMemory(Engine& engine);
+    bool InMemory() const { return inMemory; }
     // The engine's store.
     static StoredSettings& Of(Engine& engine) { return engine.Service<StoredSettings>(); }
 
@@ -99,6 +106,9 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
 
+    struct InMemoryStore {};
+    StoredSettings(Engine& engine, InMemoryStore);
+
     // Saves the engine's store at focus loss, scene change and quit.
     static void HookInto(Engine& engine);
     void Load();
@@ -113,6 +123,7 @@ private:
     std::map<std::string, Value, std::less<>> values;
     bool dirty = false;
     bool automatic = false;
+    bool inMemory = false;
     // Why the file on disk could not be read, while it is still in place
     // because setting it aside failed; saves wait until it is moved.
     std::string unreadable;

@@ -1,6 +1,7 @@
 #include "engine/text/Culture.h"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <unicode/decimfmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -222,6 +223,23 @@ std::mutex& RegistryMutex() {
     static std::mutex mutex;
     return mutex;
 }
+
+// A process forked while another thread formats with a culture would
+// inherit that culture's lock held by a thread that does not exist in it
+// (the aim bot forks its candidates from matches running beside others):
+// the fork waits until no culture is in use and the lock is taken by nobody.
+void LockCulturesForFork() {
+    RegistryMutex().lock();
+    for (auto& [name, impl] : Registry()) impl->mutex.lock();
+}
+
+void UnlockCulturesAfterFork() {
+    for (auto& [name, impl] : Registry()) impl->mutex.unlock();
+    RegistryMutex().unlock();
+}
+
+[[maybe_unused]] const bool kForkGuarded =
+    pthread_atfork(LockCulturesForFork, UnlockCulturesAfterFork, UnlockCulturesAfterFork) == 0;
 
 // The current culture is the thread's own: an engine runs on one thread, and
 // engines running side by side on other threads are not affected when one of

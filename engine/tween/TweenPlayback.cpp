@@ -14,8 +14,9 @@ namespace {
 // of frame times (0.1 + 0.1 + 0.1 against 0.3) do not leave it a frame short.
 constexpr float kEndTolerance = 1e-5f;
 // A bound on the loops one step may cross, so a near-zero duration cannot
-// turn one frame into an endless walk.
-constexpr float kMaxLoopsPerStep = 1e6f;
+// turn one frame into a long walk: each loop crossed runs its callbacks.
+// Boards keep their durations at 0.05 s or more, so a frame crosses a few.
+constexpr float kMaxLoopsPerStep = 1000.0f;
 
 // Whether `loop` of the tween runs from the end back to the start.
 bool Backward(const TweenSlot& slot, long long loop) { return slot.loopType == LoopType::Yoyo && (loop & 1) != 0; }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHost.h"
@@ -13,7 +14,30 @@ namespace pegfall {
 
 void TutorialScreen::Start() {
     panelLocation = transform().position();
+    if (eng::RectTransform* rect = gameObject().GetComponent<eng::RectTransform>()) restAnchored_ = rect->anchoredPosition();
     PositionImages();
+    screenListener_ = engine().Service<eng::Renderer>().AddScreenSizeListener(
+        [this](eng::Vec2 screen) { OnScreenSizeChanged(screen); });
+}
+
+void TutorialScreen::OnDestroy() {
+    if (screenListener_ == 0) return;
+    engine().Service<eng::Renderer>().RemoveScreenSizeListener(screenListener_);
+    screenListener_ = 0;
+}
+
+void TutorialScreen::OnScreenSizeChanged(eng::Vec2 screen) {
+    // A window shrunk to nothing shows no page; the size it comes back with is announced again.
+    if (!(screen.x >= 1.0f) || !(screen.y >= 1.0f)) return;
+    eng::RectTransform* rect = gameObject().GetComponent<eng::RectTransform>();
+    if (!rect) return;
+    // A turn under way ends on the new layout's page instead.
+    pageTween.Kill();
+    rect->SetAnchoredPosition(restAnchored_);
+    PositionImages();
+    const eng::Vec3 first = transform().position();
+    panelLocation = {first.x - ScreenWidth() * static_cast<float>(currentPage), first.y, first.z};
+    transform().SetPosition(panelLocation);
 }
 
 void TutorialScreen::PositionImages() {

@@ -6,7 +6,9 @@
 // back-to-first controls turn pages too, and a row of dots marks the page.
 //
 // The panel's position is in screen pixels: it must sit on a screen-overlay
-// canvas, and each page must be exactly as wide as the screen.
+// canvas, and each page must be exactly as wide as the screen. When the screen
+// changes size the pages are laid out again at the new width and the panel
+// rests on the page it showed, as the game field follows the screen.
 
 #include <vector>
 
@@ -52,11 +54,17 @@ public:
     void GoToPage1();
 
     void Start() override;
+    void OnDestroy() override;
     void OnBeginDrag(eng::PointerEventData& data) override;
     void OnDrag(eng::PointerEventData& data) override;
     void OnEndDrag(eng::PointerEventData& data) override;
 
 private:
+    void OnScreenSizeChanged(eng::Vec2 screen);
+    // The panel's authored anchored position: where page 0 rests.
+    eng::Vec2 restAnchored_{};
+    int screenListener_ = 0;
+
     // The screen's width in pixels, which a page turn moves the panel by.
     float ScreenWidth() const;
     // Kills the running page tween and starts one to `target`.

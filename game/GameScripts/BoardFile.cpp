@@ -147,6 +147,15 @@ private:
         return number;
     }
 
+    // A duration of a movement, swing or interval: at least minDuration.
+    static float Duration(const Json& value, const std::string& place) {
+        const float number = Number(value, place, 0.0, BoardLimits::maxDuration);
+        if (!(number >= BoardLimits::minDuration))
+            Fail(place, eng::Format("{0} is out of range (a duration is at least {1} s, at most {2} s)", number,
+                                    BoardLimits::minDuration, BoardLimits::maxDuration));
+        return number;
+    }
+
     static int Integer(const Json& value, const std::string& place, long long min, long long max) {
         if (!value.is_number_integer())
             Fail(place, std::string("expected a whole number, found ") +
@@ -333,10 +342,10 @@ private:
         if (const Json* v = Optional(value, "movementStyle"))
             s.movementStyle = Enumeration(*v, at("movementStyle"), {"PingPong", "Loop", "Interval"});
         if (const Json* v = Optional(value, "movementDuration"))
-            s.movementDuration = Positive(*v, at("movementDuration"), longest);
+            s.movementDuration = Duration(*v, at("movementDuration"));
         if (const Json* v = Optional(value, "movementEase")) s.movementEase = EaseOf(*v, at("movementEase"));
         if (const Json* v = Optional(value, "intervalDuration"))
-            s.intervalDuration = Positive(*v, at("intervalDuration"), longest);
+            s.intervalDuration = Duration(*v, at("intervalDuration"));
         if (const Json* v = Optional(value, "intervalDelay")) s.intervalDelay = Number(*v, at("intervalDelay"), 0.0, longest);
         if (const Json* v = Optional(value, "intervalEase")) s.intervalEase = EaseOf(*v, at("intervalEase"));
         if (const Json* v = Optional(value, "startFrom"))
@@ -357,6 +366,10 @@ private:
         if (const Json* v = Optional(value, "rotationAxis")) s.rotationAxis = Vector3(*v, at("rotationAxis"), 10.0);
         if (const Json* v = Optional(value, "rotationSpeed")) {
             s.rotationSpeed = Number(*v, at("rotationSpeed"), -BoardLimits::maxRotationSpeed, BoardLimits::maxRotationSpeed);
+            if (*s.rotationSpeed > 0.0f && *s.rotationSpeed < BoardLimits::minRotationSpeed)
+                Fail(at("rotationSpeed"),
+                     eng::Format("{0} is out of range (a speed above 0 is at least {1}°/s, at most {2}°/s)",
+                                 *s.rotationSpeed, BoardLimits::minRotationSpeed, BoardLimits::maxRotationSpeed));
             // Accepted: the element itself declines to turn at such a speed.
             if (*s.rotationSpeed <= 0.0f)
                 Warn(at("rotationSpeed"), eng::Format("a rotation speed of {0} (0 or below) does not turn; the "
@@ -368,12 +381,12 @@ private:
         if (const Json* v = Optional(value, "rotationStyle"))
             s.rotationStyle = Enumeration(*v, at("rotationStyle"), {"Continuous", "PingPong", "Interval"});
         if (const Json* v = Optional(value, "swingAngle")) s.swingAngle = Number(*v, at("swingAngle"), -turn, turn);
-        if (const Json* v = Optional(value, "swingDuration")) s.swingDuration = Positive(*v, at("swingDuration"), longest);
+        if (const Json* v = Optional(value, "swingDuration")) s.swingDuration = Duration(*v, at("swingDuration"));
         if (const Json* v = Optional(value, "swingEase")) s.swingEase = EaseOf(*v, at("swingEase"));
         if (const Json* v = Optional(value, "intervalRotationAmount"))
             s.intervalRotationAmount = Number(*v, at("intervalRotationAmount"), -turn, turn);
         if (const Json* v = Optional(value, "intervalDuration"))
-            s.intervalDuration = Positive(*v, at("intervalDuration"), longest);
+            s.intervalDuration = Duration(*v, at("intervalDuration"));
         if (const Json* v = Optional(value, "intervalDelay")) s.intervalDelay = Number(*v, at("intervalDelay"), 0.0, longest);
         if (const Json* v = Optional(value, "intervalEase")) s.intervalEase = EaseOf(*v, at("intervalEase"));
         return s;

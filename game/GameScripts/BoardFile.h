@@ -36,7 +36,13 @@ struct BoardLimits {
     static constexpr float maxSize = 20.0f;
     static constexpr float maxAngle = 3600.0f;
     static constexpr float maxDuration = 600.0f;
+    // The shortest duration of a movement, swing or interval, seconds: three
+    // frames at 60 frames a second. Shorter ones would have the element
+    // cross many loops in every frame.
+    static constexpr float minDuration = 0.05f;
     static constexpr float maxRotationSpeed = 3600.0f;
+    // The slowest rotation speed above 0, degrees a second (a turn an hour).
+    static constexpr float minRotationSpeed = 0.1f;
     static constexpr int maxPointValue = 1000000;
     static constexpr int maxPegs = 1000;
     static constexpr int maxPieces = 2000;

@@ -196,14 +196,18 @@ void CannonControllerMobile::Shoot() {
 void CannonControllerMobile::DrawTrajectory() {
     eng::LineRenderer& line = *trajectoryLine;
     const int n = PreviewPointCount();
-    line.SetPositionCount(n);
-    if (n <= 0) return;
     const eng::Vec3 start = Muzzle().position();
     const eng::Vec2 p0 = start.XY();
     const eng::Vec2 v = GetShootingDirection() * shootingForce;
     const eng::PhysicsWorld& physics = scene().System<eng::PhysicsWorld>();
     const eng::Vec2 g = physics.gravity();
     const float dt = trajectoryTimeStep;
+    const PreviewInputs inputs{p0, start.z, v, g, n, dt, physics.LayerChanges(wallLayer), &line};
+    if (previewDrawn_ && inputs == drawnPreview_) return;
+    drawnPreview_ = inputs;
+    previewDrawn_ = true;
+    line.SetPositionCount(n);
+    if (n <= 0) return;
 
     eng::Vec2 prev = p0;
     for (int k = 0; k < n; ++k) {

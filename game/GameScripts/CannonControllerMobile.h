@@ -86,6 +86,23 @@ private:
     void DrawTrajectory();
     int PreviewPointCount() const;
     eng::Transform& Muzzle() const;
+
+    // What the drawn preview was worked out from: while none of it changes
+    // (the muzzle, the launch velocity, gravity, the points asked for, the
+    // walls), the line already shows the preview and is not cast again.
+    struct PreviewInputs {
+        eng::Vec2 start{};
+        float startZ = 0.0f;
+        eng::Vec2 velocity{};
+        eng::Vec2 gravity{};
+        int points = 0;
+        float step = 0.0f;
+        uint64_t walls = 0;
+        const eng::LineRenderer* line = nullptr;
+        bool operator==(const PreviewInputs&) const = default;
+    };
+    PreviewInputs drawnPreview_{};
+    bool previewDrawn_ = false;
 };
 
 }  // namespace pegfall

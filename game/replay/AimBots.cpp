@@ -7,23 +7,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "game/GameScripts/GameManager.h"
+#include "game/replay/AimTries.h"
 #include "game/replay/MatchOutcome.h"
 
 namespace pegfall {
 
 namespace {
-
-// The bots' own generators: the match seed with a constant of their own
-// mixed in, so they draw apart from the match's streams.
-constexpr uint64_t kBotStream = 0x5eed0b07u;
-// A try gives up after this long without reaching the next shot or the
-// match's end: longer than a whole match, since a ball that rides a moving
-// element is never found stuck and stays in play until the clock ends the
-// match.
-constexpr float kMaxTrySeconds = 400.0f;
-constexpr double kClearedBonus = 1.0e6;
-// The most shots one planned match may take (a guard, far above the balls).
-constexpr int kMaxShots = 200;
 
 // Feeds the frames chosen so far, then lets a bot fire one shot at the
 // candidate angle; the bot's next choice marks the next decision.
@@ -60,13 +49,6 @@ struct Try {
     bool ended = false;
 };
 
-double ValueOf(const eng::Scene& scene) {
-    const MatchOutcome outcome = ReadMatchOutcome(scene);
-    if (outcome.summaryShown) return outcome.finalScore + (outcome.end == "board-cleared" ? kClearedBonus : 0.0);
-    const GameManager* match = scene.FindObjectOfType<GameManager>();
-    return (match ? match->currentScore : 0) + 100.0 * outcome.ballsRemaining;
-}
-
 Try TryShot(const BotDef& def, const std::vector<eng::ScriptFrame>& prefix, float angle) {
     // The try's lines are not the match's.
     eng::ScopedLogMute mute;
@@ -89,11 +71,18 @@ Try TryShot(const BotDef& def, const std::vector<eng::ScriptFrame>& prefix, floa
     } else {
         return result;
     }
-    if (const eng::Scene* scene = session.GameScene()) result.value = ValueOf(*scene);
+    if (const eng::Scene* scene = session.GameScene()) result.value = ValueOfTry(*scene);
     return result;
 }
 
 }  // namespace
+
+double ValueOfTry(const eng::Scene& scene) {
+    const MatchOutcome outcome = ReadMatchOutcome(scene);
+    if (outcome.summaryShown) return outcome.finalScore + (outcome.end == "board-cleared" ? kClearedBonus : 0.0);
+    const GameManager* match = scene.FindObjectOfType<GameManager>();
+    return (match ? match->currentScore : 0) + 100.0 * outcome.ballsRemaining;
+}
 
 std::optional<BotKind> ParseBotKind(const std::string& name) {
     if (name == "random") return BotKind::Random;
@@ -104,21 +93,20 @@ std::optional<BotKind> ParseBotKind(const std::string& name) {
 const char* BotKindName(BotKind kind) { return kind == BotKind::Aim ? "aim" : "random"; }
 
 std::unique_ptr<ShotBot> MakeRandomBot(uint64_t matchSeed) {
-    auto generator = std::make_shared<eng::Pcg32>(matchSeed ^ kBotStream);
+    auto generator = std::make_shared<eng::Pcg32>(matchSeed ^ kAimBotStream);
     return std::make_unique<ShotBot>([generator](eng::Engine&, const CannonControllerMobile& cannon) {
         return cannon.minRotation + generator->NextFloat() * (cannon.maxRotation - cannon.minRotation);
     });
 }
 
-std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
-    eng::Pcg32 generator(def.session.seed ^ kBotStream);
-    // The cannon's authored range; the ShotBot clamps to the live one.
-    constexpr float kMin = -60.0f;
-    constexpr float kMax = 60.0f;
+std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchByReplaying(const BotDef& def) {
+    eng::Pcg32 generator(def.session.seed ^ kAimBotStream);
+    constexpr float kMin = kAimMin;
+    constexpr float kMax = kAimMax;
     const int count = std::max(1, def.candidates);
     const float spacing = (kMax - kMin) / static_cast<float>(count);
     std::vector<eng::ScriptFrame> frames;
-    for (int shot = 0; shot < kMaxShots; ++shot) {
+    for (int shot = 0; shot < kMaxAimedShots; ++shot) {
         // A stop signal ends the planning: no plan, and the caller says so.
         if (eng::Interrupt::Requested()) return std::nullopt;
         const float offset = generator.NextFloat() * spacing;

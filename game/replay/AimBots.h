@@ -7,19 +7,20 @@
 //
 // aim: chooses each shot by trying `candidates` angles spread across the
 // range (with an offset drawn for each shot, so successive shots search
-// between the last ones) and keeping the best. A try plays the match again
-// in a fresh headless session from its first frame: the frames chosen so
-// far, then a ShotBot firing at the candidate angle, until the cannon is
-// ready for the next shot or the match has ended. Its value is the score
-// then plus 100 for each ball left (extra balls are worth what they pay at
-// the end), or the final score when the match ended (plus a large bonus for
-// a cleared board). A tie keeps the first angle tried. The best try's frames
-// are the match so far for the next choice, so each shot costs `candidates`
-// tries, and the whole match is known once a try ends it.
+// between the last ones) and keeping the best. A try starts from the match
+// as it stands when the cannon is ready and fires a ShotBot at the candidate
+// angle, until the cannon is ready for the next shot or the match has ended.
+// Its value is the score then plus 100 for each ball left (extra balls are
+// worth what they pay at the end), or the final score when the match ended
+// (plus a large bonus for a cleared board). A tie keeps the first angle
+// tried. The best try goes on to the next choice, so each shot costs
+// `candidates` tries of that one shot, and the whole match is known once a
+// try ends it.
 //
-// The tries run one after another, never beside the match: the game's
-// class-level instances (the match object, the clock) and the platform
-// binding belong to one engine at a time.
+// The tries run in processes forked from the planning match at each
+// decision (copy-on-write makes that cheap), all at once; the calling
+// process only waits for the plan. The older planner, kept beside it, plays
+// every try again from the match's first frame instead.
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,12 @@ std::unique_ptr<ShotBot> MakeRandomBot(uint64_t matchSeed);
 
 // The aim bot's whole match: its frames from the game scene's first to the
 // frame of the first submission. Nothing when no try ended the match.
+// Each shot's tries start from the match as it stands, in processes forked
+// at the moment the cannon is ready (see ForkedAim.cpp).
 std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def);
+// The same plan, each try played again from the match's first frame in a
+// session of its own, on this thread alone: much slower, and kept to check
+// the forked planner's choices against.
+std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchByReplaying(const BotDef& def);
 
 }  // namespace pegfall

@@ -11,12 +11,16 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
     eng::Engine& engine = *engine_;
     // The services in the order the game's own loop creates them, so each
     // frame's steps run in the same order as in a played match.
-    if (!DataFolder().empty()) eng::StoredSettings::Install(engine, DataFolder());
+    // Without a data folder the settings and records stay in memory: the
+    // match touches no file.
+    if (def_.dataFolder.empty()) eng::StoredSettings::InstallInMemory(engine);
+    else eng::StoredSettings::Install(engine, def_.dataFolder);
     engine.Service<eng::Input>();
     engine.Service<eng::Renderer>().SetBackend(std::make_unique<eng::NullRenderBackend>(def_.screen));
 
     LocalPlatformDef platform;
-    platform.dataFolder = DataFolder();
+    platform.recordsInMemory = def_.dataFolder.empty();
+    platform.dataFolder = def_.dataFolder;
     platform.newSeed = [seed = def_.seed] { return seed; };
     platform.newCosmeticSeed = [seed = def_.cosmeticSeed] { return seed; };
     platform.restoreClock = def_.clock;
@@ -26,14 +30,9 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
     RegisterScenes(engine.scenes);
 }
 
-const std::filesystem::path& MatchSession::DataFolder() const {
-    return def_.dataFolder.empty() ? folder_.path() : def_.dataFolder;
-}
+const std::filesystem::path& MatchSession::DataFolder() const { return def_.dataFolder; }
 
-MatchSession::~MatchSession() {
-    // The engine goes first: its last save lands before the folder is removed.
-    engine_.reset();
-}
+MatchSession::~MatchSession() = default;
 
 void MatchSession::Start(std::unique_ptr<eng::InputSource> source) {
     platform_->StartMatch(def_.seed);

@@ -1,6 +1,6 @@
 #pragma once
 // One match played headless in the real game scene: an engine of its own with
-// the stored settings and the local platform's records in a scratch folder,
+// the stored settings and the local platform's records kept in memory,
 // the null renderer at the match's screen size, every scene registered, and
 // the input fed by a source (a replay's frames, a bot). The match begins with
 // the given seed; its replay is finished at the end of the frame of its
@@ -18,7 +18,6 @@
 #include "engine/core/Math.h"
 #include "engine/input/Input.h"
 #include "game/replay/MatchReplay.h"
-#include "game/replay/ScratchFolder.h"
 #include "game/tournament/LocalPlatform.h"
 
 namespace pegfall {
@@ -30,8 +29,8 @@ struct MatchSessionDef {
     uint64_t cosmeticSeed = 0;
     // The clocks to restore at the game scene's load (a re-simulation).
     std::optional<ReplayClock> clock;
-    // Keep the settings and match records here instead of in a scratch
-    // folder removed with the session.
+    // Keep the settings and match records here; empty keeps them in memory,
+    // gone with the session.
     std::filesystem::path dataFolder{};
 };
 
@@ -54,12 +53,12 @@ public:
     LocalPlatform& platform() { return *platform_; }
     // The game scene, or nullptr before it loads.
     eng::Scene* GameScene() const;
-    // Where the session's settings and records are kept.
+    // Where the session's settings and records are kept; empty when they
+    // are kept in memory.
     const std::filesystem::path& DataFolder() const;
 
 private:
     MatchSessionDef def_;
-    ScratchFolder folder_;
     std::unique_ptr<eng::Engine> engine_;
     LocalPlatform* platform_ = nullptr;
     std::optional<MatchReplay> replay_;

@@ -144,8 +144,8 @@ SimulationResult Simulate(const SimulationDef& def) {
     r.seed = def.seed;
     Watch watch;
     {
-        // The aim bot's tries run before the match's own session exists: one
-        // engine at a time holds the game's class-level instances.
+        // The aim bot plans its whole match first, in a planning match of its
+        // own (and the processes it forks); this match then plays the plan.
         std::unique_ptr<eng::InputSource> player;
         if (def.bot == BotKind::Random) {
             player = MakeRandomBot(def.seed);

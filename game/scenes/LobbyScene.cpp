@@ -21,27 +21,34 @@ namespace ui = platform_ui;
 
 namespace {
 
-// The history's columns inside a 1000-unit row: centre and width.
+// The history's columns inside a 1000-unit row, on two lines: the board and
+// the score above, the date, the seed and the state below. Each column's box
+// is apart from the others and wide enough for its longest text in any
+// culture (a date of 22 characters, 16 hexadecimal digits), so none runs into
+// the next.
 struct Column {
     float x = 0.0f;
+    float y = 0.0f;
     float width = 0.0f;
     eng::HorizontalAlign align = eng::HorizontalAlign::Left;
+    float fontSize = 28.0f;
 };
-constexpr Column kDate{-320.0f, 340.0f, eng::HorizontalAlign::Left};
-constexpr Column kSeed{20.0f, 320.0f, eng::HorizontalAlign::Left};
-constexpr Column kScore{260.0f, 140.0f, eng::HorizontalAlign::Right};
-constexpr Column kState{420.0f, 150.0f, eng::HorizontalAlign::Right};
+constexpr Column kBoard{-175.0f, 20.0f, 610.0f, eng::HorizontalAlign::Left, 30.0f};
+constexpr Column kScore{310.0f, 20.0f, 340.0f, eng::HorizontalAlign::Right, 30.0f};
+constexpr Column kDate{-265.0f, -20.0f, 430.0f, eng::HorizontalAlign::Left, 24.0f};
+constexpr Column kSeed{125.0f, -20.0f, 330.0f, eng::HorizontalAlign::Left, 24.0f};
+constexpr Column kState{390.0f, -20.0f, 180.0f, eng::HorizontalAlign::Right, 24.0f};
 
 ui::Box InRow(const Column& column) {
     ui::Box box;
-    box.size = {column.width, 80.0f};
-    box.position = {column.x, 0.0f};
+    box.size = {column.width, 40.0f};
+    box.position = {column.x, column.y};
     return box;
 }
 
 eng::Text& Cell(eng::Scene& scene, eng::GameObject& row, const char* name, const Column& column,
-                const std::string& text, float fontSize) {
-    return ui::Label(scene, row, name, InRow(column), text, fontSize, column.align);
+                const std::string& text) {
+    return ui::Label(scene, row, name, InRow(column), text, column.fontSize, column.align);
 }
 
 }  // namespace
@@ -90,9 +97,9 @@ void BuildLobbyScene(eng::Scene& scene) {
 
     // The history: a header and a page of rows, newest first.
     eng::GameObject& header = ui::Element(scene, page, "HistoryHeader", ui::FromTop({0, 750}, {1000, 80})).gameObject();
-    for (auto [name, column] : {std::pair{"Date", kDate}, std::pair{"Seed", kSeed}, std::pair{"Score", kScore},
-                                std::pair{"State", kState}})
-        Cell(scene, header, name, column, name, 30.0f).color = ui::Palette::dim;
+    for (auto [name, column] : {std::pair{"Board", kBoard}, std::pair{"Score", kScore}, std::pair{"Date", kDate},
+                                std::pair{"Seed", kSeed}, std::pair{"State", kState}})
+        Cell(scene, header, name, column, name).color = ui::Palette::dim;
     screen.emptyText = &ui::Label(scene, page, "Empty", ui::FromTop({0, 850}, {1000, 80}), "", 34.0f);
     screen.emptyText->color = ui::Palette::dim;
     for (int i = 0; i < LobbyScreen::rowsShown; ++i) {
@@ -102,10 +109,12 @@ void BuildLobbyScene(eng::Scene& scene) {
         eng::GameObject& row = button.gameObject();
         LobbyScreen::RowView view;
         view.root = &row;
-        view.date = &Cell(scene, row, "Date", kDate, "", 28.0f);
-        view.seed = &Cell(scene, row, "Seed", kSeed, "", 28.0f);
-        view.score = &Cell(scene, row, "Score", kScore, "", 28.0f);
-        view.state = &Cell(scene, row, "State", kState, "", 26.0f);
+        view.board = &Cell(scene, row, "Board", kBoard, "");
+        view.board->bold = true;
+        view.score = &Cell(scene, row, "Score", kScore, "");
+        view.date = &Cell(scene, row, "Date", kDate, "");
+        view.seed = &Cell(scene, row, "Seed", kSeed, "");
+        view.state = &Cell(scene, row, "State", kState, "");
         screen.rows.push_back(view);
     }
     ui::MakeButton(scene, page, "Newer", ui::FromTop({-330, 1640}, {300, 90}), "Newer", [self] { self->NewerPage(); },

@@ -25,8 +25,12 @@ namespace {
 constexpr eng::Color kBackdrop{0.02f, 0.04f, 0.10f, 0.9f};
 constexpr eng::Color kWindow = eng::Color::Hex(0x1B2F4F);
 constexpr eng::Color kTileFrame = eng::Color::Hex(0xFFFFFF);
-// Each slide is as wide as the reference canvas, so only one shows at a time.
-constexpr float kSlideWidth = 1080.0f;
+// Each slide is as wide as the reference canvas's height, its content in the
+// middle 1080 units: the canvas grows past its 1080-unit frame on shapes wider
+// than 9:16 (1440 units on a 3:4 tablet), and even on a square screen the
+// slides beside the current one stay off it.
+constexpr float kSlideWidth = 1920.0f;
+constexpr float kCardWidth = 1080.0f;
 constexpr float kSlideHeight = 520.0f;
 
 eng::UiImage& Rounded(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const ui::Box& box,
@@ -48,9 +52,14 @@ ui::Box LeftOf(float x, eng::Vec2 size) {
 }
 
 void AddSlide(eng::Scene& scene, eng::RectTransform& strip, int index, const PromotedApp& app, MoreGames* panel) {
-    eng::UiImage& slide = ui::Panel(scene, strip.gameObject(), "Slide" + std::to_string(index),
-                                    LeftOf(kSlideWidth * static_cast<float>(index), {kSlideWidth, kSlideHeight}),
-                                    eng::Color{0.0f, 0.0f, 0.0f, 0.0f});
+    // The strip's left edge is the panel's centre: slide 0 is centred on it.
+    eng::RectTransform& spacer =
+        ui::Element(scene, strip.gameObject(), "Slide" + std::to_string(index),
+                    LeftOf(kSlideWidth * (static_cast<float>(index) - 0.5f), {kSlideWidth, kSlideHeight}));
+    // The tappable card: the reference frame's width, in the slide's middle.
+    ui::Box card;
+    card.size = {kCardWidth, kSlideHeight};
+    eng::UiImage& slide = ui::Panel(scene, spacer.gameObject(), "Card", card, eng::Color{0.0f, 0.0f, 0.0f, 0.0f});
     const std::string link = app.link;
     slide.gameObject().AddComponent<eng::Button>()->onClick.AddListener([panel, link] { panel->OpenAppStore(link); });
     ui::Box picture;
@@ -131,7 +140,9 @@ MoreGames& AddMoreGamesPanel(eng::Scene& scene, eng::CanvasGroup* mainMenu, cons
     more.more3 = &Tile(scene, content, "Tile3", 330.0f, [self] { self->OpenMore3(); });
 
     ui::Box stripBox;
-    stripBox.anchorMin = stripBox.anchorMax = {0.0f, 1.0f};
+    // Anchored at the panel's top centre; the slideshow moves it by a slide's
+    // width per slide, so at 0 the first slide is centred.
+    stripBox.anchorMin = stripBox.anchorMax = {0.5f, 1.0f};
     stripBox.pivot = {0.0f, 1.0f};
     stripBox.size = {kSlideWidth * static_cast<float>(apps.size() > 0 ? apps.size() : 1), kSlideHeight};
     stripBox.position = {0.0f, -780.0f};

@@ -17,6 +17,11 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// Stops the transfer (curl reports it aborted) once the worker is closing.
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 // libcurl's global set-up, once per process.
 void InitCurl() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -32,6 +37,7 @@ HttpWorker::HttpWorker(std::string baseUrl, long timeoutSeconds)
 }
 
 HttpWorker::~HttpWorker() {
+    aborting = true;
     {
         std::lock_guard lock(mutex);
         stopping = true;
@@ -100,6 +106,9 @@ HttpAnswer HttpWorker::Perform(void* handle, const HttpCall& call) {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &aborting);
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     if (call.authorized) {
         std::string header;

@@ -11,6 +11,7 @@
 // The bearer token, when set, is sent with every request that asks for it
 // and never written anywhere else.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -73,6 +74,9 @@ private:
     std::string token;
     int inFlight = 0;
     bool stopping = false;
+    // Read by the transfer in progress, so closing the game never waits for
+    // a server that does not answer.
+    std::atomic<bool> aborting{false};
     std::thread thread;
 };
 

@@ -22,6 +22,23 @@ std::string ShownScore(const std::string& scoreText) {
     return eng::Culture::Current().FormatNumber(value, 0);
 }
 
+// The name cut to `most` code points, "..." marking a cut.
+std::string ShortBoardName(const std::string& name, size_t most) {
+    size_t points = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0u) == 0x80u) continue;
+        if (points == most - 3) {
+            // Only cut when more than three code points are left.
+            size_t rest = 0;
+            for (size_t j = i; j < name.size(); ++j) rest += (static_cast<unsigned char>(name[j]) & 0xC0u) != 0x80u;
+            if (rest > 3) return name.substr(0, i) + "...";
+            return name;
+        }
+        ++points;
+    }
+    return name;
+}
+
 std::string ShownState(SubmissionState state) {
     switch (state) {
         case SubmissionState::Pending: return "Pending";
@@ -84,6 +101,7 @@ LobbyRow Lobby::MakeRow(const MatchRecord& match) {
     std::optional<eng::DateTime> started = ParseRecordTime(match.started);
     row.date = started ? eng::Culture::Current().FormatDateTime(*started) : match.started;
     row.seed = match.seed ? MatchSeed::Format(*match.seed) : kNone;
+    row.board = match.board.empty() ? kNone : ShortBoardName(match.board, maxBoardNameShown);
     row.seedValue = match.seed;
     row.score = ShownScore(match.score);
     row.state = ShownState(match.state);

@@ -26,6 +26,9 @@ struct LobbyRow {
     // "Pending", "Submitted" or "Failed".
     std::string state;
     std::optional<uint64_t> seedValue;
+    // The board the match was played on, "-" when none was reported; at most
+    // maxBoardNameShown characters (longer names end in "...").
+    std::string board;
 };
 
 class Lobby {
@@ -62,6 +65,7 @@ public:
     std::string BoardsProblem() const;
 
     static LobbyRow MakeRow(const MatchRecord& match);
+    static constexpr size_t maxBoardNameShown = 28;
 
 private:
     // Sets the message to BoardsProblem(); true when it is empty.

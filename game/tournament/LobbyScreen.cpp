@@ -60,6 +60,8 @@ void LobbyScreen::Start() {
 
 void LobbyScreen::Update() {
     if (platform && platform->VolumeRevision() != appliedVolumeRevision) ApplyVolumes();
+    // A score that waited for the records landed (or began waiting): the history shows it.
+    if (platform && platform->PendingRevision() != shownPendingRevision) Refresh();
 #ifdef PEGFALL_ONLINE
     if (NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
         online && online->OnlineRevision() != appliedOnlineRevision)
@@ -72,7 +74,7 @@ void LobbyScreen::ShowOnlineState() {
     NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
     if (!online) return;
     appliedOnlineRevision = online->OnlineRevision();
-    if (recordsText && model->RecordsProblem().empty()) {
+    if (recordsText && model->RecordsProblem().empty() && model->BoardsProblem().empty()) {
         std::string line = online->Status();
         if (online->WaitingSubmissions() > 0)
             line += eng::Format(" ({0} scores wait to be sent)", online->WaitingSubmissions());
@@ -121,6 +123,7 @@ void LobbyScreen::ShowMessage(const std::string& text) {
 void LobbyScreen::Refresh() {
     if (!model) return;
     if (playerText) playerText->SetText("Player: " + model->PlayerName());
+    if (platform) shownPendingRevision = platform->PendingRevision();
     history = model->History();
     if (recordsText) {
         const std::string boards = model->BoardsProblem();
@@ -146,6 +149,7 @@ void LobbyScreen::ShowPage() {
         if (!shown) continue;
         const LobbyRow& row = history[static_cast<size_t>(index)];
         if (view.date) view.date->SetText(row.date);
+        if (view.board) view.board->SetText(row.board);
         if (view.seed) view.seed->SetText(row.seed);
         if (view.score) view.score->SetText(row.score);
         if (view.state) view.state->SetText(row.state);

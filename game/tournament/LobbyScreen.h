@@ -39,6 +39,7 @@ public:
     struct RowView {
         eng::Ref<eng::GameObject> root;
         eng::Ref<eng::Text> date;
+        eng::Ref<eng::Text> board;
         eng::Ref<eng::Text> seed;
         eng::Ref<eng::Text> score;
         eng::Ref<eng::Text> state;
@@ -60,6 +61,8 @@ public:
     int page = 0;
     std::vector<LobbyRow> history;
     int appliedVolumeRevision = -1;
+    // The platform's pending-scores revision the history was drawn at.
+    int shownPendingRevision = -1;
     // The rows show the online results instead of the local history.
     bool showOnline = false;
     int appliedOnlineRevision = -1;

@@ -1,9 +1,18 @@
 #include "game/GameScripts/BoardSet.h"
 #include "game/tournament/LocalPlatform.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -19,6 +28,7 @@ namespace pegfall {
 namespace {
 
 std::filesystem::path RecordsFile(const LocalPlatformDef& def) {
+    if (def.recordsInMemory) return MatchStore::inMemory;
     std::filesystem::path folder = def.dataFolder;
     if (folder.empty()) {
         std::optional<std::filesystem::path> resolved = eng::DataFolder::Resolve();
@@ -47,6 +57,9 @@ LocalPlatform::LocalPlatform(eng::Engine& engine, LocalPlatformDef definition)
     : engine(engine), def(std::move(definition)), store(RecordsFile(def)) {
     SetFaults(def.faults);
     LoadPlayer();
+    // Scores a run before this one could not write: they are sent first.
+    LoadPendingFile();
+    RetryPending();
     std::weak_ptr<int> token = alive;
     engine.scenes.onSceneLoaded.push_back([this, token](eng::Scene& scene) {
         if (!token.expired()) OnSceneLoaded(scene);
@@ -58,6 +71,13 @@ LocalPlatform::~LocalPlatform() {
     TournamentService::Unbind(this);
     if (!queue.empty())
         eng::Log::Warning("The local platform closed with {0} submissions not yet carried out", queue.size());
+    if (!pending.empty()) {
+        if (pendingFileFailed || PendingFile().empty())
+            eng::Log::Error("{0} scores could not be recorded and could not be kept for the next launch", pending.size());
+        else
+            eng::Log::Warning("{0} scores are not recorded yet; they are kept in {1} and sent at the next launch",
+                              pending.size(), PendingFile().string());
+    }
 }
 
 LocalPlatform& LocalPlatform::Install(eng::Engine& engine, LocalPlatformDef def) {
@@ -230,6 +250,10 @@ void LocalPlatform::EndFrame(eng::Engine& /*engine*/) {
     if (!finished) return;
     lastReplay = std::move(finished);
     replayMatch = current;
+    if (PendingScore* waiting = FindPending(current)) {
+        waiting->replay = lastReplay->ToText();
+        SavePendingFile();
+    }
     StoreReplay();
     if (def.onReplay) def.onReplay(*lastReplay);
 }
@@ -239,12 +263,30 @@ void LocalPlatform::StoreReplay() {
     if (store.SetReplay(replayMatch->id, lastReplay->ToText())) replayMatch.reset();
 }
 
-std::vector<MatchRecord> LocalPlatform::History(int limit) { return store.RecentMatches(limit); }
+std::vector<MatchRecord> LocalPlatform::History(int limit) {
+    std::vector<MatchRecord> stored = store.RecentMatches(limit);
+    // Pending scores show as pending, the ones the records do not hold yet first.
+    std::vector<MatchRecord> shown;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        MatchRecord waiting = *it->match;
+        waiting.state = SubmissionState::Pending;
+        waiting.score = it->scoreText;
+        auto held = std::find_if(stored.begin(), stored.end(),
+                                 [&](const MatchRecord& r) { return waiting.id != 0 && r.id == waiting.id; });
+        if (held != stored.end()) *held = waiting;
+        else shown.push_back(waiting);
+    }
+    for (MatchRecord& record : stored) shown.push_back(std::move(record));
+    if (limit >= 0 && shown.size() > static_cast<size_t>(limit)) shown.resize(static_cast<size_t>(limit));
+    return shown;
+}
 
 // ---- results ----------------------------------------------------------------
 
 void LocalPlatform::DisplayResultsWithScore(int score) {
-    results.visible = true;
+    // One screen that updates: once the player has closed it, a later call
+    // (the game's retry) updates it without opening it again.
+    if (!results.closedByPlayer) results.visible = true;
     results.score = score;
     ++results.displays;
     results.revision = ++resultsRevision;
@@ -254,6 +296,7 @@ void LocalPlatform::DisplayResultsWithScore(int score) {
 void LocalPlatform::HideResults() {
     if (!results.visible) return;
     results.visible = false;
+    results.closedByPlayer = true;
     results.revision = ++resultsRevision;
 }
 
@@ -287,6 +330,7 @@ void LocalPlatform::SubmitScore(const std::string& scoreText, SuccessCallback on
 }
 
 void LocalPlatform::BeginFrame(eng::Engine& /*engine*/) {
+    if (!pending.empty() && engine.time.unscaledTime - lastPendingRetry >= retryPendingSeconds) RetryPending();
     if (queue.empty()) return;
     // Only submissions made before this frame; one made by a callback below
     // waits for the next frame, so no callback ever runs inside SubmitScore.
@@ -314,6 +358,19 @@ std::optional<std::string> LocalPlatform::Refusal(const std::string& scoreText) 
 
 void LocalPlatform::Deliver(Submission& submission) {
     ++submissionsMade;
+    MatchRecord& landed = *submission.match;
+    if (landed.state == SubmissionState::Submitted && landed.score == submission.scoreText) {
+        // Written already (by the background retry): the match keeps one submission.
+        eng::Log::Info("The score {0} of match {1} is already recorded", submission.scoreText, landed.id);
+        results.lastSubmissionSucceeded = true;
+        results.waitingForRecords = false;
+        results.lastFailure.clear();
+        results.revision = ++resultsRevision;
+        lastSubmitted = submission.match;
+        if (current == submission.match) EndMatch();
+        if (submission.onSuccess) submission.onSuccess();
+        return;
+    }
     SubmissionRecord record;
     record.scoreText = submission.scoreText;
     record.time = Now();
@@ -324,9 +381,20 @@ void LocalPlatform::Deliver(Submission& submission) {
     const bool written = store.RecordSubmission(match, record);
     // A replay finished before its match's record could be written lands now.
     if (written && submission.match == replayMatch) StoreReplay();
-    if (!written && !refusal) refusal = "the match records cannot be written (" + store.LastError() + ")";
+    const bool waitsForRecords = !written && !refusal;
+    if (waitsForRecords) {
+        refusal = "the match records cannot be written (" + store.LastError() + ")";
+        KeepPending(submission.match, submission.scoreText);
+    } else if (written && record.succeeded) {
+        DropPending(submission.match);
+    }
 
+    // A new kind of outcome is shown again, even to a player who closed the screen.
+    if (results.lastSubmissionSucceeded != std::optional<bool>(!refusal) ||
+        results.waitingForRecords != waitsForRecords)
+        results.closedByPlayer = false;
     results.lastSubmissionSucceeded = !refusal;
+    results.waitingForRecords = waitsForRecords;
     results.lastFailure = refusal.value_or("");
     results.revision = ++resultsRevision;
     if (refusal) {
@@ -341,6 +409,204 @@ void LocalPlatform::Deliver(Submission& submission) {
     if (current == submission.match) EndMatch();
     if (submission.onSuccess) submission.onSuccess();
     else eng::Log::Warning("A successful submission had no success callback");
+}
+
+// ---- pending scores -----------------------------------------------------------
+
+LocalPlatform::PendingScore* LocalPlatform::FindPending(const std::shared_ptr<MatchRecord>& match) {
+    if (!match) return nullptr;
+    for (PendingScore& waiting : pending)
+        if (waiting.match == match) return &waiting;
+    return nullptr;
+}
+
+void LocalPlatform::KeepPending(const std::shared_ptr<MatchRecord>& match, const std::string& scoreText) {
+    PendingScore* waiting = FindPending(match);
+    if (!waiting) {
+        pending.push_back({match, scoreText, {}});
+        ++pendingRevision;
+        waiting = &pending.back();
+        eng::Log::Warning("The score {0} is kept until the match records can be written, and sent then", scoreText);
+    }
+    waiting->scoreText = scoreText;
+    if (replayMatch == match && lastReplay) waiting->replay = lastReplay->ToText();
+    SavePendingFile();
+}
+
+void LocalPlatform::DropPending(const std::shared_ptr<MatchRecord>& match) {
+    const auto before = pending.size();
+    std::erase_if(pending, [&](const PendingScore& waiting) { return waiting.match == match; });
+    if (pending.size() == before) return;
+    ++pendingRevision;
+    SavePendingFile();
+}
+
+void LocalPlatform::RetryPending() {
+    lastPendingRetry = engine.time.unscaledTime;
+    if (pending.empty()) return;
+    size_t landedCount = 0;
+    for (PendingScore& waiting : pending) {
+        MatchRecord& match = *waiting.match;
+        // Landed by a run that stopped before it could say so: not written twice.
+        bool already = false;
+        if (match.id != 0) {
+            if (std::optional<MatchRecord> held = store.FindMatch(match.id);
+                held && held->started == match.started && held->seed == match.seed &&
+                held->state == SubmissionState::Submitted && held->score == waiting.scoreText) {
+                match = *held;
+                already = true;
+            }
+        }
+        if (!already) {
+            SubmissionRecord record;
+            record.scoreText = waiting.scoreText;
+            record.time = Now();
+            record.succeeded = true;
+            // Still not writable: every later one waits as well.
+            if (!store.RecordSubmission(match, record)) break;
+        }
+        if (!waiting.replay.empty()) store.SetReplay(match.id, waiting.replay);
+        if (replayMatch == waiting.match) replayMatch.reset();
+        eng::Log::Info("The score {0} of match {1} was recorded; it had waited for the match records",
+                       waiting.scoreText, match.id);
+        if (current == waiting.match) {
+            // The summary is still open: its screen says so; its own retry then
+            // finds the score recorded and ends the match.
+            results.lastSubmissionSucceeded = true;
+            results.waitingForRecords = false;
+            results.lastFailure.clear();
+            results.revision = ++resultsRevision;
+        }
+        ++landedCount;
+    }
+    if (landedCount == 0) return;
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(landedCount));
+    ++pendingRevision;
+    SavePendingFile();
+}
+
+std::filesystem::path LocalPlatform::PendingFile() const {
+    const std::filesystem::path& records = store.FilePath();
+    if (records.empty()) return {};
+    return records.parent_path() / pendingFileName;
+}
+
+namespace {
+
+// Replaces `path` by `content`: a temporary file, flushed, then renamed over it.
+std::string WriteReplacing(const std::filesystem::path& path, const std::string& content) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    size_t done = 0;
+    int failure = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = errno ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!failure && ::fsync(fd) != 0) failure = errno;
+    ::close(fd);
+    if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
+    if (failure) {
+        ::unlink(temporary.c_str());
+        return std::strerror(failure);
+    }
+    return {};
+}
+
+// The most a pending-scores file may hold: many matches with their replays.
+constexpr std::uintmax_t kMaxPendingFileBytes = 64u << 20;
+
+}  // namespace
+
+void LocalPlatform::SavePendingFile() {
+    const std::filesystem::path file = PendingFile();
+    if (file.empty()) return;
+    std::error_code error;
+    if (pending.empty()) {
+        std::filesystem::remove(file, error);
+        pendingFileFailed = false;
+        return;
+    }
+    nlohmann::json scores = nlohmann::json::array();
+    for (const PendingScore& waiting : pending) {
+        const MatchRecord& match = *waiting.match;
+        scores.push_back({{"id", match.id},
+                          {"seed", match.seed ? nlohmann::json(MatchSeed::Format(*match.seed)) : nlohmann::json()},
+                          {"board", match.board},
+                          {"started", match.started},
+                          {"player", match.player},
+                          {"score", waiting.scoreText},
+                          {"replay", waiting.replay}});
+    }
+    const nlohmann::json document = {{"version", 1}, {"scores", scores}};
+    const std::string problem = WriteReplacing(file, document.dump(1));
+    if (problem.empty()) {
+        if (pendingFileFailed) eng::Log::Info("The pending scores are kept in {0} again", file.string());
+        pendingFileFailed = false;
+        return;
+    }
+    if (!pendingFileFailed)
+        eng::Log::Warning("The pending scores cannot be kept in {0} ({1}); they are kept while the game runs",
+                          file.string(), problem);
+    pendingFileFailed = true;
+}
+
+void LocalPlatform::LoadPendingFile() {
+    const std::filesystem::path file = PendingFile();
+    if (file.empty()) return;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+    if (error || status.type() == std::filesystem::file_type::not_found) return;
+    auto setAside = [&](const std::string& why) {
+        std::filesystem::path aside = file;
+        aside += ".corrupt";
+        std::error_code renameError;
+        std::filesystem::rename(file, aside, renameError);
+        eng::Log::Warning("The pending scores file {0} cannot be read ({1}); it was set aside as {2}", file.string(),
+                          why, aside.string());
+    };
+    if (status.type() != std::filesystem::file_type::regular) {
+        eng::Log::Warning("The pending scores file {0} is not a regular file; it is left alone", file.string());
+        return;
+    }
+    if (std::filesystem::file_size(file, error) > kMaxPendingFileBytes || error) {
+        setAside("it is larger than 64 MiB");
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
+    if (document.is_discarded() || !document.is_object() || !document.contains("scores") ||
+        !document["scores"].is_array()) {
+        setAside("it is not a pending scores file");
+        return;
+    }
+    for (const nlohmann::json& entry : document["scores"]) {
+        if (!entry.is_object()) continue;
+        auto text_of = [&](const char* key) {
+            auto it = entry.find(key);
+            return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        auto match = std::make_shared<MatchRecord>();
+        if (auto it = entry.find("id"); it != entry.end() && it->is_number_integer()) match->id = it->get<int64_t>();
+        if (std::optional<uint64_t> seed = MatchSeed::Parse(text_of("seed"))) match->seed = seed;
+        match->board = text_of("board");
+        match->started = text_of("started");
+        match->player = text_of("player");
+        const std::string score = text_of("score");
+        if (score.empty() || match->started.empty()) continue;
+        pending.push_back({match, score, text_of("replay")});
+    }
+    if (!pending.empty())
+        eng::Log::Info("{0} scores from an earlier run wait to be recorded", pending.size());
 }
 
 }  // namespace pegfall

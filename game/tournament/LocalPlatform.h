@@ -22,6 +22,15 @@
 // record is written, so the game's retry writes it, with its seed and start
 // time, once the file is writable again.
 //
+// A score whose record cannot be written (a held lock, a full disk, a
+// read-only folder, records of a newer schema) is never dropped: the platform
+// keeps it pending with its match and replay, in memory and beside the records
+// in "pending-scores.json" when that can be written, and writes it itself in
+// the background (every retryPendingSeconds of real time) and at the next
+// launch until it lands, even after the player has left the match. A match
+// gets one successful submission: a retry for a score that has landed
+// succeeds without writing another. The history lists pending scores too.
+//
 // Every match records its replay (ReplayRecorder) from the game scene's first
 // frame to the end of the frame of its first submission; the replay is kept
 // with the match's record once that record is written.
@@ -52,6 +61,9 @@ struct LocalPlatformDef {
     // (--data-dir, PEGFALL_DATA_DIR, the user's data folder).
     std::filesystem::path dataFolder;
     std::string databaseFileName = MatchStore::defaultFileName;
+    // Keeps the records in memory only, for as long as the platform lives,
+    // and uses no folder at all (a headless match that leaves nothing behind).
+    bool recordsInMemory = false;
     SubmissionFaults faults;
     // The local date and time as "YYYY-MM-DD HH:MM:SS"; empty uses
     // eng::DateTime::Now() (which tests may replace with eng::ScopedNow).
@@ -77,6 +89,11 @@ struct ResultsState {
     // The outcome of the latest submission, for the screen's status line.
     std::optional<bool> lastSubmissionSucceeded;
     std::string lastFailure;
+    // The latest failure was the records' (not the score's): the score is
+    // pending and will be written when the records can be.
+    bool waitingForRecords = false;
+    // The player closed the screen: the game's later calls update it unseen.
+    bool closedByPlayer = false;
     // Grows at every change, so a screen redraws only when something changed.
     int revision = 0;
 };
@@ -84,6 +101,8 @@ struct ResultsState {
 class LocalPlatform : public eng::EngineService, public TournamentBinding {
 public:
     static constexpr int maxPlayerNameLength = 24;
+    static constexpr double retryPendingSeconds = 2.0;
+    static constexpr const char* pendingFileName = "pending-scores.json";
 
     explicit LocalPlatform(eng::Engine& engine);
     LocalPlatform(eng::Engine& engine, LocalPlatformDef def);
@@ -130,6 +149,11 @@ public:
     // The current match, or nullptr outside a match.
     const MatchRecord* CurrentMatch() const { return current.get(); }
     int PendingSubmissions() const { return static_cast<int>(queue.size()); }
+    // Scores kept until their records can be written.
+    int PendingScores() const { return static_cast<int>(pending.size()); }
+    // Grows whenever a score starts or stops waiting, so the lobby's history
+    // is drawn again only then.
+    int PendingRevision() const { return pendingRevision; }
     int SubmissionsMade() const { return submissionsMade; }
     const ResultsState& Results() const { return results; }
     float MusicVolume() const { return player.musicVolume; }
@@ -152,7 +176,23 @@ private:
         std::shared_ptr<MatchRecord> match;
     };
 
+    // A score kept until its record can be written.
+    struct PendingScore {
+        std::shared_ptr<MatchRecord> match;
+        std::string scoreText;
+        // The match's finished replay, written with it.
+        std::string replay;
+    };
+
     void Deliver(Submission& submission);
+    void KeepPending(const std::shared_ptr<MatchRecord>& match, const std::string& scoreText);
+    void DropPending(const std::shared_ptr<MatchRecord>& match);
+    PendingScore* FindPending(const std::shared_ptr<MatchRecord>& match);
+    // Tries to write every pending score.
+    void RetryPending();
+    std::filesystem::path PendingFile() const;
+    void SavePendingFile();
+    void LoadPendingFile();
     // Why a submission must fail before it is written, or nothing.
     std::optional<std::string> Refusal(const std::string& scoreText);
     void EndMatch();
@@ -176,6 +216,12 @@ private:
     // The last match whose score was recorded, for EndReplay.
     std::shared_ptr<MatchRecord> lastSubmitted;
     std::vector<Submission> queue;
+    std::vector<PendingScore> pending;
+    int pendingRevision = 0;
+    // Real time of the last background retry.
+    double lastPendingRetry = 0.0;
+    // The pending file could not be written: logged once until it can.
+    bool pendingFileFailed = false;
     StoredPlayer player;
     ResultsState results;
     int volumeRevision = 0;

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 #include <system_error>
 
 #include "engine/storage/FileReader.h"
@@ -53,11 +56,88 @@ constexpr Migration kMigrations[] = {
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == MatchStore::schemaVersion,
               "MatchStore: one migration per schema version, numbered 1 to schemaVersion");
 
-// A prepared statement, finalised when it goes out of scope.
+// The statements prepared on each open connection of this thread, by their
+// text: a statement is prepared once per connection and then reset and used
+// again, where preparing costs more than running most of them. A store is
+// used on one thread, so its connection's statements are that thread's.
+struct PreparedStatements {
+    std::unordered_map<std::string, sqlite3_stmt*> byText;
+    // Statements handed out and not yet given back.
+    std::unordered_set<sqlite3_stmt*> inUse;
+};
+
+std::unordered_map<sqlite3*, PreparedStatements>& Prepared() {
+    thread_local std::unordered_map<sqlite3*, PreparedStatements> prepared;
+    return prepared;
+}
+
+// Finalises every statement kept for a connection about to close; one still
+// running is finalised when it is given back.
+void ForgetStatements(sqlite3* db) {
+    auto& prepared = Prepared();
+    const auto found = prepared.find(db);
+    if (found == prepared.end()) return;
+    for (auto& [text, stmt] : found->second.byText)
+        if (found->second.inUse.count(stmt) == 0) sqlite3_finalize(stmt);
+    prepared.erase(found);
+}
+
+// Connections to in-memory records, already brought to this build's schema
+// and emptied, kept for the next store of this thread: a headless match
+// opens one in a few microseconds instead of building the schema again.
+struct MemoryConnections {
+    std::vector<sqlite3*> idle;
+    ~MemoryConnections() {
+        for (sqlite3* db : idle) {
+            ForgetStatements(db);
+            sqlite3_close_v2(db);
+        }
+    }
+};
+
+MemoryConnections& IdleMemoryConnections() {
+    thread_local MemoryConnections connections;
+    return connections;
+}
+
+// At most this many idle in-memory connections are kept per thread.
+constexpr size_t kMaxIdleMemoryConnections = 4;
+
+// A prepared statement, given back (reset, its values cleared) or finalised
+// when it goes out of scope.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { code = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(sqlite3* db, const char* sql) : db(db) {
+        PreparedStatements& kept = Prepared()[db];
+        const auto found = kept.byText.find(sql);
+        if (found != kept.byText.end() && kept.inUse.count(found->second) == 0) {
+            stmt = found->second;
+        } else {
+            code = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+            // The first statement of a text is kept; a second use of a text
+            // while the first is running gets one of its own, finalised
+            // after use.
+            owned = found != kept.byText.end() || code != SQLITE_OK || stmt == nullptr;
+            if (!owned) kept.byText.emplace(sql, stmt);
+        }
+        if (!owned) kept.inUse.insert(stmt);
+    }
+    ~Statement() {
+        if (owned) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        // A connection closed while this statement ran left it to be
+        // finalised here.
+        auto& prepared = Prepared();
+        const auto kept = prepared.find(db);
+        if (kept == prepared.end() || kept->second.inUse.erase(stmt) == 0) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -104,8 +184,11 @@ private:
         return *this;
     }
 
+    sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     int code = SQLITE_OK;
+    // Prepared for this use alone, not kept.
+    bool owned = false;
 };
 
 constexpr const char* kMatchColumns = "id, seed, board, started, finished, score, state, player";
@@ -161,24 +244,56 @@ std::optional<SubmissionState> ParseSubmissionState(const std::string& text) {
 
 MatchStore::MatchStore(std::filesystem::path file) : file(std::move(file)) {}
 
-MatchStore::~MatchStore() { Close(); }
+MatchStore::~MatchStore() {
+    // Records in memory end with the store; their connection, emptied, is
+    // kept for the next store of this thread.
+    if (db && file == inMemory && lastError.empty()) {
+        MemoryConnections& connections = IdleMemoryConnections();
+        if (connections.idle.size() < kMaxIdleMemoryConnections && Empty()) {
+            connections.idle.push_back(db);
+            db = nullptr;
+            return;
+        }
+    }
+    Close();
+}
 
 void MatchStore::Close() {
     if (!db) return;
+    ForgetStatements(db);
     sqlite3_close_v2(db);
     db = nullptr;
 }
 
+bool MatchStore::Empty() {
+    std::vector<std::string> tables;
+    {
+        Statement s(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'");
+        while (s.Step()) tables.push_back(s.Text(0));
+        if (!s.ok()) return false;
+    }
+    // The names come from the schema itself, never from outside.
+    std::string sql = "BEGIN;";
+    for (const std::string& table : tables) sql += "DELETE FROM \"" + table + "\";";
+    // Ids start again from 1, as in a new file.
+    sql += "DELETE FROM sqlite_sequence; COMMIT;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 bool MatchStore::Fail(const std::string& what, int code) {
     const char* detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    lastError = what + ": " + (detail ? detail : sqlite3_errstr(code));
+    const std::string problem = detail ? detail : sqlite3_errstr(code);
+    lastError = what + ": " + problem;
     const int primary = Primary(code);
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) notADatabase = true;
-    if (lastError != lastLogged) {
+    // One problem is logged once, whichever use ran into it, until a write lands.
+    if (problem != lastLogged) {
         eng::Log::Error("Match records {0} cannot be used ({1}); matches still play, and submissions fail until "
                         "the records can be written",
                         file.string(), lastError);
-        lastLogged = lastError;
+        lastLogged = problem;
     }
     // A lock held elsewhere passes; anything else may need a fresh connection
     // (the file may have been replaced, unlocked, or made writable meanwhile).
@@ -264,9 +379,21 @@ bool MatchStore::Open() {
         lastLogged = lastError;
         return false;
     }
+    // Memory statistics would take one lock for every allocation of every
+    // connection in the process; a process forked while another thread held
+    // it (the aim bot's candidates) could never allocate again. They are
+    // not used: off before SQLite starts (refused, harmlessly, if it has).
+    static const bool withoutMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)withoutMemoryStatistics;
+    if (file == inMemory && !IdleMemoryConnections().idle.empty()) {
+        db = IdleMemoryConnections().idle.back();
+        IdleMemoryConnections().idle.pop_back();
+        return true;
+    }
     // A pipe or a device where the records should be would stall or feed
     // the library endless bytes: refused before it is opened.
-    if (const std::string problem = eng::RegularFileProblem(file); !problem.empty()) {
+    if (const std::string problem = file == inMemory ? std::string() : eng::RegularFileProblem(file);
+        !problem.empty()) {
         lastError = "the records file " + problem;
         if (lastLogged != lastError)
             eng::Log::Error("Match records {0} cannot be used ({1}); matches still play, and submissions fail until "
@@ -277,7 +404,7 @@ bool MatchStore::Open() {
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::error_code error;
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+        if (file != inMemory && file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
         const int code = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                          nullptr);
         if (code != SQLITE_OK) {
@@ -289,9 +416,9 @@ bool MatchStore::Open() {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         if (Exec("PRAGMA foreign_keys = ON") && Exec("PRAGMA journal_mode = TRUNCATE") && CheckIntegrity() &&
             Migrate()) {
-            if (!lastLogged.empty()) eng::Log::Info("Match records {0} can be written again", file.string());
+            // The failure logged before is over only once a write lands
+            // (Written): a file that opens may still refuse every write.
             lastError.clear();
-            lastLogged.clear();
             if (rescuedPlayer) {
                 const StoredPlayer player = *rescuedPlayer;
                 rescuedPlayer.reset();
@@ -307,6 +434,13 @@ bool MatchStore::Open() {
         if (notADatabase) return false;
     }
     return false;
+}
+
+bool MatchStore::OpenForWriting() {
+    // SQLite opens a file it may not write read-only; once the file can be
+    // written again, a fresh connection writes where that one would refuse.
+    if (db && sqlite3_db_readonly(db, "main") == 1) Close();
+    return Open();
 }
 
 std::optional<int> MatchStore::FileSchemaVersion() {
@@ -345,7 +479,7 @@ bool MatchStore::Migrate() {
 }
 
 bool MatchStore::InsertMatch(MatchRecord& match) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     Statement s(db, "INSERT INTO matches (seed, board, started, finished, score, state, player) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     s.BindSeed(1, match.seed).Bind(2, match.board).Bind(3, match.started).Bind(4, match.finished);
@@ -356,7 +490,7 @@ bool MatchStore::InsertMatch(MatchRecord& match) {
 }
 
 bool MatchStore::SetBoard(int64_t matchId, const std::string& board) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     Statement s(db, "UPDATE matches SET board = ?1 WHERE id = ?2");
     s.Bind(1, board).Bind(2, matchId);
     return s.Run() ? Written() : Fail("cannot write the board", s.result());
@@ -372,7 +506,7 @@ std::optional<bool> MatchStore::HoldsMatch(const MatchRecord& match) {
 }
 
 bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     if (!Exec("BEGIN IMMEDIATE")) return false;
     MatchRecord written = match;
     bool ok = true;
@@ -421,7 +555,7 @@ bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submissi
 }
 
 bool MatchStore::SetReplay(int64_t matchId, const std::string& replay) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     Statement s(db, "UPDATE matches SET replay = ?1 WHERE id = ?2");
     s.Bind(1, replay).Bind(2, matchId);
     return s.Run() ? Written() : Fail("cannot write the replay", s.result());
@@ -491,7 +625,7 @@ std::optional<StoredPlayer> MatchStore::LoadPlayer() {
 }
 
 bool MatchStore::SavePlayer(const StoredPlayer& player) {
-    if (!Open()) return false;
+    if (!OpenForWriting()) return false;
     Statement s(db, "INSERT INTO player (id, name, music_volume, sfx_volume) VALUES (1, ?1, ?2, ?3) "
                     "ON CONFLICT(id) DO UPDATE SET name = excluded.name, music_volume = excluded.music_volume, "
                     "sfx_volume = excluded.sfx_volume");

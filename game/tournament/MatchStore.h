@@ -79,6 +79,9 @@ struct StoredPlayer {
 class MatchStore {
 public:
     static constexpr const char* defaultFileName = "matches.sqlite";
+    // The file name of records kept in memory only, for as long as the
+    // store is open (a headless match's scratch records).
+    static constexpr const char* inMemory = ":memory:";
     // The version this build writes; see the migrations in MatchStore.cpp.
     static constexpr int schemaVersion = 3;
     static constexpr int busyTimeoutMs = 50;
@@ -125,6 +128,9 @@ public:
 
 private:
     bool Migrate();
+    // Open(), with a connection that may write: one SQLite opened read-only
+    // (the file could not be written then) is opened afresh.
+    bool OpenForWriting();
     // Whether the file holds this match (its id, start and seed); nothing
     // when that cannot be read.
     std::optional<bool> HoldsMatch(const MatchRecord& match);
@@ -139,11 +145,14 @@ private:
     // aside, with what can still be read of the player kept for the fresh one.
     bool CheckIntegrity();
     void SetAside();
+    // Deletes every row of every table, keeping the schema.
+    bool Empty();
 
     std::filesystem::path file;
     sqlite3* db = nullptr;
     std::string lastError;
-    // The last failure logged, so a failure repeated every retry is logged once.
+    // The problem last logged (SQLite's own text), so a problem met again by
+    // every retry, whatever it was doing, is logged once.
     std::string lastLogged;
     bool notADatabase = false;
     // Set when the file is a database that failed its integrity check.

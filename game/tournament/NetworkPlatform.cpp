@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/storage/DataFolder.h"
+#include "game/scenes/SceneNames.h"
 #include "game/tournament/MatchSeed.h"
 
 namespace pegfall {
@@ -141,7 +143,10 @@ void NetworkPlatform::BeginFrame(eng::Engine& engine) {
     }
     if (!sending && !waiting.empty() && now >= nextSendAt) SendNext();
     if (!asking && !unverified.empty() && now >= nextAskAt) AskVerdict();
-    if (!InMatch() && resultsInFlight == 0 && now >= nextResultsAt) RefreshResults();
+    // The results are shown in the lobby only: fetched while it is open.
+    const eng::Scene* scene = engine.activeScene();
+    const bool inLobby = scene && scene->name() == game::SceneNames::Lobby;
+    if (inLobby && resultsInFlight == 0 && now >= nextResultsAt) RefreshResults();
 }
 
 // ---- registration --------------------------------------------------------------

@@ -30,7 +30,7 @@
 //
 // Sent submissions are asked after until the server's verdict is in, and the
 // lobby's view (the last pool's results and today's leaderboard) is fetched
-// every few seconds outside a match.
+// every few seconds while the lobby is open.
 
 #include <cstdint>
 #include <deque>
@@ -54,7 +54,7 @@ struct NetworkPlatformDef {
     double maxRetrySeconds = 60.0;
     // How often the server's verdict on a sent submission is asked for.
     double statusPollSeconds = 1.0;
-    // How often the lobby's results are fetched (outside a match).
+    // How often the lobby's results are fetched while the lobby is open.
     double resultsPollSeconds = 5.0;
     // Seconds on a steady clock; empty uses std::chrono::steady_clock.
     std::function<double()> clock;

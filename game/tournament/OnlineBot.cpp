@@ -77,7 +77,12 @@ OnlineBotResult RunOnlineBot(const OnlineBotDef& def) {
         if (def.onDealt) def.onDealt(platform);
         engine.Service<eng::Input>().SetSource(MakeRandomBot(dealt.seed ^ (def.style * 0x9E3779B97F4A7C15ull)));
         float played = 0.0f;
+        const double began = Seconds();
         while (!platform.CurrentOnlineMatch()->queued) {
+            if (def.realTime) {
+                const double ahead = began + played - Seconds();
+                if (ahead > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+            }
             if (played > kMaxMatchSeconds || Seconds() > deadline) {
                 result.problem = "match " + std::to_string(dealt.match) + " did not end";
                 return result;

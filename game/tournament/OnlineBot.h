@@ -27,6 +27,10 @@ struct OnlineBotDef {
     // Wait for the server's verdict on every submission, not only for the
     // server to have it.
     bool waitVerdicts = true;
+    // Play at the speed of a person (a frame per 1/60 s of real time), as a
+    // server that holds submissions to the clock expects; otherwise as fast
+    // as the frames run.
+    bool realTime = false;
     // Real seconds the whole run may take.
     double deadlineSeconds = 120.0;
     // Real seconds to wait, after the last match, for the server to have

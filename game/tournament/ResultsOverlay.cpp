@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/text/Culture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiImage.h"
@@ -48,8 +49,9 @@ ResultsOverlay& ResultsOverlay::Ensure(eng::Engine& engine) {
     overlay->statusText->wrap = true;
     ui::MakeButton(scene, box, "BackToLobby", ui::FromTop({0, 680}, {760, 120}), "Back to the lobby",
                    [overlay] { overlay->BackToLobby(); });
-    ui::MakeButton(scene, box, "Close", ui::FromTop({0, 820}, {760, 100}), "Close", [overlay] { overlay->Close(); },
-                   ui::Palette::quietButton);
+    overlay->closeButton = &ui::MakeButton(scene, box, "Close", ui::FromTop({0, 820}, {760, 100}), "Close",
+                                           [overlay] { overlay->Close(); }, ui::Palette::quietButton)
+                                .gameObject();
     dimmer.gameObject().SetActive(false);
     return *overlay;
 }
@@ -78,8 +80,15 @@ void ResultsOverlay::Refresh() {
     if (statusText) {
         if (!results.lastSubmissionSucceeded) statusText->SetText("Sending your score...");
         else if (*results.lastSubmissionSucceeded) statusText->SetText("Your score is in.");
-        else statusText->SetText("Your score is not in yet (" + results.lastFailure + "). The game tries again.");
+        // In the player's words; the detail is in the log.
+        else if (results.waitingForRecords)
+            statusText->SetText("Your score will be sent when the records can be written.");
+        else statusText->SetText("Your score is not in yet. The game tries again.");
     }
+    // A score waiting for the records stays pending whatever the player does;
+    // the way on is the lobby, not back to a summary that cannot go on yet.
+    if (closeButton && closeButton->activeSelf() == results.waitingForRecords)
+        closeButton->SetActive(!results.waitingForRecords);
     // Pointers reach the buttons through the running scene's event system;
     // over a scene with none, the overlay brings its own while it shows.
     if (results.visible && !ownEvents && !eng::EventSystem::current(engine()))

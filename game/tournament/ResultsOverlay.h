@@ -3,7 +3,9 @@
 // DisplayResultsWithScore: the score, the state of its submission, and two
 // ways on: back to the lobby (always there, so a player whose submissions keep
 // failing can still leave the match) and a close button that uncovers the
-// game's own summary. Repeated calls update this one screen.
+// game's own summary. Repeated calls update this one screen, and once the
+// player has closed it they do not open it again. Leaving for the lobby keeps
+// a score that waits for the records pending: the platform sends it later.
 //
 // It lives in the persistent scene, created on first use, and redraws only
 // when the platform's results change.
@@ -32,6 +34,8 @@ public:
     eng::Ref<eng::GameObject> panel;
     eng::Ref<eng::Text> scoreText;
     eng::Ref<eng::Text> statusText;
+    // Hidden while the score waits for the records.
+    eng::Ref<eng::GameObject> closeButton;
 
     // The results revision last drawn.
     int shownRevision = -1;

@@ -165,6 +165,18 @@ TEST_F(CommandInput, OutputPathsAreCheckedBeforePlaying) {
     const Outcome toFolder = RunPegfall(data(), "play --headless --quit-after 0.1 --screenshot " + Quote(folder()));
     EXPECT_EQ(toFolder.code, 1) << toFolder.output;
     EXPECT_TRUE(Has(toFolder, "it is a folder; give a file name")) << toFolder.output;
+    // The other commands' outputs alike: refused before any match is played
+    // or board drawn.
+    const std::string board = Quote(fs::path(PEGFALL_SOURCE_DIR) / "assets" / "boards" / "01-open-field.json");
+    for (const std::string& args : {"simulate --seed 1 --replay-out " + Quote(missing / "r.input"),
+                                    "simulate --seed 1 --replay-out " + Quote(folder()),
+                                    "render-board " + board + " --out " + Quote(folder()),
+                                    "export-replay --out " + Quote(missing / "r.input")}) {
+        const Outcome o = RunPegfall(data(), args);
+        EXPECT_EQ(o.code, 1) << args << "\n" << o.output;
+        EXPECT_TRUE(Has(o, "does not exist") || Has(o, "it is a folder")) << args << "\n" << o.output;
+        EXPECT_FALSE(Has(o, "\"seed\"")) << args << "\n" << o.output;
+    }
 
     // The script's screenshot folder is made when missing.
     const fs::path script = temp.path / "shot.input";
@@ -173,6 +185,42 @@ TEST_F(CommandInput, OutputPathsAreCheckedBeforePlaying) {
     const Outcome shot = RunPegfall(data(), "play --headless --input-script " + Quote(script) + " --screenshot-dir " + Quote(shots));
     EXPECT_EQ(shot.code, 0) << shot.output;
     EXPECT_TRUE(fs::is_regular_file(shots / "first.png")) << shot.output;
+}
+
+// Sizes that multiply are refused before anything is drawn or played.
+TEST_F(CommandInput, SizesThatMultiplyAreCapped) {
+    std::string boards;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PEGFALL_SOURCE_DIR) / "assets" / "boards"))
+        boards += " " + Quote(entry.path());
+    const Outcome sheet = RunPegfall(data(), "render-board" + boards + " --size 8192x8192 --columns 9 --out " +
+                                                 Quote(temp.path / "sheet.png"), 30);
+    EXPECT_EQ(sheet.code, 1) << sheet.output;
+    EXPECT_TRUE(Has(sheet, "more than the 33554432 allowed")) << sheet.output;
+    EXPECT_FALSE(fs::exists(temp.path / "sheet.png"));
+
+    // A replay whose recorded screen is far larger than any display.
+    const fs::path replay = temp.path / "match.input";
+    ASSERT_EQ(RunPegfall(data(), "simulate --seed 3 --replay-out " + Quote(replay)).code, 0);
+    std::string text = testing_support::ReadWholeFile(replay);
+    const size_t at = text.find("meta screen 540x960");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 400);
+    for (const char* screen : {"16384x16384", "8192x8192", "100000x20"}) {
+        std::string edited = text;
+        edited.replace(at, std::string("meta screen 540x960").size(), std::string("meta screen ") + screen);
+        std::ofstream(replay, std::ios::trunc) << edited;
+        const Outcome verify = RunPegfall(data(), "verify " + Quote(replay), 30);
+        EXPECT_EQ(verify.code, 1) << screen << "\n" << verify.output;
+        EXPECT_TRUE(Has(verify, "16 to 8192 pixels a side, at most 16588800 pixels")) << screen << "\n" << verify.output;
+    }
+}
+
+TEST_F(CommandInput, WithoutADisplayTheMessageRepeatsTheCommandAsItWasRun) {
+    const Outcome o = testing_support::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PEGFALL_DATA_DIR=" +
+                                                  Quote(data()) + " '" + kPegfall +
+                                                  "' play --scene Game --culture de-DE 2>&1");
+    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_TRUE(Has(o, "'" + kPegfall + " play --scene Game --culture de-DE' needs a display")) << o.output;
+    EXPECT_TRUE(Has(o, kPegfall + " play --headless --quit-after 5")) << o.output;
 }
 
 // A stop signal during a long run ends it within moments, saving what is due.
@@ -192,14 +240,18 @@ TEST_F(CommandInput, StopSignalsEndLongRunsPromptlyAndCleanly) {
         const fs::path data = temp.path / ("signal-" + std::to_string(&c - cases.data()));
         // Started in the background, signalled after a second, waited for
         // at most 10 seconds (then killed, and the test fails).
+        const fs::path errors = temp.path / "errors.txt";
         const std::string line = "env PEGFALL_DATA_DIR='" + data.string() + "' '" + kPegfall + "' " + c.args +
-                                 " >/dev/null 2>&1 & pid=$!; sleep 1; kill -" + c.signal +
+                                 " >/dev/null 2>'" + errors.string() + "' & pid=$!; sleep 1; kill -" + c.signal +
                                  " $pid; for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
                                  "if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo hung; fi; wait $pid; echo $?";
         const Outcome o = testing_support::RunCommand(line);
         SCOPED_TRACE(c.args);
         EXPECT_FALSE(Has(o, "hung")) << o.output;
         EXPECT_EQ(o.output, std::to_string(128 + c.number) + "\n");
+        // The program's own handler ended it, not the signal's default.
+        const std::string said = testing_support::ReadWholeFile(errors);
+        EXPECT_TRUE(said.find("topped by signal " + std::to_string(c.number)) != std::string::npos) << said;
         if (c.args.rfind("play", 0) == 0) {
             EXPECT_TRUE(fs::is_regular_file(data / "settings.json"));
         }

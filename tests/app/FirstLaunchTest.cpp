@@ -143,12 +143,12 @@ TEST(FirstLaunch, TheWholeFlowPlaysInARealWindow) {
     EXPECT_TRUE(backdrop.b > backdrop.r && backdrop.b > backdrop.g && backdrop.b < 0.5f);
     EXPECT_TRUE(Picture::Near(menu.At(270, 900), kPlayButton, 0.03f));
 
-    // The board of seed 2A, Ferris Wheel: 19 pegs of about 22 pixels across,
-    // in the board's own violet tint (its special pegs a brighter magenta).
+    // The board of seed 2A, Ferris Wheel: 16 ordinary pegs of about 22 pixels
+    // across, in the board's own tint of blue (every board tints its pegs a
+    // bright blue), and 3 special ones.
     const Picture match(shots / "match.png");
-    const int pegPixels =
-        match.CountIf([](eng::Color c) { return c.r >= 0.6f && c.b >= 0.7f && c.g <= 0.5f; });
-    EXPECT_GT(pegPixels, 19 * 200) << "too few peg pixels";
+    const int pegPixels = match.CountIf([](eng::Color c) { return c.b >= 0.8f && c.b - c.r >= 0.3f; });
+    EXPECT_GT(pegPixels, 16 * 200) << "too few peg pixels";
 
     const Picture summary(shots / "summary.png");
     EXPECT_TRUE(Picture::Near(summary.At(60, 400), kSummaryPanel, 0.03f));

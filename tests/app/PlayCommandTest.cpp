@@ -173,6 +173,31 @@ TEST(PlayCommand, ARealWindowUnderXvfbWritesTheLastFrameAsAPng) {
     EXPECT_LE(std::stoi(o.output.substr(at + 7)), 62) << o.output;
 }
 
+// An idle screen in a real window: frames that show the same picture are
+// neither drawn nor presented, the loop still holds to its slots, and the
+// last frame's picture is still written whole.
+TEST(PlayCommand, AnIdleScreenIsNotDrawnAgainUntilItChanges) {
+    if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    const std::string shot = dir / "lobby.png";
+    const Outcome o = RunShell("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy " +
+                               Pegfall("play --scene Lobby --data-dir '" + (dir / "data") + "' --screenshot '" + shot +
+                                       "' --quit-after 2 --stats"));
+    ASSERT_EQ(o.code, 0) << o.output;
+    EXPECT_EQ(PngSize(ReadFile(shot)), std::make_pair(540u, 960u)) << o.output;
+    auto figure = [&](const std::string& name) {
+        const size_t at = o.output.find(name + ": ");
+        return at == std::string::npos ? -1 : std::stoi(o.output.substr(at + name.size() + 2));
+    };
+    const int frames = figure("frames measured");
+    const int notRedrawn = figure("frames not redrawn");
+    ASSERT_GT(frames, 0) << o.output;
+    EXPECT_LE(frames, 124) << "two seconds are at most about 120 frames\n" << o.output;
+    // At least one frame in Renderer::kRedrawFrames is drawn anyway.
+    EXPECT_GE(notRedrawn, frames / 2) << o.output;
+    EXPECT_LT(notRedrawn, frames) << o.output;
+}
+
 TEST(PlayCommand, TheWindowFitsTheDisplayOrTakesTheAskedSizeOrTheWholeScreen) {
     if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed";
     struct Case {

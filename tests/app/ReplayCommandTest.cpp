@@ -249,6 +249,13 @@ TEST(ReplayCommand, AReplayPlaysBackInARealWindowUnderXvfb) {
                           " frames: the match ended as recorded"),
               std::string::npos)
         << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+    // A replay submits into scratch records and leaves nothing undone.
+    EXPECT_EQ(output.find("not yet carried out"), std::string::npos) << output;
+    // What the sound and display libraries print while starting stays off
+    // the terminal; the game's own line says what became of the sound.
+    for (const char* noise : {"ALSA lib", "XDG_RUNTIME_DIR"}) EXPECT_EQ(output.find(noise), std::string::npos) << output;
+    EXPECT_TRUE(output.find("No sound: ") != std::string::npos || output.find("Audio plays on ") != std::string::npos)
+        << output;
 }
 
 }  // namespace

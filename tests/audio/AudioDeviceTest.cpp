@@ -64,4 +64,34 @@ TEST(AudioDevice, QueuedMixReachesTheDeviceWholeAndAtTheMixerLevel) {
     EXPECT_EQ(loud, static_cast<int>(std::lround(0.1 * rate)));
 }
 
+// Opening in the background holds no frame back: frames run on the null
+// device meanwhile, a sound started then keeps playing, and the first frame
+// after the open takes the device over. A driver that cannot open leaves
+// the null device running, with the reason logged.
+TEST(AudioDevice, ABackgroundOpenTakesOverWhenReadyOrLeavesTheNullDevice) {
+    struct Case {
+        const char* driver;
+        bool opens;
+    };
+    for (const Case& c : {Case{"dummy", true}, Case{"no-such-driver", false}}) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        audio_test::AudioFixture f;
+        AudioSource* source = f.AddSource("Hum", audio_test::ConstantClip("Hum", 5.0f, 0.5f, 48000), "SFX");
+        source->Play();
+        f.audio().OpenDeviceInBackground();
+        f.t.Frames(1);
+        for (int i = 0; i < 500 && f.audio().openingDevice(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            f.t.Frames(1);
+        }
+        f.t.Frames(1);
+        EXPECT_FALSE(f.audio().openingDevice()) << c.driver;
+        EXPECT_EQ(f.audio().hasDevice(), c.opens) << c.driver;
+        EXPECT_TRUE(source->isPlaying()) << c.driver;
+        EXPECT_GT(source->time(), 0.0f) << c.driver;
+        f.audio().CloseDevice();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
 }  // namespace

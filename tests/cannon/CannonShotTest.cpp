@@ -173,6 +173,45 @@ TEST_F(CannonShotTest, ThePreviewBouncesOnceOffTheWallAtTheFifthPoint) {
     EXPECT_LT(line.GetPosition(49).y, -10.0f);
 }
 
+// The preview is cast again only when something it depends on changes: with
+// the aim held still, a wall added in the arc's way, then moved off, then
+// gone, shows in the next frame's preview; a peg moved in its way does not.
+TEST_F(CannonShotTest, WithTheAimHeldThePreviewFollowsTheWallsAlone) {
+    Load();
+    AimAndHold(66.0f);
+    const eng::LineRenderer& line = *cannon->trajectoryLine;
+    ASSERT_EQ(line.positionCount(), 50);
+    // The furthest right the preview reaches: the right wall's face (x = 3)
+    // without the extra wall.
+    auto reach = [&] {
+        float most = -1e9f;
+        for (int k = 0; k < line.positionCount(); ++k) most = std::max(most, line.GetPosition(k).x);
+        return most;
+    };
+    EXPECT_NEAR(reach(), 3.0f, 1e-3f);
+
+    eng::GameObject* peg = t.scene().CreateGameObject("Peg");
+    peg->transform.SetPosition({1.0f, 0.6f, 0.0f});
+    peg->AddComponent<eng::BoxCollider2D>()->SetSize({0.2f, 6.0f});
+    t.Frames(1);
+    EXPECT_NEAR(reach(), 3.0f, 1e-3f) << "a peg is not a wall";
+
+    eng::GameObject* extra = t.scene().CreateGameObject("Extra wall");
+    extra->layer = pegfall::kWallLayer;
+    extra->transform.SetPosition({2.0f, 0.0f, 0.0f});
+    extra->AddComponent<eng::BoxCollider2D>()->SetSize({0.2f, 8.0f});
+    t.Frames(1);
+    EXPECT_NEAR(reach(), 1.9f, 1e-3f) << "the new wall's face";
+
+    extra->transform.SetPosition({2.5f, 0.0f, 0.0f});
+    t.Frames(2);
+    EXPECT_NEAR(reach(), 2.4f, 1e-3f) << "the moved wall's face";
+
+    t.scene().Destroy(extra);
+    t.Frames(2);
+    EXPECT_NEAR(reach(), 3.0f, 1e-3f) << "the wall is gone";
+}
+
 TEST_F(CannonShotTest, WithNoWallLayerThePreviewIsTheArcCutBelowTheFloor) {
     Load();
     cannon->wallLayer = 0;

@@ -1,5 +1,5 @@
-// The start menu as a player sees it, drawn on a common (9:16) and on the
-// narrowest portrait screen the game supports (9:20): in every view (the
+// The start menu as a player sees it, drawn on a common (9:16) screen, on the
+// narrowest portrait screen the game supports (9:20) and on a tablet (3:4): in every view (the
 // menu, each tutorial page, the settings panel, the more-games panel with
 // each slide) every text that shows is laid out inside its own box and
 // inside the screen, and every control lies inside the screen.
@@ -26,6 +26,10 @@
 #include "game/FrameScripts/TutorialManager.h"
 #include "game/FrameScripts/TutorialScreen.h"
 #include "game/scenes/SceneNames.h"
+#include "game/scenes/Scenes.h"
+#include "engine/text/Culture.h"
+#include "engine/ui/Text.h"
+#include "game/tournament/MatchStore.h"
 #include "game/scenes/StartMenuScene.h"
 #include "game/tournament/LocalPlatform.h"
 #include "support/TempFolder.h"
@@ -119,7 +123,7 @@ protected:
                 continue;
             ++checked;
             const std::string what = view + ": \"" + shown.text + "\"";
-            EXPECT_LE(size.x, box.width + kSlack) << what << " is wider than its box";
+            EXPECT_LE(size.x, box.width + kSlack) << what << " is wider than its box (" << size.x << " against " << box.width << ")";
             // A wrapped text that grows taller than its box runs into what lies below it.
             if (command.wrap) {
                 EXPECT_LE(size.y, box.height + kSlack) << what << " is taller than its box";
@@ -183,13 +187,65 @@ TEST_P(LayoutTest, EveryViewOfTheMenuFitsTheScreen) {
     const int slides = more.container->transform().childCount();
     for (int slide = 0; slide < slides; ++slide) {
         ExpectFits("more games, slide " + std::to_string(more.currentIndex));
+        // Only the current slide is on the screen: its neighbours wait off it.
+        for (int other = 0; other < slides; ++other) {
+            const eng::RectF rect = more.container->transform().GetChild(other)->gameObject
+                                        ->GetComponent<eng::RectTransform>()->ScreenRect();
+            const bool current = other == more.currentIndex;
+            EXPECT_EQ(rect.xMax() > ScreenRect().x && rect.x < ScreenRect().xMax(), current)
+                << "slide " << other << " while slide " << more.currentIndex << " shows";
+        }
         more.ChangeSlide(1);
         Seconds(0.7f);
     }
 }
 
+// The lobby's history in several cultures, with the longest texts a row can
+// hold: every cell fits its own box, and the boxes of a row never meet, so no
+// column runs into the next (the date once ran into the seed).
+TEST_P(LayoutTest, TheLobbyHistoryColumnsNeverOverlap) {
+    pegfall::LocalPlatform& platform = *engine->FindService<pegfall::LocalPlatform>();
+    const char* boards[] = {"Dense Lattice", "Elevators", "A Board Whose Name Runs On And On Past Any Column", "-"};
+    for (int i = 0; i < 6; ++i) {
+        pegfall::MatchRecord match;
+        match.seed = 0xFEDCBA9876543210ull - static_cast<uint64_t>(i);
+        match.board = boards[i % 4];
+        // Late in December at 23:59:59, the longest date and time in most cultures.
+        match.started = "2026-12-26 23:59:5" + std::to_string(i);
+        match.score = i % 2 ? "2147483647" : "1950";
+        match.state = i % 3 == 0 ? pegfall::SubmissionState::Submitted : pegfall::SubmissionState::Pending;
+        match.player = "Player";
+        ASSERT_TRUE(platform.Store().InsertMatch(match)) << platform.Store().LastError();
+    }
+    pegfall::RegisterScenes(engine->scenes);
+    for (const char* culture : {"en-US", "de-DE", "fr-FR", "ja-JP", "ru-RU", "pt-BR", "ar-EG", "hi-IN"}) {
+        SCOPED_TRACE(culture);
+        eng::ScopedCulture inCulture{culture};
+        engine->scenes.LoadSceneNow(game::SceneNames::Lobby);
+        Seconds(0.3f);
+        ExpectFits(std::string("lobby in ") + culture);
+        for (int row = 0; row < 5; ++row) {
+            eng::GameObject* root = engine->activeScene()->Find("Row" + std::to_string(row));
+            ASSERT_NE(root, nullptr);
+            std::vector<std::pair<std::string, eng::RectF>> cells;
+            for (eng::Transform* child : root->transform.children())
+                if (child->gameObject->GetComponent<eng::Text>() && child->gameObject->name != "Caption")
+                    cells.push_back({child->gameObject->name, child->gameObject->GetComponent<eng::RectTransform>()->ScreenRect()});
+            ASSERT_EQ(cells.size(), 5u);
+            for (size_t a = 0; a < cells.size(); ++a)
+                for (size_t b = a + 1; b < cells.size(); ++b) {
+                    const eng::RectF& p = cells[a].second;
+                    const eng::RectF& q = cells[b].second;
+                    const bool meet = p.x < q.xMax() && q.x < p.xMax() && p.y < q.yMax() && q.y < p.yMax();
+                    EXPECT_FALSE(meet) << cells[a].first << " and " << cells[b].first << " in row " << row;
+                }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
-                         ::testing::Values(Screen{"Common", 540, 960}, Screen{"Narrow", 432, 960}),
+                         ::testing::Values(Screen{"Common", 540, 960}, Screen{"Narrow", 432, 960},
+                                           Screen{"Tablet", 1536, 2048}),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 }  // namespace

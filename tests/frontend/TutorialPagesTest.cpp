@@ -157,3 +157,35 @@ TEST_F(TutorialPagesTest, FirstPageFromPageTwoIsOneSlideOfTwoWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a change of window size the pages follow the screen, as the game field
+// does: a page turn then rests on one whole page, never two halves.
+TEST_F(TutorialPagesTest, ThePagesFollowAChangeOfScreenSize) {
+    const eng::Vec2 sizes[] = {{1536.0f, 2048.0f}, {720.0f, 1600.0f}, {1080.0f, 1920.0f}};
+    for (const eng::Vec2 size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        GoTo(1);
+        auto& screen = static_cast<eng::NullRenderBackend&>(engine->Service<eng::Renderer>().backend());
+        screen.SetOutputSize(size);
+        Settle();
+        const auto expectPages = [&](int shown) {
+            for (size_t i = 0; i < pages().images.size(); ++i) {
+                const eng::RectF rect = pages().images[i]->ScreenRect();
+                EXPECT_NEAR(rect.width, size.x, 0.5f) << "page " << i;
+                EXPECT_NEAR(rect.x, size.x * static_cast<float>(static_cast<int>(i) - shown), 0.5f) << "page " << i;
+            }
+        };
+        expectPages(1);
+        Click("NextPage");
+        Settle();
+        ASSERT_EQ(pages().currentPage, 2);
+        expectPages(2);
+        pages().GoToPage1();
+        Settle();
+        expectPages(0);
+    }
+}
+
+}  // namespace

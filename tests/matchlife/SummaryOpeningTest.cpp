@@ -1,12 +1,15 @@
 // How the ends of a match open the score summary of the real game scene:
 // each end opens it once, 1.9 s after it was decided; once one end is decided
 // no other starts and the score stands; and a summary opened while focus was away
-// keeps the clock stopped (an ended match is never paused).
+// keeps the clock stopped (an ended match is never paused); and every dimmed
+// overlay covers the HUD's Settings button.
 
 #include <cmath>
 #include <functional>
 
 #include "MatchFixture.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
 #include "game/FrameScripts/ScoreScreen.h"
 
 namespace matchlife_test {
@@ -159,6 +162,66 @@ TEST_F(SummaryOpeningTest, ASummaryOpenedWhileFocusWasAwayKeepsTheClockStopped) 
     Seconds(1.0f);
     EXPECT_FALSE(Clock().timerIsRunning);
     EXPECT_EQ(Clock().timeRemaining, left);
+}
+
+}  // namespace
+}  // namespace matchlife_test
+
+namespace matchlife_test {
+namespace {
+
+// The HUD's Settings button lies under every dimmed overlay: the win panel's
+// dimmer, the summary and the "Paused" screen each draw a cover over the whole
+// screen after the button's caption.
+TEST_F(SummaryOpeningTest, EveryDimmedOverlayCoversTheHudsSettingsButton) {
+    struct Case {
+        const char* overlay;
+        std::function<void(SummaryOpeningTest&)> open;
+    };
+    const Case cases[] = {
+        {"the win panel",
+         [](SummaryOpeningTest& f) {
+             f.HitEveryPeg();
+             f.Match().CheckLevelCompletion();
+             f.Seconds(0.5f);
+         }},
+        {"the summary",
+         [](SummaryOpeningTest& f) {
+             f.UseEveryBall();
+             f.Match().CheckLevelCompletion();
+             f.Seconds(3.0f);
+         }},
+        {"the Paused screen",
+         [](SummaryOpeningTest& f) {
+             f.test->engine.SetFocus(false);
+             f.Frames(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overlay);
+        BuildWithClock(100.0f);
+        Frames(2);
+        c.open(*this);
+        eng::Renderer& renderer = test->engine.Service<eng::Renderer>();
+        renderer.BuildDrawList();
+        const eng::DrawList& list = renderer.drawList();
+        const eng::Vec2 screen = renderer.screenSize();
+        int caption = -1;
+        int lastCover = -1;
+        for (size_t i = 0; i < list.items().size(); ++i) {
+            const eng::DrawItem& item = list.items()[i];
+            if (item.kind == eng::DrawKind::Text && list.Text(list.texts()[item.index]) == "Settings") {
+                caption = static_cast<int>(i);
+            }
+            if (item.kind == eng::DrawKind::Quad) {
+                const eng::QuadCommand& quad = list.quads()[item.index];
+                if (quad.size.x >= screen.x && quad.size.y >= screen.y && quad.color.a > 0.3f)
+                    lastCover = static_cast<int>(i);
+            }
+        }
+        ASSERT_GE(caption, 0) << "the Settings caption is not drawn";
+        EXPECT_GT(lastCover, caption);
+    }
 }
 
 }  // namespace

@@ -36,14 +36,15 @@ TEST(FrameInterval, SlotsForTargetsVsyncAndDisplayRates) {
             << c.target << " " << c.vsync << " " << c.refresh;
 }
 
-TEST(FramePacer, FramesNeverComeSoonerThanTheirSlots) {
+TEST(FramePacer, FramesComeNoSoonerThanTheWakeMarginBeforeTheirSlots) {
     // Sleeping can overshoot on a busy machine but never undershoot, so only
-    // the lower bound is checked.
+    // the lower bound is checked: the tenth frame begins at most the wake
+    // margin before the tenth slot.
     eng::FramePacer pacer;
     pacer.NextFrame(0.0);
     double total = 0.0;
     for (int i = 0; i < 10; ++i) total += pacer.NextFrame(0.005);
-    EXPECT_GE(total, 0.045);
+    EXPECT_GE(total, 0.05 - eng::FramePacer::kWakeMargin - 1e-6);
 }
 
 TEST(FramePacer, AStallCountsAsAtMostTheMaximumFrameTime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,3 +203,55 @@ TEST_F(DrawOrderTest, NullBackendBuildsNoFramesOnItsOwn) {
 }
 
 }  // namespace
+
+// Two lists are the same picture only when every command, text, point, clip,
+// the screen and the clear colour agree; any one difference tells them apart.
+TEST(DrawListSameDrawing, AnyDifferenceTellsTwoListsApart) {
+    auto build = [](const std::function<void(DrawList&, QuadCommand&, TextCommand&, std::vector<Vec2>&)>& change) {
+        DrawList list;
+        list.screenSize = {540, 960};
+        QuadCommand quad;
+        quad.position = {10, 20};
+        TextCommand text;
+        text.box = {0, 0, 100, 20};
+        std::vector<Vec2> points = {{0, 0}, {5, 5}};
+        std::string label = "Score";
+        if (change) change(list, quad, text, points);
+        list.AddQuad(quad, DrawLayer::World, 0);
+        list.PushClip({0, 0, 200, 200});
+        list.AddText(label, text, DrawLayer::Ui, 1);
+        list.PopClip();
+        list.AddPolyline(points, PolylineCommand{}, DrawLayer::World, 2);
+        list.Sort();
+        return list;
+    };
+    const DrawList base = build({});
+    EXPECT_TRUE(base.SameDrawing(build({})));
+    struct Case {
+        const char* what;
+        std::function<void(DrawList&, QuadCommand&, TextCommand&, std::vector<Vec2>&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a quad moved", [](DrawList&, QuadCommand& q, TextCommand&, std::vector<Vec2>&) { q.position.x += 0.5f; }},
+        {"a quad's colour", [](DrawList&, QuadCommand& q, TextCommand&, std::vector<Vec2>&) { q.color.a = 0.5f; }},
+        {"a text's box", [](DrawList&, QuadCommand&, TextCommand& t, std::vector<Vec2>&) { t.box.width = 90; }},
+        {"a line's point", [](DrawList&, QuadCommand&, TextCommand&, std::vector<Vec2>& p) { p[1].y = 6; }},
+        {"the screen", [](DrawList& l, QuadCommand&, TextCommand&, std::vector<Vec2>&) { l.screenSize.y = 900; }},
+        {"the clear colour",
+         [](DrawList& l, QuadCommand&, TextCommand&, std::vector<Vec2>&) { l.clearColor = Color::White(); }},
+        {"one more quad",
+         [](DrawList& l, QuadCommand& q, TextCommand&, std::vector<Vec2>&) { l.AddQuad(q, DrawLayer::Overlay, 0); }},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(base.SameDrawing(build(c.change))) << c.what;
+
+    // The text itself: the same command over another string.
+    DrawList other;
+    other.screenSize = base.screenSize;
+    DrawList same;
+    same.screenSize = base.screenSize;
+    other.AddText("Scare", TextCommand{}, DrawLayer::Ui, 0);
+    same.AddText("Score", TextCommand{}, DrawLayer::Ui, 0);
+    DrawList again = same;
+    EXPECT_FALSE(other.SameDrawing(same));
+    EXPECT_TRUE(again.SameDrawing(same));
+}

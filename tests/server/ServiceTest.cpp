@@ -96,6 +96,7 @@ TEST(OnlineTournament, APoolOfPlayersSharesOneSeedAndIsRankedByVerifiedScore) {
     def.local.dataFolder = service.PlayerFolder("Ann");
     pegfall::NetworkPlatform& ann = pegfall::NetworkPlatform::Install(engine, def);
     ASSERT_TRUE(ann.Registered()) << "the identity is kept between runs";
+    ann.RefreshResults();
     ASSERT_TRUE(WaitFor([&] { engine.Frame(1.0f / 60.0f); return !ann.Leaderboard().empty(); }, 10.0));
     EXPECT_EQ(ann.Leaderboard().size(), 3u);
     EXPECT_EQ(ann.Leaderboard().front().score, rows[0]["score"].get<int>());
@@ -149,6 +150,15 @@ TEST(OnlineTournament, DishonestAndBrokenSubmissionsAreRefusedWithAReason) {
         EXPECT_NE(answer.body.value("error", std::string()).find(door.reason), std::string::npos) << answer.body.dump();
     }
     EXPECT_EQ(Call(port, "POST", "/v1/matches/999999/submission", ann.token, body).status, 404);
+    EXPECT_EQ(Call(port, "POST", "/v1/matches/99999999999999999999999/submission", ann.token, body).status, 404);
+    // Names a player cannot register with.
+    for (const std::string& name : {std::string(""), std::string("   "), std::string(25, 'x'), std::string("a\\u0001b"),
+                                    std::string("\xff\xfe"), std::string("\xc3")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Call(port, "POST", "/v1/players", "", "{\"name\": \"" + name + "\"}").status, 400);
+    }
+    EXPECT_EQ(Call(port, "POST", "/v1/players", "", R"({"name": 5})").status, 400);
+    EXPECT_EQ(Register(port, "Zoë Ünal").id, bob.id + 1) << "a name beyond ASCII is a name";
     EXPECT_EQ(service.Count("SELECT count(*) FROM submissions WHERE match_id = " + std::to_string(open)), 0);
 
     // Refused for good on arrival: the replay of another seed, a copy of
@@ -243,15 +253,20 @@ TEST(OnlineTournament, AKilledWorkersJobIsFinishedByAnotherAfterItsLease) {
                    SubmissionBody(replay.finalScore, replay.ToText()))
                   .status,
               202);
+    // A benchmark of 0 on the seed: any verified score beats the strong bot
+    // and is flagged for review.
+    service.Query("INSERT INTO seed_benchmarks (seed, bot_score) VALUES (" + std::to_string(static_cast<int64_t>(seed)) +
+                  ", 0)");
     ASSERT_TRUE(WaitFor([&] { return service.Count("SELECT count(*) FROM submissions WHERE lease_owner IS NOT NULL") == 1; }, 20.0));
     stalled.Stop(SIGKILL);
     service.StartWorker();
     ASSERT_TRUE(service.Settled(30.0));
-    const pqxx::result row = service.Query("SELECT state, verified_score, attempts FROM submissions");
+    const pqxx::result row = service.Query("SELECT state, verified_score, attempts, review FROM submissions");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0][0].as<std::string>(), "verified");
     EXPECT_EQ(row[0][1].as<int>(), replay.finalScore);
     EXPECT_EQ(row[0][2].as<int>(), 2) << "claimed by the killed worker, then by the one that finished it";
+    EXPECT_EQ(row[0][3].as<bool>(), replay.finalScore > 0);
 }
 
 // Bots in processes of their own play while the service is broken under them;
@@ -298,11 +313,13 @@ TEST(OnlineTournament, EverySubmissionEndsVerifiedOnceThroughDatabaseAndServerRe
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.what);
         Service service(2);
-        BotFleet fleet(service, 3, 3);
+        BotFleet fleet(service, 3, 5);
         ASSERT_TRUE(WaitFor([&] { return service.Count("SELECT count(*) FROM matches") >= 2; }, 30.0));
+        const long takenBefore = service.Count("SELECT count(*) FROM submissions");
         fault.apply(service);
         fleet.ExpectAllVerified();
-        ExpectEveryMatchVerifiedOnce(service, 9);
+        EXPECT_LT(takenBefore, 15) << "the fault struck while the bots were still submitting";
+        ExpectEveryMatchVerifiedOnce(service, 15);
     }
 }
 

@@ -219,3 +219,32 @@ TEST_F(DataFolderTest, AFileInTheWayIsAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineStore, AStoreInMemoryKeepsItsValuesAndWritesNoFileAtAnyMoment) {
+    TempFolder folder;
+    ScopedEnvironment environment;
+    environment.Set(eng::DataFolder::environmentVariable, folder.path.string());
+    eng::ScopedLogCapture log;
+    {
+        eng::Engine engine;
+        StoredSettings& settings = StoredSettings::InstallInMemory(engine);
+        EXPECT_TRUE(settings.InMemory());
+        EXPECT_EQ(&StoredSettings::Of(engine), &settings);
+        settings.SetInt("TutolaunchCount", 3);
+        settings.SetString("LastSavedDate", "23/12/2026");
+        // Every moment the engine's store saves at.
+        engine.SetFocus(false);
+        engine.Frame(0.0f);
+        EXPECT_TRUE(settings.Save());
+        engine.Quit();
+        EXPECT_EQ(settings.GetInt("TutolaunchCount", 0), 3);
+        EXPECT_EQ(settings.GetString("LastSavedDate", ""), "23/12/2026");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+    EXPECT_FALSE(std::filesystem::exists(StoredSettings::defaultFileName));
+    for (const eng::LogLine& line : log->lines) EXPECT_NE(line.level, eng::LogLevel::Error) << line.text;
+}
+
+}  // namespace

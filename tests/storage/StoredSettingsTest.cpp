@@ -291,7 +291,7 @@ TEST_F(StoredSettingsTest, BrokenFilesAreSetAsideAndDefaultsUsed) {
          "the entry \"a\" is not a string"},
         // The parser would stop at the NUL and take the file for good.
         {"bytes after a NUL", good + std::string("\0{\"junk\": 1}", 12), "it holds a NUL byte"},
-        {"larger than the limit", good + std::string(StoredSettings::maxFileBytes, ' '), "it is larger than 1 MiB"},
+        {"larger than the limit", good + std::string(StoredSettings::maxFileBytes, ' '), "it is larger than 16 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -212,16 +212,28 @@ TEST_F(LobbySceneTest, TheResultsScreenIsOneScreenAndAlwaysLeadsBackToTheLobby) 
     ResultsOverlay& overlay = *ResultsOverlay::Find(*engine);
     EXPECT_TRUE(overlay.panel->activeSelf());
     EXPECT_EQ(TextOf(overlay.scoreText), "1,234");
-    EXPECT_EQ(TextOf(overlay.statusText),
-              "Your score is not in yet (the local platform fails the first 5 submissions (this is number 1)). The "
-              "game tries again.");
+    // In the player's words: the reason is the log's.
+    EXPECT_EQ(TextOf(overlay.statusText), "Your score is not in yet. The game tries again.");
 
-    // Close uncovers the game; a later display brings the screen back.
+    // Close uncovers the game; the game's retries with the same outcome
+    // update the screen without opening it again over the summary.
     Tap("Close");
     EXPECT_FALSE(overlay.panel->activeSelf());
+    for (int retry = 0; retry < 3; ++retry) {
+        TournamentService::SubmitScore("770", [] {}, [](const std::string&) {});
+        Frames(1);
+        TournamentService::DisplayResultsWithScore(1234);
+        Frames(1);
+        EXPECT_FALSE(overlay.panel->activeSelf());
+    }
+    // A new outcome is shown again.
+    platform->SetFaults({});
+    TournamentService::SubmitScore("770", [] {}, [](const std::string&) {});
+    Frames(1);
     TournamentService::DisplayResultsWithScore(1234);
     Frames(1);
     EXPECT_TRUE(overlay.panel->activeSelf());
+    EXPECT_EQ(TextOf(overlay.statusText), "Your score is in.");
 
     // With every submission failing, the player still leaves for the lobby.
     Tap("BackToLobby");

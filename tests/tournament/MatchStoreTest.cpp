@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <thread>
+#include <vector>
+
 #include "PlatformFixture.h"
 #include "game/tournament/MatchStore.h"
 #include "support/TempFolder.h"
@@ -208,6 +211,55 @@ TEST_F(MatchStoreTest, HistoryIsNewestFirstAndLimited) {
     ASSERT_EQ(recent.size(), 3u);
     EXPECT_EQ(recent[0].seed, 5u);
     EXPECT_EQ(recent[2].seed, 3u);
+}
+
+TEST(InMemoryMatchStore, KeepsItsRecordsWhileOpenAndTheNextStoreStartsEmptyWithIdsFromOne) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        MatchStore store(MatchStore::inMemory);
+        ASSERT_TRUE(store.Open()) << store.LastError();
+        EXPECT_EQ(store.FileSchemaVersion(), MatchStore::schemaVersion);
+        EXPECT_TRUE(store.RecentMatches(10).empty());
+        EXPECT_FALSE(store.LoadPlayer().has_value());
+        MatchRecord match;
+        match.seed = 7;
+        match.started = "2026-12-23 10:00:00";
+        match.player = "Ada";
+        ASSERT_TRUE(store.InsertMatch(match));
+        EXPECT_EQ(match.id, 1);
+        SubmissionRecord submission;
+        submission.scoreText = "770";
+        submission.time = "2026-12-23 10:02:00";
+        submission.succeeded = true;
+        ASSERT_TRUE(store.RecordSubmission(match, submission));
+        ASSERT_TRUE(store.SetReplay(match.id, "pegfall-input 1\n"));
+        ASSERT_TRUE(store.SavePlayer({.name = "Ada"}));
+        // The same statements again, one while another of its text runs.
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(store.FindMatch(match.id)->state, SubmissionState::Submitted);
+        EXPECT_EQ(store.Submissions(match.id).size(), 1u);
+        EXPECT_EQ(*store.Replay(match.id), "pegfall-input 1\n");
+    }
+    // Nothing of it reached a file.
+    EXPECT_FALSE(std::filesystem::exists(MatchStore::inMemory));
+}
+
+TEST(InMemoryMatchStore, StoresOnSeveralThreadsAtOnceKeepTheirOwnRecords) {
+    std::vector<std::thread> threads;
+    std::vector<int> found(4, -1);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&found, t] {
+            for (int run = 0; run < 5; ++run) {
+                MatchStore store(MatchStore::inMemory);
+                for (int m = 0; m <= t; ++m) {
+                    MatchRecord match;
+                    match.started = "2026-12-23 10:00:00";
+                    if (!store.InsertMatch(match)) return;
+                }
+                found[static_cast<size_t>(t)] = static_cast<int>(store.RecentMatches(100).size());
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(found, (std::vector<int>{1, 2, 3, 4}));
 }
 
 class PersistenceTest : public tournament_test::PlatformFixture {};

@@ -143,6 +143,33 @@ TEST_F(TweenTest, OneStepAcrossSeveralLoopsRunsEachLoopsCallbacks) {
     EXPECT_EQ(x, 1.0f);
 }
 
+// A near-zero duration cannot make one frame walk without end: every
+// frame crosses at most a bounded number of loops, endless or finite, and a
+// finite tween with few loops still ends in one step.
+TEST_F(TweenTest, ANearZeroDurationWalksABoundedNumberOfLoopsAFrame) {
+    for (const int loops : {-1, 1'000'000}) {
+        SCOPED_TRACE(loops);
+        long long steps = 0;
+        TweenHandle tween = TweenX(1.0f, 1e-30f).SetEase(Ease::Linear).SetLoops(loops, LoopType::Yoyo);
+        tween.OnStepComplete([&] { ++steps; });
+        Step(0.0f);
+        for (int frame = 1; frame <= 3; ++frame) {
+            Step(1.0f / 60.0f);
+            EXPECT_GE(steps, frame);
+            // The starting step (of no time) counts as one as well.
+            EXPECT_LE(steps, 1000LL * (frame + 1));
+        }
+        tween.Kill();
+    }
+    int completions = 0;
+    TweenHandle few = TweenX(1.0f, 1e-30f).SetLoops(3, LoopType::Restart);
+    few.OnComplete([&] { ++completions; });
+    Step(0.0f);
+    Step(1.0f / 60.0f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(few.IsActive());
+}
+
 TEST_F(TweenTest, RelativeEndIsAddedToTheStart) {
     x = 2.0f;
     TweenX(3.0f, 1.0f).SetRelative();

@@ -1,0 +1,163 @@
+// Whole matches as simulate and verify run them: the set-up and tear-down of
+// one headless match, the real-time factor of whole matches on one thread
+// per second of processor time, the throughput of eight threads over one
+// (with the machine's load, since other work shares it), and the aim bot's
+// real-time factor.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Report.h"
+#include "engine/core/Log.h"
+#include "engine/input/ScriptInputSource.h"
+#include "game/replay/MatchSession.h"
+#include "game/replay/OrderedJobs.h"
+#include "game/replay/Simulation.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double Cpu(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Processor time of this thread only: other threads and processes on the
+// machine do not count.
+double ThreadCpu() { return Cpu(CLOCK_THREAD_CPUTIME_ID); }
+
+// Processor time of this process and of its children that have ended.
+double ProcessAndChildrenCpu() {
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+double GameSeconds(const pegfall::SimulationResult& r, float frameTime) {
+    return static_cast<double>(r.frames) * static_cast<double>(frameTime);
+}
+
+// A match built, its game scene loaded and its first frame run, then torn
+// down: what every simulated or verified match pays besides its frames.
+void BM_MatchSetUpTearDown(benchmark::State& state) {
+    eng::Log::SetStderrEnabled(false);
+    double cpu = 0.0;
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        const double start = ThreadCpu();
+        {
+            pegfall::MatchSessionDef def;
+            def.seed = seed++;
+            pegfall::MatchSession session(def);
+            session.Start(std::make_unique<eng::ScriptInputSource>(eng::InputScript{}));
+            session.Frame(1.0f / 60.0f);
+        }
+        cpu += ThreadCpu() - start;
+    }
+    bench::Report::Figure("matches_set_up_tear_down_cpu", cpu * 1e3 / static_cast<double>(state.iterations()), "ms");
+}
+BENCHMARK(BM_MatchSetUpTearDown)->Unit(benchmark::kMillisecond);
+
+void BM_WholeMatchOneThread(benchmark::State& state) {
+    eng::Log::SetStderrEnabled(false);
+    double cpu = 0.0;
+    double game = 0.0;
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        const double start = ThreadCpu();
+        const pegfall::SimulationResult r = pegfall::Simulate({.seed = seed++});
+        cpu += ThreadCpu() - start;
+        game += GameSeconds(r, 1.0f / 60.0f);
+        benchmark::DoNotOptimize(r.hash);
+    }
+    bench::Report::Figure("matches_real_time_factor_cpu", game / cpu, "x");
+    bench::Report::Figure("matches_match_cpu", cpu * 1e3 / static_cast<double>(state.iterations()), "ms");
+}
+BENCHMARK(BM_WholeMatchOneThread)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+struct RunTimes {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// The same 96 matches on one thread and on eight, as `simulate --jobs`
+// runs them: the ratio of the two wall times, and of the processor time
+// they took (about 1 when nothing is shared or contended between the
+// threads), and the cores the eight threads were given on average.
+RunTimes RunMatches(int jobs) {
+    constexpr size_t kMatches = 96;
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = Cpu(CLOCK_PROCESS_CPUTIME_ID);
+    uint64_t hashes = 0;
+    pegfall::RunInOrder<uint64_t>(
+        kMatches, jobs,
+        [](size_t i) {
+            // The log is each thread's own: quiet on every one.
+            eng::Log::SetStderrEnabled(false);
+            return pegfall::Simulate({.seed = 500 + i}).hash;
+        },
+        [&](size_t, uint64_t& hash) { hashes ^= hash; });
+    benchmark::DoNotOptimize(hashes);
+    return {Seconds(start), Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpuStart};
+}
+
+void BM_JobsEightOverOne(benchmark::State& state) {
+    eng::Log::SetStderrEnabled(false);
+    RunTimes one;
+    RunTimes eight;
+    for (auto _ : state) {
+        one = RunMatches(1);
+        eight = RunMatches(8);
+    }
+    double load = -1.0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1.0;
+        std::fclose(f);
+    }
+    bench::Report::Figure("matches_jobs8_over_jobs1", one.wall / eight.wall, "x");
+    bench::Report::Figure("matches_jobs8_processor_time_over_jobs1", eight.cpu / one.cpu, "x");
+    bench::Report::Figure("matches_jobs8_cores_used", eight.cpu / eight.wall, "cores");
+    bench::Report::Figure("matches_processors", static_cast<double>(std::thread::hardware_concurrency()), "threads");
+    bench::Report::Figure("matches_load_average", load, "runnable");
+}
+BENCHMARK(BM_JobsEightOverOne)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The aim bot with its default six candidates a shot: game time of the
+// match it plans and plays over the time spent, wall and processor (its
+// candidates' processes included).
+void BM_AimBot(benchmark::State& state) {
+    eng::Log::SetStderrEnabled(false);
+    double wall = 0.0;
+    double cpu = 0.0;
+    double game = 0.0;
+    uint64_t seed = 1;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const double cpuStart = ProcessAndChildrenCpu();
+        const pegfall::SimulationResult r = pegfall::Simulate({.seed = seed++, .bot = pegfall::BotKind::Aim});
+        cpu += ProcessAndChildrenCpu() - cpuStart;
+        wall += Seconds(start);
+        game += GameSeconds(r, 1.0f / 60.0f);
+        benchmark::DoNotOptimize(r.hash);
+    }
+    bench::Report::Figure("aim_bot_real_time_factor", game / wall, "x");
+    bench::Report::Figure("aim_bot_real_time_factor_cpu", game / cpu, "x");
+}
+BENCHMARK(BM_AimBot)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+}  // namespace
