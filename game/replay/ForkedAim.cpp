@@ -18,6 +18,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -149,9 +152,23 @@ private:
     int reportFd = -1;
 };
 
+// The threads of this process, from the kernel's own count.
+int ThreadsOfThisProcess() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
 }  // namespace
 
 std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
+    // A child forked while other threads run inherits whatever lock they
+    // held at that moment (inside ICU, for one), and could wait on it for
+    // ever. Beside other threads the tries are played again from the
+    // match's first frame instead: the same shots, found more slowly.
+    if (ThreadsOfThisProcess() != 1) return PlanAimedMatchByReplaying(def);
     // The planning match's lines are not the match's.
     eng::ScopedLogMute mute;
     auto shots = std::make_shared<ForkedShots>(def);
