@@ -317,7 +317,11 @@ int RunPlay(const PlayOptions& options) {
         // The pictures are of the asked window size, else of the 540 x 960 reference.
         const int width = options.windowWidth > 0 ? options.windowWidth : 540;
         const int height = options.windowHeight > 0 ? options.windowHeight : 960;
-        if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(width, height));
+        if (pictures) {
+            renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(width, height));
+            // Only the frames that become pictures are drawn.
+            renderer.SetDrawOnlyForPictures(true);
+        }
     }
     // After the window's libraries have set theirs: a stop signal ends the
     // loop below between two frames, and what is due is saved on the way out.
