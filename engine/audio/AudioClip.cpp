@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -12,6 +13,32 @@ AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector
       sampleRate_(sampleRate),
       frames_(static_cast<int>(samples.size() / static_cast<size_t>(channels))),
       data_(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, int frames)
+    : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), frames_(frames), ready_(false) {}
+
+// A deferred clip is dropped only once its samples are made.
+AudioClip::~AudioClip() {
+    if (making_.valid()) making_.wait();
+}
+
+void AudioClip::WaitForSamples() const { making_.wait(); }
+
+AudioClipPtr AudioClip::Deferred(std::string name, int channels, int sampleRate, int frames,
+                                 std::function<std::vector<float>()> make) {
+    assert((channels == 1 || channels == 2) && frames >= 0 && "AudioClip::Deferred: a mono or stereo clip");
+    auto clip = std::make_shared<AudioClip>(std::move(name), channels, sampleRate, frames);
+    AudioClip* raw = clip.get();
+    raw->making_ = std::async(std::launch::async, [raw, make = std::move(make)] {
+        std::vector<float> samples = make();
+        assert(samples.size() == static_cast<size_t>(raw->frames_) * raw->channels_ &&
+               "AudioClip::Deferred: the samples made are not the length announced");
+        samples.resize(static_cast<size_t>(raw->frames_) * raw->channels_, 0.0f);
+        raw->data_ = std::move(samples);
+        raw->ready_.store(true, std::memory_order_release);
+    }).share();
+    return clip;
+}
 
 AudioClipPtr AudioClip::Create(AudioClipDef def) {
     if (def.channels != 1 && def.channels != 2) {
@@ -44,6 +71,7 @@ AudioClipPtr AudioClip::Create(AudioClipDef def) {
 }
 
 float AudioClip::Peak() const {
+    Wait();
     float peak = 0.0f;
     for (float s : data_) peak = std::fmax(peak, std::fabs(s));
     return peak;
