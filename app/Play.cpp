@@ -254,7 +254,8 @@ int RunPlay(const PlayOptions& options) {
     // The game's sounds are synthesized on a thread of their own while the
     // window and its renderer are set up, so the first frame waits for the
     // slower of the two rather than for both. The first scene's build takes
-    // the finished set (or waits for the rest of it).
+    // the finished set (or waits for the rest of it); the set's music loops
+    // go on being made on threads of their own and play silent until ready.
     std::future<void> sounds = std::async(std::launch::async, [] { eng::SynthClips::Shared(); });
 
     // The window outlives the engine: the engine's services draw into it
