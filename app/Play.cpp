@@ -254,7 +254,8 @@ int RunPlay(const PlayOptions& options) {
     // The game's sounds are synthesized on a thread of their own while the
     // window and its renderer are set up, so the first frame waits for the
     // slower of the two rather than for both. The first scene's build takes
-    // the finished set (or waits for the rest of it).
+    // the finished set (or waits for the rest of it); the set's music loops
+    // go on being made on threads of their own and play silent until ready.
     std::future<void> sounds = std::async(std::launch::async, [] { eng::SynthClips::Shared(); });
 
     // The window outlives the engine: the engine's services draw into it
@@ -317,7 +318,11 @@ int RunPlay(const PlayOptions& options) {
         // The pictures are of the asked window size, else of the 540 x 960 reference.
         const int width = options.windowWidth > 0 ? options.windowWidth : 540;
         const int height = options.windowHeight > 0 ? options.windowHeight : 960;
-        if (pictures) renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(width, height));
+        if (pictures) {
+            renderer.SetBackend(std::make_unique<eng::OffscreenRenderBackend>(width, height));
+            // Only the frames that become pictures are drawn.
+            renderer.SetDrawOnlyForPictures(true);
+        }
     }
     // After the window's libraries have set theirs: a stop signal ends the
     // loop below between two frames, and what is due is saved on the way out.

@@ -83,4 +83,21 @@ void BM_SynthesizeClipSet(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesizeClipSet)->Unit(benchmark::kMillisecond);
 
+// What the first scene waits for: the set with its music loops still being
+// made on their own threads (the time until they are ready is printed apart).
+void BM_SynthesizeClipSetDeferred(benchmark::State& state) {
+    for (auto _ : state) {
+        const eng::SynthClipSet set = eng::SynthClips::BuildDeferred();
+        benchmark::DoNotOptimize(set.music->data().data());
+    }
+    const auto start = Clock::now();
+    const eng::SynthClipSet set = eng::SynthClips::BuildDeferred();
+    const double usable = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    for (const eng::AudioClipPtr& clip : set.All()) benchmark::DoNotOptimize(clip->data().data());
+    const double ready = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    bench::Report::Figure("sound set usable, music deferred", usable, "ms");
+    bench::Report::Figure("sound set with its music ready", ready, "ms");
+}
+BENCHMARK(BM_SynthesizeClipSetDeferred)->Unit(benchmark::kMillisecond);
+
 }  // namespace

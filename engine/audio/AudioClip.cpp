@@ -1,6 +1,10 @@
 #include "engine/audio/AudioClip.h"
 
+#include <pthread.h>
+
+#include <cassert>
 #include <cmath>
+#include <mutex>
 
 #include "engine/core/Log.h"
 
@@ -12,6 +16,68 @@ AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector
       sampleRate_(sampleRate),
       frames_(static_cast<int>(samples.size() / static_cast<size_t>(channels))),
       data_(std::move(samples)) {}
+
+namespace {
+
+// Deferred clips still being made. A forked child has none of the threads
+// making them, so it could never see their samples (nor drop the clip):
+// before any fork the process first waits until every one is made.
+struct Making {
+    std::mutex mutex;
+    std::vector<std::shared_future<void>> pending;
+
+    void Add(const std::shared_future<void>& work) {
+        const std::lock_guard lock(mutex);
+        std::erase_if(pending, [](const auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        pending.push_back(work);
+    }
+    void WaitAll() {
+        std::vector<std::shared_future<void>> waiting;
+        {
+            const std::lock_guard lock(mutex);
+            waiting = pending;
+        }
+        for (const auto& f : waiting) f.wait();
+    }
+};
+
+Making& MakingNow() {
+    static Making* making = [] {
+        auto* made = new Making();
+        pthread_atfork([] { MakingNow().WaitAll(); }, nullptr, nullptr);
+        return made;
+    }();
+    return *making;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, int frames)
+    : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), frames_(frames), ready_(false) {}
+
+// A deferred clip is dropped only once its samples are made.
+AudioClip::~AudioClip() {
+    if (making_.valid()) making_.wait();
+}
+
+void AudioClip::WaitForSamples() const { making_.wait(); }
+
+AudioClipPtr AudioClip::Deferred(std::string name, int channels, int sampleRate, int frames,
+                                 std::function<std::vector<float>()> make) {
+    assert((channels == 1 || channels == 2) && frames >= 0 && "AudioClip::Deferred: a mono or stereo clip");
+    auto clip = std::make_shared<AudioClip>(std::move(name), channels, sampleRate, frames);
+    AudioClip* raw = clip.get();
+    raw->making_ = std::async(std::launch::async, [raw, make = std::move(make)] {
+        std::vector<float> samples = make();
+        assert(samples.size() == static_cast<size_t>(raw->frames_) * raw->channels_ &&
+               "AudioClip::Deferred: the samples made are not the length announced");
+        samples.resize(static_cast<size_t>(raw->frames_) * raw->channels_, 0.0f);
+        raw->data_ = std::move(samples);
+        raw->ready_.store(true, std::memory_order_release);
+    }).share();
+    MakingNow().Add(raw->making_);
+    return clip;
+}
 
 AudioClipPtr AudioClip::Create(AudioClipDef def) {
     if (def.channels != 1 && def.channels != 2) {
@@ -44,6 +110,7 @@ AudioClipPtr AudioClip::Create(AudioClipDef def) {
 }
 
 float AudioClip::Peak() const {
+    Wait();
     float peak = 0.0f;
     for (float s : data_) peak = std::fmax(peak, std::fabs(s));
     return peak;

@@ -1,8 +1,14 @@
 #pragma once
 // A sound clip: PCM samples as floats in [-1, 1], mono or stereo
 // (interleaved L, R), at its own sample rate. Clips are immutable once made
-// and shared by every source that plays them (AudioClipPtr).
+// and shared by every source that plays them (AudioClipPtr). A deferred clip
+// knows its name, channels, rate and length at once and has its samples made
+// on a thread of its own: reading them waits until they are there, and the
+// mixer asks ready() so the device's thread never waits.
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,6 +36,10 @@ public:
     // count that is not a whole number of frames). Non-finite samples are
     // replaced by 0 with a warning; samples beyond [-1, 1] are kept as given.
     static AudioClipPtr Create(AudioClipDef def);
+    // A clip of `frames` frames whose samples `make` returns, run at once on
+    // a thread of its own. `make` must return channels × frames samples.
+    static AudioClipPtr Deferred(std::string name, int channels, int sampleRate, int frames,
+                                 std::function<std::vector<float>()> make);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
@@ -38,21 +48,42 @@ public:
     int samples() const { return frames_; }
     // Seconds at pitch 1.
     float length() const { return static_cast<float>(frames_) / static_cast<float>(sampleRate_); }
-    std::span<const float> data() const { return data_; }
+    std::span<const float> data() const {
+        Wait();
+        return data_;
+    }
     // The sample of one channel at a frame; a mono clip answers every channel.
-    float At(int frame, int channel) const { return data_[static_cast<size_t>(frame) * channels_ + (channels_ == 2 ? channel : 0)]; }
+    float At(int frame, int channel) const {
+        Wait();
+        return data_[static_cast<size_t>(frame) * channels_ + (channels_ == 2 ? channel : 0)];
+    }
+    // Whether the samples are made (always, but for a deferred clip still
+    // being synthesized).
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
 
     // The largest absolute sample value (0 for a silent clip).
     float Peak() const;
 
     AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+    AudioClip(std::string name, int channels, int sampleRate, int frames);
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
 
 private:
+    void Wait() const {
+        if (!ready()) WaitForSamples();
+    }
+    void WaitForSamples() const;
+
     std::string name_;
     int channels_ = 1;
     int sampleRate_ = 44100;
     int frames_ = 0;
     std::vector<float> data_;
+    std::atomic<bool> ready_{true};
+    // The thread making a deferred clip's samples; it sets data_, then ready_.
+    std::shared_future<void> making_;
 };
 
 }  // namespace eng

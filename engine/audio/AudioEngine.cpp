@@ -240,7 +240,9 @@ bool AudioEngine::Step(Voice& voice, float* out, int frames) {
     // Pitch by resampling: the clip is read `step` frames per output frame.
     const double step = static_cast<double>(voice.pitch()) * clip.frequency() / sampleRate_;
     const bool loop = voice.loops();
-    if (!out) {
+    // A clip still being synthesized plays silent for now, its place moving
+    // on as if heard: the device's thread never waits for it.
+    if (!out || !clip.ready()) {
         // Nothing was heard: the next mix starts at the level it finds, unramped.
         voice.lastGain = -1.0f;
         voice.Age(frames);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "engine/core/Log.h"
 
@@ -244,12 +245,19 @@ AudioClipPtr BestScore(int rate) {
     return Finish("BestScore", b, 0.8f);
 }
 
+// A music loop's length: four bars of four beats.
+double LoopSeconds(double bpm) {
+    const double beat = 60.0 / bpm;
+    const double bar = 4.0 * beat;
+    return 4.0 * bar;
+}
+
 // Four bars at 96 beats a minute, C, A minor, F, G: a soft pad, a plucked
 // arpeggio in eighths, a bass on beats one and three and a faint off-beat hat.
 AudioClipPtr Music(int rate) {
     constexpr double kBeat = 60.0 / 96.0;
     constexpr double kBar = 4.0 * kBeat;
-    Buffer b(rate, 4.0 * kBar, 2, true);
+    Buffer b(rate, LoopSeconds(96.0), 2, true);
     const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     const int roots[4] = {48, 45, 41, 43};
     const int pattern[8] = {0, 1, 2, 3, 2, 1, 2, 1};
@@ -293,7 +301,7 @@ AudioClipPtr Loop(const char* name, int rate, double bpm, const int (&chords)[4]
                   double pluckLevel) {
     const double beat = 60.0 / bpm;
     const double bar = 4.0 * beat;
-    Buffer b(rate, 4.0 * bar, 2, true);
+    Buffer b(rate, LoopSeconds(bpm), 2, true);
     for (int i = 0; i < 4; ++i) {
         const double at = i * bar;
         for (int v = 0; v < 3; ++v)
@@ -314,10 +322,25 @@ AudioClipPtr MenuMusic(int rate) {
     return Loop("MenuMusic", rate, 84.0, kChords, kMelody, 0.16);
 }
 
+constexpr double kMusicBpm = 96.0;
+constexpr double kMenuMusicBpm = 84.0;
+constexpr double kSummaryMusicBpm = 72.0;
+
 AudioClipPtr SummaryMusic(int rate) {
     static constexpr int kChords[4][3] = {{53, 57, 60}, {55, 59, 62}, {52, 55, 60}, {57, 60, 64}};
     static constexpr int kMelody[8] = {72, 0, 74, 0, 76, 79, 76, 0};
     return Loop("SummaryMusic", rate, 72.0, kChords, kMelody, 0.12);
+}
+
+// A music loop made on a thread of its own: the clip is there at once, its
+// samples a little later (the mixer keeps it silent until then).
+AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, AudioClipPtr (*make)(int)) {
+    const int frames = static_cast<int>(std::lround(LoopSeconds(bpm) * rate));
+    return AudioClip::Deferred(name, 2, rate, frames, [make, rate] {
+        const AudioClipPtr made = make(rate);
+        const std::span<const float> samples = made->data();
+        return std::vector<float>(samples.begin(), samples.end());
+    });
 }
 
 }  // namespace
@@ -337,7 +360,7 @@ std::vector<AudioClipPtr> SynthClipSet::All() const {
     return out;
 }
 
-SynthClipSet SynthClips::Build(int sampleRate) {
+SynthClipSet SynthClips::Build(int sampleRate, bool withMusic) {
     if (sampleRate < 8000 || sampleRate > 96000) {
         Log::Error("Sounds cannot be synthesized at {0} Hz; they are made at {1} Hz", sampleRate, kDefaultRate);
         sampleRate = kDefaultRate;
@@ -356,16 +379,31 @@ SynthClipSet SynthClips::Build(int sampleRate) {
     set.countTick = CountTick(sampleRate);
     set.reveal = Reveal(sampleRate);
     set.bestScore = BestScore(sampleRate);
-    set.music = Music(sampleRate);
+    if (withMusic) set.music = Music(sampleRate);
     set.outOfBalls = OutOfBalls(sampleRate);
     set.extraBall = ExtraBall(sampleRate);
-    set.menuMusic = MenuMusic(sampleRate);
-    set.summaryMusic = SummaryMusic(sampleRate);
+    if (withMusic) {
+        set.menuMusic = MenuMusic(sampleRate);
+        set.summaryMusic = SummaryMusic(sampleRate);
+    }
+    return set;
+}
+
+SynthClipSet SynthClips::BuildDeferred(int sampleRate) {
+    SynthClipSet set = Build(sampleRate, false);
+    // The rate Build settled on (it refuses rates out of range).
+    sampleRate = set.shot->frequency();
+    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, Music);
+    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusic);
+    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusic);
     return set;
 }
 
 const SynthClipSet& SynthClips::Shared() {
-    static const SynthClipSet set = Build(kDefaultRate);
+    // The effects are made here (a few milliseconds); the three music loops,
+    // most of the work, on threads of their own, so whoever asks first (the
+    // first scene's build) is not held back by them.
+    static const SynthClipSet set = BuildDeferred(kDefaultRate);
     return set;
 }
 

@@ -44,9 +44,14 @@ public:
     static constexpr int kPegHitCount = 5;
     static constexpr int kDefaultRate = 44100;
 
-    // Synthesizes every clip at `sampleRate` (8000..96000 Hz).
-    static SynthClipSet Build(int sampleRate = kDefaultRate);
-    // The set at the default rate, made once on first use and shared.
+    // Synthesizes every clip at `sampleRate` (8000..96000 Hz), the music
+    // loops only when asked.
+    static SynthClipSet Build(int sampleRate = kDefaultRate, bool withMusic = true);
+    // The same set with the music loops deferred: each is synthesized on a
+    // thread of its own, and reading its samples waits for them.
+    static SynthClipSet BuildDeferred(int sampleRate = kDefaultRate);
+    // The deferred set at the default rate, made once per process on first
+    // use and shared (thread-safe).
     static const SynthClipSet& Shared();
 };
 

@@ -4,7 +4,8 @@
 
 namespace eng {
 
-GameObject::GameObject(Scene& scene, std::string name_) : name(std::move(name_)), transform(*this), scene_(&scene) {}
+GameObject::GameObject(Scene& scene, std::string name_)
+    : name(std::move(name_)), layer(scene.layerChanges_), transform(*this), scene_(&scene) {}
 
 GameObject::~GameObject() = default;
 

@@ -16,6 +16,31 @@ namespace eng {
 
 class Scene;
 
+// An object's layer. It reads and assigns as an int; an assignment that
+// changes it is counted on the scene's tally of layer changes, so whatever
+// keeps results that depend on layers (the physics world's line casts)
+// notices that they may now answer differently.
+class LayerField {
+public:
+    explicit LayerField(unsigned long long& changes) : changes_(&changes) {}
+    LayerField(const LayerField&) = delete;
+    LayerField& operator=(const LayerField&) = delete;
+    LayerField& operator=(int value) {
+        if (value != value_) {
+            value_ = value;
+            ++*changes_;
+        }
+        return *this;
+    }
+    operator int() const { return value_; }
+    int value() const { return value_; }
+
+private:
+    friend class Scene;
+    unsigned long long* changes_ = nullptr;
+    int value_ = 0;
+};
+
 class GameObject : public Object {
 public:
     GameObject(Scene& scene, std::string name);
@@ -23,7 +48,7 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    LayerField layer;
     Transform transform;
 
     Scene& scene() const { return *scene_; }

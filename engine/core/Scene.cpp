@@ -366,6 +366,8 @@ void Scene::TransferTo(GameObject* root, Scene& other) {
         o->orderIndex_ = other.objectOrder_.size();
         other.objectOrder_.push_back(o);
         o->scene_ = &other;
+        // Its layer changes count from now on in the scene it joined.
+        o->layer.changes_ = &other.layerChanges_;
         for (auto& c : o->components_) {
             Component* raw = c.get();
             ClearSlot(components_, raw->sceneIndex_, raw);

@@ -114,6 +114,9 @@ public:
     // Destroys every object now (scene unload).
     void DestroyAll();
 
+    // How many times an object of this scene changed its layer.
+    unsigned long long layerChanges() const { return layerChanges_; }
+
     // Moves a root object and its hierarchy into another scene (persistence
     // across loads).
     void TransferTo(GameObject* root, Scene& other);
@@ -181,6 +184,7 @@ private:
     std::vector<SystemEntry> systems_;
     int constructionDepth_ = 0;
     bool needsCompact_ = false;
+    unsigned long long layerChanges_ = 0;
 };
 
 // Scoped construction block: `ConstructionScope scope(scene);`

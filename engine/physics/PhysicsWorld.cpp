@@ -205,7 +205,9 @@ void PhysicsWorld::NoteChanges(const BodyLink& link) {
 }
 
 uint64_t PhysicsWorld::LayerChanges(uint32_t layerMask) const {
-    uint64_t sum = 0;
+    // An object that moved to another layer may have taken a collider into
+    // or out of the mask; any such change counts for every mask.
+    uint64_t sum = scene_->layerChanges();
     for (int layer = 0; layer < kLayerCount; ++layer)
         if (layerMask & Layers::Bit(layer)) sum += layerChanges_[layer];
     return sum;

@@ -96,7 +96,8 @@ public:
     RaycastHit2D Linecast(Vec2 from, Vec2 to, uint32_t layerMask = kAllLayers) const;
 
     // Goes up whenever a collider on one of the layers in layerMask is
-    // added, removed, moved, reshaped, or its body enabled or disabled:
+    // added, removed, moved, reshaped, or its body enabled or disabled, and
+    // whenever an object of the scene changes its layer:
     // while it stands still, line casts against those layers answer as
     // before, so their results may be kept.
     uint64_t LayerChanges(uint32_t layerMask) const;

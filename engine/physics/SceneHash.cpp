@@ -21,7 +21,7 @@ void HashScene(const Scene& scene, StateHash& hash) {
     hash.Add(scene.name());
     hash.Add(static_cast<uint64_t>(scene.objects().size()));
     for (const GameObject* object : scene.objects()) {
-        hash.Add(object->name).Add(object->activeSelf()).Add(object->layer);
+        hash.Add(object->name).Add(object->activeSelf()).Add(object->layer.value());
         const Transform& t = object->transform;
         hash.Add(t.localPosition()).Add(t.localEulerAngles()).Add(t.localScale());
         const Rigidbody2D* body = object->GetComponent<Rigidbody2D>();

@@ -74,6 +74,8 @@ void Renderer::Submit() { backend_->Draw(list_, art_); }
 void Renderer::RenderFrame() {
     BuildDrawList();
     lastFrameSkipped_ = false;
+    // SaveFramePng draws the built list itself.
+    if (drawOnlyForPictures_) return;
     if (backend_->keepsPresentedFrame()) {
         if (framesSinceDrawn_ + 1 < kRedrawFrames && shownArt_ == art_.revision() && list_.SameDrawing(shown_)) {
             ++framesSinceDrawn_;

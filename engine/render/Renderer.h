@@ -78,6 +78,10 @@ public:
     // shows its picture again soon after.
     void RenderFrame();
     static constexpr int kRedrawFrames = 30;
+    // Headless pictures: every frame is still built (what draws, and the
+    // effects that live only while something draws, go on as in a window),
+    // but pixels are drawn only when a picture is saved.
+    void SetDrawOnlyForPictures(bool on) { drawOnlyForPictures_ = on; }
     // Frames that were the picture on show and so not drawn, since start-up.
     uint64_t framesSkipped() const { return framesSkipped_; }
     // Whether the last frame was skipped so (nothing waited for the display).
@@ -107,6 +111,7 @@ public:
 
 private:
     double lastPresentSeconds_ = 0.0;
+    bool drawOnlyForPictures_ = false;
     // The list on show in the window and the art it was drawn with.
     DrawList shown_;
     uint64_t shownArt_ = 0;

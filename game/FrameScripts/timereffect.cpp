@@ -129,11 +129,32 @@ void timereffect::DisplayTime(float timeToDisplay) {
     const long long whole = static_cast<long long>(std::floor(std::max(timeToDisplay, 0.0f)));
     if (whole == displayedSeconds_) return;
     displayedSeconds_ = whole;
-    if (whole < 60) {
-        timeText->SetText(eng::FormatCulture("{0}", whole));
-        return;
+    // Assigned into the label's own storage: no allocation for a short text.
+    timeText->text.assign(ClockText(whole));
+}
+
+// Under a minute the plain seconds ("{0}"), else minutes and seconds
+// ("{0:00}:{1:00}"), as FormatCulture writes them; the numbers up to 59 come
+// from the table, longer matches are formatted as they come.
+const std::string& timereffect::ClockText(long long whole) {
+    const eng::Culture& culture = eng::Culture::Current();
+    if (digitsCulture_.empty() || digitsCulture_ != culture.Name()) {
+        digitsCulture_ = culture.Name();
+        for (int n = 0; n < 60; ++n) {
+            plainDigits_[n] = eng::FormatCulture(culture, "{0}", n);
+            paddedDigits_[n] = eng::FormatCulture(culture, "{0:00}", n);
+        }
     }
-    timeText->SetText(eng::FormatCulture("{0:00}:{1:00}", whole / 60, whole % 60));
+    if (whole < 60) return plainDigits_[static_cast<size_t>(whole)];
+    const long long minutes = whole / 60;
+    if (minutes >= 60) {
+        clockText_ = eng::FormatCulture(culture, "{0:00}:{1:00}", minutes, whole % 60);
+        return clockText_;
+    }
+    clockText_.assign(paddedDigits_[static_cast<size_t>(minutes)]);
+    clockText_.append(":");
+    clockText_.append(paddedDigits_[static_cast<size_t>(whole % 60)]);
+    return clockText_;
 }
 
 void timereffect::ShowRemainingTime(const std::string& remaining) {

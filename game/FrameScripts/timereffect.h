@@ -9,6 +9,7 @@
 // fires only while it runs, the match object stops it, the summary stops it,
 // reads the time left and sets isgamedone.
 
+#include <array>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/haptics/HapticClip.h"
+#include "engine/text/Culture.h"
 
 namespace eng {
 class Engine;
@@ -87,8 +89,17 @@ private:
     void Warn(const char* text, const eng::AudioClipPtr& sound, const eng::HapticClipPtr& pulse);
     void TintLabel();
 
+    // The label's text for whole seconds, formatted in the current culture.
+    const std::string& ClockText(long long whole);
+
     // The whole seconds the label shows now; -1 before the first frame.
     long long displayedSeconds_ = -1;
+    // The culture's numbers 0..59, plain and two-digit, made once per culture
+    // (the label then changes every second without formatting or allocating).
+    std::string digitsCulture_;
+    std::array<std::string, 60> plainDigits_{};
+    std::array<std::string, 60> paddedDigits_{};
+    std::string clockText_;
 };
 
 }  // namespace pegfall

@@ -111,3 +111,21 @@ TEST(SynthClips, ClipsPlayAtTheirOwnRateOnTheMixer) {
 }
 
 }  // namespace
+
+// The set made with its music deferred has the same clips, to the sample, as
+// the one made all at once; each loop's length is known before its samples.
+TEST(SynthClips, DeferredMusicIsTheSameMusic) {
+    const SynthClipSet deferred = SynthClips::BuildDeferred(22050);
+    const SynthClipSet made = SynthClips::Build(22050);
+    const std::vector<AudioClipPtr> all = deferred.All(), again = made.All();
+    ASSERT_EQ(all.size(), again.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(again[i]->name());
+        EXPECT_EQ(all[i]->name(), again[i]->name());
+        EXPECT_EQ(all[i]->channels(), again[i]->channels());
+        EXPECT_EQ(all[i]->samples(), again[i]->samples());
+        EXPECT_TRUE(std::equal(all[i]->data().begin(), all[i]->data().end(), again[i]->data().begin(),
+                               again[i]->data().end()));
+        EXPECT_TRUE(all[i]->ready());
+    }
+}

@@ -175,7 +175,8 @@ TEST_F(CannonShotTest, ThePreviewBouncesOnceOffTheWallAtTheFifthPoint) {
 
 // The preview is cast again only when something it depends on changes: with
 // the aim held still, a wall added in the arc's way, then moved off, then
-// gone, shows in the next frame's preview; a peg moved in its way does not.
+// gone, or an object moved into or out of the wall layer, shows in the next
+// frame's preview; a peg moved in its way does not.
 TEST_F(CannonShotTest, WithTheAimHeldThePreviewFollowsTheWallsAlone) {
     Load();
     AimAndHold(66.0f);
@@ -206,6 +207,18 @@ TEST_F(CannonShotTest, WithTheAimHeldThePreviewFollowsTheWallsAlone) {
     extra->transform.SetPosition({2.5f, 0.0f, 0.0f});
     t.Frames(2);
     EXPECT_NEAR(reach(), 2.4f, 1e-3f) << "the moved wall's face";
+
+    // Only the layer changes, standing still: out of the walls and back.
+    extra->layer = 0;
+    t.Frames(1);
+    EXPECT_NEAR(reach(), 3.0f, 1e-3f) << "the extra wall left the wall layer";
+    peg->layer = pegfall::kWallLayer;
+    t.Frames(1);
+    EXPECT_NEAR(reach(), 0.9f, 1e-3f) << "the peg became a wall";
+    peg->layer = 0;
+    extra->layer = pegfall::kWallLayer;
+    t.Frames(1);
+    EXPECT_NEAR(reach(), 2.4f, 1e-3f) << "the extra wall is a wall again";
 
     t.scene().Destroy(extra);
     t.Frames(2);

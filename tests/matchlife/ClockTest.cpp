@@ -7,6 +7,7 @@
 #include "MatchFixture.h"
 #include "game/GameScripts/MatchPause.h"
 #include "engine/render/WorldText.h"
+#include "engine/text/CultureFormat.h"
 #include "engine/ui/Text.h"
 #include "game/FrameScripts/ScoreScreen.h"
 
@@ -42,6 +43,27 @@ TEST_F(ClockTest, ShowsMinutesAndSecondsFromAMinuteUpAndWholeSecondsBelow) {
         Frames(1);
         EXPECT_EQ(Label(), c.shown) << c.seconds << " s";
     }
+}
+
+// The label writes its numbers as the current culture does, and follows a
+// change of culture at its next second.
+TEST_F(ClockTest, TheLabelIsWhatTheCultureFormatsEvenAfterTheCultureChanges) {
+    const eng::Culture saved = eng::Culture::Current();
+    BuildClock(120.0f, false);
+    const float times[] = {125.0f, 75.0f, 42.0f, 7.0f, 6059.0f};
+    for (const char* name : {"en-US", "ar-EG", "hi-IN", "en-US"}) {
+        SCOPED_TRACE(name);
+        eng::Culture::SetCurrent(eng::Culture::FindOrDefault(name));
+        for (float seconds : times) {
+            Clock().timeRemaining = seconds;
+            Frames(1);
+            const long long whole = static_cast<long long>(seconds);
+            const std::string expected = whole < 60 ? eng::FormatCulture("{0}", whole)
+                                                    : eng::FormatCulture("{0:00}:{1:00}", whole / 60, whole % 60);
+            EXPECT_EQ(Label(), expected) << seconds << " s";
+        }
+    }
+    eng::Culture::SetCurrent(saved);
 }
 
 TEST_F(ClockTest, WarnsOnceAtAMinuteAndAtThirtySecondsWithBannerSoundAndPulse) {
