@@ -54,7 +54,10 @@ RectF Intersect(const RectF& a, const RectF& b);
 // The bands of the sort key, drawn in this order.
 enum class DrawLayer : uint8_t { World = 0, Ui = 1, Overlay = 2 };
 
-enum class BlendMode : uint8_t { Alpha, Additive };
+// Opaque draws over what is behind it with the picture's alpha ignored: for
+// pictures that cover the screen, which a software renderer then copies
+// instead of blending pixel by pixel.
+enum class BlendMode : uint8_t { Alpha, Additive, Opaque };
 
 enum class HorizontalAlign : uint8_t { Left, Center, Right };
 enum class VerticalAlign : uint8_t { Top, Middle, Bottom };

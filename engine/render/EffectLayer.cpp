@@ -188,7 +188,11 @@ void EffectLayer::DrawTexts(DrawContext& context, double time) const {
         TextCommand command;
         command.fontSize = def.size * ppu * pop;
         if (def.keepOnScreen) {
-            const float half = 0.31f * command.fontSize * static_cast<float>(def.text.size()) + 4.0f;
+            // Counted in letters, not bytes ("×" is two); the bold face's digits and
+            // signs are about 0.7 em wide, wider than its average letter.
+            const auto letters = std::count_if(def.text.begin(), def.text.end(),
+                                               [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+            const float half = 0.36f * command.fontSize * static_cast<float>(letters) + 4.0f;
             const float width = context.list.screenSize.x;
             if (2.0f * half < width) screen.x = Clamp(screen.x, half, width - half);
         }

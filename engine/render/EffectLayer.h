@@ -37,7 +37,7 @@ struct FloatingTextDef {
     // Shown with a dark outline, for texts over busy pictures.
     bool outline = true;
     // Moved sideways as far as needed to stay whole on screen (by an
-    // estimate of its width: the font's average letter is about 0.6 em).
+    // estimate of its width: the bold face's digits are about 0.7 em).
     bool keepOnScreen = true;
 };
 

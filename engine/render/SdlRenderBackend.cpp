@@ -18,7 +18,10 @@ SDL_Color ToSdl(Color c) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
-SDL_BlendMode ToSdl(BlendMode mode) { return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode ToSdl(BlendMode mode) {
+    if (mode == BlendMode::Additive) return SDL_BLENDMODE_ADD;
+    return mode == BlendMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
 
 bool IsSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -168,6 +171,25 @@ void SdlRenderBackend::AddQuad(const QuadCommand& quad, const TextureSlot& slot)
         }
 }
 
+bool SdlRenderBackend::CopyOpaque(const QuadCommand& quad, SDL_Texture* texture) {
+    const bool whole = quad.uv.x == 0.0f && quad.uv.y == 0.0f && quad.uv.width == 1.0f && quad.uv.height == 1.0f;
+    if (quad.blend != BlendMode::Opaque || !texture || quad.rotation != 0.0f || quad.cornerPixels > 0.0f || !whole ||
+        quad.flipX || quad.flipY || !(quad.size.x > 0.0f) || !(quad.size.y > 0.0f))
+        return false;
+    // A plain copy of the picture: software renderers copy rows instead of
+    // rasterising two blended triangles pixel by pixel.
+    FlushBatch();
+    const float left = quad.position.x - quad.pivot.x * quad.size.x;
+    const float top = quad.position.y + (1.0f - quad.pivot.y) * quad.size.y;
+    const SDL_FRect target{left, Flip(top), quad.size.x, quad.size.y};
+    const SDL_Color color = ToSdl(quad.color);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_RenderCopyF(renderer_, texture, nullptr, &target);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    return true;
+}
+
 void SdlRenderBackend::DrawText(const DrawList& list, const TextCommand& text) {
     const SdlTextCache::Block block = text_->Get(list.Text(text), text);
     if (!block.texture) return;
@@ -277,7 +299,7 @@ void SdlRenderBackend::Draw(const DrawList& list, ArtLibrary& art) {
                 SetClip(list, item.clip);
                 batch_ = {texture, quad.blend, item.clip};
             }
-            AddQuad(quad, slot);
+            if (!CopyOpaque(quad, texture)) AddQuad(quad, slot);
             continue;
         }
         FlushBatch();

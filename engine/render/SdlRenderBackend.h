@@ -63,6 +63,9 @@ private:
     const TextureSlot& Texture(TextureId id, ArtLibrary& art);
     void SetClip(const DrawList& list, int32_t clip);
     void AddQuad(const QuadCommand& quad, const TextureSlot& slot);
+    // Draws an opaque, unturned quad of a whole picture as one copy; false
+    // when the quad is not of that kind (it then goes to the batch).
+    bool CopyOpaque(const QuadCommand& quad, SDL_Texture* texture);
     void DrawText(const DrawList& list, const TextCommand& text);
     void DrawPolyline(const DrawList& list, const PolylineCommand& line);
     void FlushBatch();

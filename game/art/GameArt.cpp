@@ -143,10 +143,10 @@ void RegisterGameArt(eng::Engine& engine) { RegisterGameArt(engine.Service<eng::
 
 void AddBackdrop(eng::Scene& scene, eng::GameObject& cameraObject) {
     RegisterGameArt(scene.engine());
-    // One picture, one fill of the screen a frame: software renderers pay
-    // for every full-screen layer.
+    // One opaque picture, one copy over the screen a frame: software
+    // renderers pay for every full-screen layer, and most for a blended one.
     auto* backdrop = cameraObject.AddComponent<eng::ScreenBackdrop>();
-    backdrop->AddLayer(kBackdrop, eng::Color::White());
+    backdrop->AddLayer(kBackdrop, eng::Color::White(), eng::BlendMode::Opaque);
 }
 
 }  // namespace pegfall::art

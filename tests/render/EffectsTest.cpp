@@ -4,15 +4,19 @@
 // them may move anything a match is made of, draw from the cosmetic random
 // source, or do any work in a run that draws nothing.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "RenderFixture.h"
 #include "engine/render/EffectLayer.h"
 #include "engine/render/OffscreenRenderBackend.h"
 #include "engine/render/ProceduralArt.h"
+#include "engine/render/SdlTextCache.h"
 #include "engine/render/ScreenBackdrop.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -64,12 +68,38 @@ TEST_F(EffectsTest, AFloatingTextRisesFadesAndGoesAtTheEndOfItsLife) {
     EXPECT_EQ(Texts(), 0);
     EXPECT_EQ(effects->liveTexts(), 0);
 
-    // A text that would run off the side is drawn whole on screen.
-    def.position = {-9.0f, 0.0f, 0.0f};
-    effects->SpawnText(def);
-    t.Frames(1);
-    ASSERT_EQ(Texts(), 1);
-    EXPECT_GT(list().texts()[0].box.x, 0.31f * list().texts()[0].fontSize * 6.0f);
+    // A text that would run off either side is drawn whole on screen, as the
+    // real bold face lays it out (its digits and signs are wider than most
+    // letters), the biggest catch's size and its sum line with a two-byte "×".
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* measurer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(measurer, nullptr);
+    {
+        SdlTextCache fonts(measurer, FontFiles{});
+        struct Case {
+            std::string_view text;
+            float size;
+        };
+        const Case cases[] = {{"+1,300", 0.6f}, {"+1,300", 1.1f}, {"+100", 1.1f}, {"13 pegs \u00D7 10 \u00D7 10", 0.32f}};
+        for (const auto& [text, size] : cases)
+            for (const float x : {-9.0f, 9.0f}) {
+                    effects->Clear();
+                    def.text = text;
+                    def.size = size;
+                    def.position = {x, 0.0f, 0.0f};
+                    effects->SpawnText(def);
+                    t.Frames(1);
+                    ASSERT_EQ(Texts(), 1);
+                    const TextCommand& drawn = list().texts()[0];
+                    const float width = fonts.Measure(list().Text(drawn), drawn).x;
+                    ASSERT_GT(width, 0.0f) << "the bold face is installed";
+                    EXPECT_GE(drawn.box.x - width / 2.0f, 0.0f) << text << " at " << x << ", size " << size;
+                    EXPECT_LE(drawn.box.x + width / 2.0f, static_cast<float>(kWidth)) << text << " at " << x;
+                }
+    }
+    SDL_DestroyRenderer(measurer);
+    SDL_FreeSurface(surface);
 }
 
 TEST_F(EffectsTest, PoolsHaveAFixedSizeAndTheOldestGivesWay) {
@@ -197,6 +227,32 @@ TEST_F(EffectsTest, TheBackdropFillsTheScreenBehindTheWorldAndDriftsWithoutASeam
     for (const QuadCommand& q : quads) EXPECT_EQ(q.size, Vec2(kWidth, kHeight));
     // The drifting copies sit one screen apart, so they cover it together.
     EXPECT_FLOAT_EQ(std::abs(quads[1].position.y - quads[2].position.y), static_cast<float>(kHeight));
+}
+
+TEST_F(EffectsTest, AnOpaqueBackdropIsCopiedAsTheBlendedOneIsDrawn) {
+    // Four quarters of four colours show a copy that is turned, flipped or
+    // shifted, and the tint shows a copy that drops it.
+    Image quarters(8, 8);
+    const Color colours[4] = {Color::Hex(0xE04020), Color::Hex(0x20C040), Color::Hex(0x3050E0), Color::Hex(0xF0E060)};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) quarters.Set(x, y, colours[(y / 4) * 2 + x / 4]);
+    renderer().art().Add("quarters", quarters);
+    auto* backdrop = Add<ScreenBackdrop>("Backdrop");
+    BackdropLayer& layer = backdrop->AddLayer("quarters", Color(1.0f, 0.5f, 1.0f, 1.0f));
+    auto& offscreen = static_cast<OffscreenRenderBackend&>(renderer().backend());
+    const int points[4][2] = {{50, 50}, {150, 50}, {50, 150}, {150, 150}};
+    t.Frames(1);
+    Color blended[4];
+    for (int i = 0; i < 4; ++i) blended[i] = offscreen.PixelAt(points[i][0], points[i][1]);
+    layer.blend = BlendMode::Opaque;
+    t.Frames(1);
+    for (int i = 0; i < 4; ++i) {
+        const Color copied = offscreen.PixelAt(points[i][0], points[i][1]);
+        EXPECT_NEAR(copied.r, blended[i].r, 0.02f) << "quarter " << i;
+        EXPECT_NEAR(copied.g, blended[i].g, 0.02f) << "quarter " << i;
+        EXPECT_NEAR(copied.b, blended[i].b, 0.02f) << "quarter " << i;
+    }
+    EXPECT_LT(blended[1].g, 0.5f) << "the tint halves green";
 }
 
 TEST(ProceduralArt, ShadedPicturesAreLightSoTintsStayTrue) {
