@@ -403,7 +403,13 @@ const SynthClipSet& SynthClips::Shared() {
     // The effects are made here (a few milliseconds); the three music loops,
     // most of the work, on threads of their own, so whoever asks first (the
     // first scene's build) is not held back by them.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads makes everything at once: a deferred clip
+    // would wait for a thread that can never run.
+    static const SynthClipSet set = Build(kDefaultRate, true);
+#else
     static const SynthClipSet set = BuildDeferred(kDefaultRate);
+#endif
     return set;
 }
 
