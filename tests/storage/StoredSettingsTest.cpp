@@ -17,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/StoredSettings.h"
+#include "support/LockedFolder.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -345,50 +346,9 @@ TEST_F(StoredSettingsTest, AnUnreadableFileIsSetAside) {
     EXPECT_TRUE(settings.Save());
 }
 
-// Makes a folder refuse renames for its lifetime: a read-only folder for an
-// ordinary user, the immutable flag for root (whom permissions do not stop).
-class LockedFolder {
-public:
-    explicit LockedFolder(const std::filesystem::path& folder) : path(folder) {
-        if (geteuid() != 0) {
-            locked = ::chmod(path.c_str(), 0555) == 0;
-            return;
-        }
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            immutable = locked = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-    }
-    ~LockedFolder() { Unlock(); }
-    void Unlock() {
-        if (!locked) return;
-        locked = false;
-        if (!immutable) {
-            ::chmod(path.c_str(), 0755);
-            return;
-        }
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0) ::close(fd);
-    }
-    bool locked = false;
-
-private:
-    std::filesystem::path path;
-    bool immutable = false;
-};
-
 TEST_F(StoredSettingsTest, AFileThatCannotBeSetAsideIsNeverSavedOver) {
     WriteText(File(), "not settings");
-    LockedFolder lock(folder.path);
+    testing_support::LockedFolder lock(folder.path);
     if (!lock.locked) GTEST_SKIP() << "this file system cannot lock the folder";
 
     eng::ScopedLogCapture capture;
