@@ -24,6 +24,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptInputSource.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Interrupt.h"
 #include "engine/platform/SdlInputSource.h"
@@ -256,7 +257,7 @@ int RunPlay(const PlayOptions& options) {
     // slower of the two rather than for both. The first scene's build takes
     // the finished set (or waits for the rest of it); the set's music loops
     // go on being made on threads of their own and play silent until ready.
-    std::future<void> sounds = std::async(std::launch::async, [] { eng::SynthClips::Shared(); });
+    std::future<void> sounds = eng::StartInBackground([] { eng::SynthClips::Shared(); });
 
     // The window outlives the engine: the engine's services draw into it
     // and read its events until they are destroyed.
