@@ -151,6 +151,8 @@
     try {
       going = Module._pegfall_web_run_slice(SLICE_MS);
     } catch (e) {
+      // Only a fault of the WebAssembly itself gets here (the program's own errors end
+      // the run with a message and exit code 1); the program cannot go on after it.
       running = null; captured = null;
       reject(e);
       return;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -192,12 +193,19 @@ EMSCRIPTEN_KEEPALIVE int pegfall_web_run_pending() { return gRun ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int pegfall_web_run_slice(double budgetMs) {
     if (!gRun) return 0;
     const double begin = emscripten_get_now();
-    bool going = true;
-    do {
-        going = gRun->Step();
-    } while (going && emscripten_get_now() - begin < budgetMs);
-    if (going) return 1;
-    gRunCode = gRun->Finish();
+    // Natively an exception out of a frame ends the program; here it ends the run, said
+    // so, and the page can go on with its next command.
+    try {
+        bool going = true;
+        do {
+            going = gRun->Step();
+        } while (going && emscripten_get_now() - begin < budgetMs);
+        if (going) return 1;
+        gRunCode = gRun->Finish();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pegfall: the run stopped on an error: %s\n", e.what());
+        gRunCode = 1;
+    }
     gRun.reset();
     return 0;
 }
