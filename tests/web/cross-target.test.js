@@ -83,6 +83,11 @@ test('replays and hashes agree between the native program and the browser', { ti
     for (const key of ['seed', 'board', 'end', 'final-score', 'frames', 'inputs', 'hash']) {
       assert.strictEqual(meta(replay, key), meta(nativeReplay, key), `meta ${key}`);
     }
+    // And the natively recorded one, played in the browser, ends there too.
+    await page.evaluate((text) => window.pegfall.writeFile('/tmp/native-scripted.replay', text), nativeReplay);
+    const again = await run(['verify', '/tmp/native-scripted.replay']);
+    assert.strictEqual(again.code, 0, again.lines.join('\n'));
+    assert.strictEqual(hashOf(again.lines.join('\n')), meta(nativeReplay, 'hash'));
     console.log(`cross-target: the scripted run ended on hash ${meta(replay, 'hash')} in both; in the browser its ` +
       `${frames} frames took ${seconds.toFixed(2)} s, and the page answered ${between.length} times meanwhile`);
   });
@@ -100,8 +105,10 @@ test('replays and hashes agree between the native program and the browser', { ti
     }
   });
 
+  // Four jobs: natively on four threads, in the browser (a build without threads) one
+  // after another on the page's; the lines come out the same either way.
   await t.test('50 seeded bot matches end on the same hash in both', async () => {
-    const args = ['simulate', '--seed', '1000', '--matches', '50'];
+    const args = ['simulate', '--seed', '1000', '--matches', '50', '--jobs', '4'];
     const nativeLines = native(args).out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
     const webLines = (await run(args)).lines.filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
     assert.strictEqual(nativeLines.length, 50);
