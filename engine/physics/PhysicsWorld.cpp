@@ -375,8 +375,10 @@ void PhysicsWorld::WriteShape(Collider2D& collider, const BodyLink& link, Vec2 b
     const ColliderFrame frame = FrameOf(collider, link, bodyPosition, bodyAngle);
     collider.WriteShape(frame, *collider.fixture_->GetShape());
     collider.writtenScale_ = frame.scale;
-    if (&collider.gameObject() != link.owner)
+    if (&collider.gameObject() != link.owner) {
         collider.offsetKey_ = TransformChainKey(&collider.transform(), &link.owner->transform);
+        collider.offsetVersion_ = collider.transform().version();
+    }
 }
 
 void PhysicsWorld::AddCollider(Collider2D& c) {
@@ -408,6 +410,7 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
     link.colliders.push_back(&c);
     if (&c.gameObject() != link.owner) {
         c.offsetKey_ = TransformChainKey(&c.transform(), &link.owner->transform);
+        c.offsetVersion_ = c.transform().version();
         offsetColliders_.push_back(&c);
     }
     ApplyMass(link);
@@ -614,7 +617,14 @@ void PhysicsWorld::PullTransforms() {
     // A collider below its body's object may move on the body.
     for (Collider2D* c : offsetColliders_) {
         BodyLink& link = *c->link_;
-        if (TransformChainKey(&c->transform(), &link.owner->transform) != c->offsetKey_) ReshapeCollider(*c);
+        const Transform& t = c->transform();
+        // Right below the body's object only the collider's own transform
+        // can move it on the body (a re-parenting changes its version too).
+        if (t.parent() == &link.owner->transform) {
+            if (t.version() != c->offsetVersion_) ReshapeCollider(*c);
+            continue;
+        }
+        if (TransformChainKey(&t, &link.owner->transform) != c->offsetKey_) ReshapeCollider(*c);
     }
 }
 
