@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/tween/TransformTweens.h"
 
@@ -107,6 +108,8 @@ void MovingElement::MoveToCenter(float duration) {
 eng::Rigidbody2D& MovingElement::Body() {
     eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
     if (!body) {
+        // Kinematic from its creation: its Awake takes in the colliders below.
+        eng::ConstructionScope construction(scene());
         body = gameObject().AddComponent<eng::Rigidbody2D>();
         body->SetBodyType(eng::RigidbodyType2D::Kinematic);
     }

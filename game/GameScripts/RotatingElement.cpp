@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/tween/TransformTweens.h"
 
@@ -62,6 +63,8 @@ bool RotatingElement::RotationPaused() const {
 eng::Rigidbody2D& RotatingElement::Body() {
     eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
     if (!body) {
+        // Kinematic from its creation: its Awake takes in the colliders below.
+        eng::ConstructionScope construction(scene());
         body = gameObject().AddComponent<eng::Rigidbody2D>();
         body->SetBodyType(eng::RigidbodyType2D::Kinematic);
     }
