@@ -13,6 +13,7 @@
 
 #include "game/replay/AimBots.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,9 @@ std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
     if (ThreadsOfThisProcess() != 1) return PlanAimedMatchByReplaying(def);
     // The planning match's lines are not the match's.
     eng::ScopedLogMute mute;
+    // Every fork copies the page tables of this process's private memory:
+    // the heap pages that earlier work freed go back to the system first.
+    malloc_trim(0);
     auto shots = std::make_shared<ForkedShots>(def);
     MatchSession session(def.session);
     session.Start(std::make_unique<ShotBot>(
