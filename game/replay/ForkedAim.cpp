@@ -91,7 +91,8 @@ bool ReadAll(int fd, void* data, size_t size) {
 // atomic size, so the candidates' reports never interleave.
 struct TryReport {
     int32_t index = 0;
-    int32_t unused = 0;
+    // Whether its try ended the match.
+    int32_t ended = 0;
     double value = -1.0;
 };
 
@@ -101,6 +102,11 @@ bool StopSignalsAreHandled() {
     struct sigaction current {};
     sigaction(SIGTERM, nullptr, &current);
     return current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+}
+
+void Close(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
 }
 
 // The processes one planning process forked, until they are reaped.
@@ -134,137 +140,243 @@ private:
     std::vector<pid_t> pids;
 };
 
-// The bot's choices in the planning match and in its candidates.
+// The bot's choices in the planning match and in its copies.
+//
+// Besides the candidates of the decision at hand, the planner forks at each
+// decision the next decision's candidates as spares: copies that wait for
+// this decision's choice, then play the chosen shot as the planner does and
+// try their own angle of the next decision from there. Their forks are so
+// made while this decision's candidates play, and the next decision's tries
+// start as soon as its choice is known.
 class ForkedShots {
 public:
-    explicit ForkedShots(const BotDef& def) : def(def), generator(def.session.seed ^ kAimBotStream) {}
+    explicit ForkedShots(const BotDef& def)
+        : def(def), generator(def.session.seed ^ kAimBotStream), limit(static_cast<int>(kMaxTrySeconds / def.frameTime)) {}
 
     // The planner chooses by trying every candidate; a candidate's next
-    // choice marks the end of its try.
+    // choice marks the end of its try, a spare's its start.
     float Choose() {
-        if (candidate) {
+        if (role == Role::Candidate) {
             nextDecision = true;
             return angle;
         }
         frames = 0;
         children.ReapEnded();
-        if (shots++ >= kMaxAimedShots) {
-            failed = true;
-            return 0.0f;
-        }
+        const bool tooMany = shots++ >= kMaxAimedShots;
         const int count = std::max(1, def.candidates);
         const float spacing = (kAimMax - kAimMin) / static_cast<float>(count);
-        const float offset = generator.NextFloat() * spacing;
-        int values[2] = {-1, -1};
-        if (pipe2(values, O_CLOEXEC) != 0) {
-            failed = true;
-            return 0.0f;
-        }
-
-        // The planner's candidates, each with the angles it holds: the
-        // first as many as it can copy itself into while the planner makes
-        // the next, so all are under way after `rounds` forks.
-        int rounds = 0;
-        while ((1 << rounds) < count + 1) ++rounds;
-        std::vector<int> missing;
-        int lo = 0;
-        int hi = 0;
-        for (int k = 1; hi < count; ++k) {
-            lo = hi;
-            hi = std::min(count, lo + (1 << std::max(0, rounds - k)));
-            const pid_t child = fork();
-            if (child == 0) {
-                candidate = true;
-                break;
-            }
-            if (child < 0) {
-                // Candidates without a process are worth -1, never chosen.
-                for (int i = lo; i < hi; ++i) missing.push_back(i);
-                continue;
-            }
-            children.Add(child);
-        }
-        if (candidate) {
-            close(values[0]);
-            reportFd = values[1];
-            // Younger siblings are not this candidate's to wait for.
-            children = Children();
-            while (hi - lo > 1) {
-                const int mid = lo + (hi - lo + 1) / 2;
-                const pid_t child = fork();
-                if (child == 0) {
-                    children = Children();
-                    lo = mid;
-                    continue;
-                }
-                if (child < 0) {
-                    for (int i = mid; i < hi; ++i) Report(i, -1.0);
-                } else {
-                    children.Add(child);
-                }
-                hi = mid;
-            }
-            index = lo;
+        const float offset = tooMany ? 0.0f : generator.NextFloat() * spacing;
+        if (role == Role::Spare) {
+            // The planner fails here too; it reads no value of this decision.
+            if (tooMany) End();
+            role = Role::Candidate;
             angle = kAimMin + offset + spacing * static_cast<float>(index);
             return angle;
         }
-        close(values[1]);
+        if (tooMany) {
+            failed = true;
+            return 0.0f;
+        }
+        // This decision's candidates: the spares of the last one, under way
+        // now, or forked here at the first decision (or after a choice that
+        // ended the planning of spares).
+        if (values < 0) {
+            int pipeEnds[2] = {-1, -1};
+            if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+                failed = true;
+                return 0.0f;
+            }
+            values = pipeEnds[0];
+            missing.clear();
+            const int held = ForkTree(count, pipeEnds[1], missing);
+            if (held >= 0) {
+                Close(values);
+                reportFd = pipeEnds[1];
+                role = Role::Candidate;
+                index = held;
+                angle = kAimMin + offset + spacing * static_cast<float>(index);
+                return angle;
+            }
+            close(pipeEnds[1]);
+        }
+        // The next decision's spares.
+        int nextValues[2] = {-1, -1};
+        int choice[2] = {-1, -1};
+        std::vector<int> nextMissing;
+        bool spares = false;
+        if (pipe2(nextValues, O_CLOEXEC) == 0) {
+            if (pipe2(choice, O_CLOEXEC) == 0) {
+                spares = true;
+            } else {
+                Close(nextValues[0]);
+                Close(nextValues[1]);
+            }
+        }
+        if (spares) {
+            const int held = ForkTree(count, nextValues[1], nextMissing);
+            if (held >= 0) return AwaitChoice(held, nextValues, choice);
+            Close(nextValues[1]);
+        }
 
         // A tie keeps the first angle tried; a candidate that found neither
         // a next shot nor an end (or could not run) is worth -1, never chosen.
-        std::vector<double> tried(static_cast<size_t>(count), -1.0);
+        std::vector<TryReport> tried(static_cast<size_t>(count));
         const int expected = count - static_cast<int>(missing.size());
         for (int received = 0; received < expected; ++received) {
             // A stop, or every candidate gone: the rest are worth -1.
             TryReport report{};
-            if (!ReadAll(values[0], &report, sizeof(report))) break;
-            if (report.index >= 0 && report.index < count) tried[static_cast<size_t>(report.index)] = report.value;
+            if (!ReadAll(values, &report, sizeof(report))) break;
+            if (report.index >= 0 && report.index < count) tried[static_cast<size_t>(report.index)] = report;
         }
-        close(values[0]);
+        Close(values);
         double bestValue = -1.0;
         float best = 0.0f;
+        bool bestEnded = false;
         for (int i = 0; i < count; ++i) {
-            if (tried[static_cast<size_t>(i)] > bestValue) {
-                bestValue = tried[static_cast<size_t>(i)];
+            const TryReport& report = tried[static_cast<size_t>(i)];
+            if (report.value > bestValue) {
+                bestValue = report.value;
                 best = kAimMin + offset + spacing * static_cast<float>(i);
+                bestEnded = report.ended != 0;
             }
         }
         failed = bestValue < 0.0;
+        if (spares) {
+            // Every spare reads one choice; none is needed once the match is
+            // planned to its end or the planning failed.
+            const bool goOn = !failed && !bestEnded;
+            const std::vector<float> told(static_cast<size_t>(count), goOn ? best : kNoChoice);
+            WriteAll(choice[1], told.data(), told.size() * sizeof(float));
+            Close(choice[0]);
+            Close(choice[1]);
+            if (goOn) {
+                values = nextValues[0];
+                missing = std::move(nextMissing);
+            } else {
+                Close(nextValues[0]);
+            }
+        }
         return best;
     }
 
-    // After each frame. A candidate reports and ends once its try is over.
-    void AfterFrame(const MatchSession& session, int limit) {
+    // After each frame. A candidate reports and ends once its try is over;
+    // a spare that never reaches its try ends too.
+    void AfterFrame(const MatchSession& session) {
         ++frames;
-        if (!candidate) return;
+        if (role == Role::Planner) return;
         const bool stop = eng::Interrupt::Requested();
         if (!stop && !session.Ended() && !nextDecision && frames < limit) return;
         const eng::Scene* scene = session.GameScene();
-        if (!stop) Report(index, (session.Ended() || nextDecision) && scene ? ValueOfTry(*scene) : -1.0);
-        close(reportFd);
-        children.WaitAll();
-        _exit(0);
+        const bool over = role == Role::Candidate && (session.Ended() || nextDecision) && scene;
+        if (!stop) Report(index, over ? ValueOfTry(*scene) : -1.0, session.Ended());
+        End();
     }
 
-    // Waits for every candidate still under way.
-    void WaitForCandidates() { children.WaitAll(); }
+    // Waits for every copy still under way.
+    void WaitForCopies() {
+        children.WaitAll();
+        // Kept open until now, so a late report finds its pipe.
+        Close(values);
+    }
 
     bool failed = false;
     int frames = 0;
 
 private:
-    void Report(int candidateIndex, double value) const {
-        const TryReport report{candidateIndex, 0, value};
+    enum class Role { Planner, Spare, Candidate };
+
+    // What a spare reads when there is nothing more to try.
+    static constexpr float kNoChoice = 1.0e9f;
+
+    // Forks copies of this process holding candidates [0, count), in a
+    // tree (see the top of the file). Returns the candidate the copy holds
+    // there, or -1 in this process. Candidates that could not be forked
+    // are listed in `notForked` here, or reported as worth -1 from a copy.
+    int ForkTree(int count, int reportTo, std::vector<int>& notForked) {
+        int rounds = 0;
+        while ((1 << rounds) < count + 1) ++rounds;
+        int lo = 0;
+        int hi = 0;
+        bool copy = false;
+        for (int k = 1; hi < count; ++k) {
+            lo = hi;
+            hi = std::min(count, lo + (1 << std::max(0, rounds - k)));
+            const pid_t child = fork();
+            if (child == 0) {
+                copy = true;
+                break;
+            }
+            if (child < 0) {
+                for (int i = lo; i < hi; ++i) notForked.push_back(i);
+            } else {
+                children.Add(child);
+            }
+        }
+        if (!copy) return -1;
+        // The planner's other copies are not this one's to wait for.
+        children = Children();
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo + 1) / 2;
+            const pid_t child = fork();
+            if (child == 0) {
+                children = Children();
+                lo = mid;
+                continue;
+            }
+            if (child < 0) {
+                for (int i = mid; i < hi; ++i) {
+                    const TryReport report{i, 0, -1.0};
+                    WriteAll(reportTo, &report, sizeof(report));
+                }
+            } else {
+                children.Add(child);
+            }
+            hi = mid;
+        }
+        return lo;
+    }
+
+    // A spare: waits for this decision's choice and plays it as the planner
+    // does, or ends when there is none.
+    float AwaitChoice(int held, const int (&nextValues)[2], const int (&choice)[2]) {
+        Close(values);
+        close(nextValues[0]);
+        close(choice[1]);
+        role = Role::Spare;
+        index = held;
+        reportFd = nextValues[1];
+        float chosen = kNoChoice;
+        const bool told = ReadAll(choice[0], &chosen, sizeof(chosen));
+        close(choice[0]);
+        if (!told || chosen == kNoChoice) End();
+        return chosen;
+    }
+
+    void Report(int candidateIndex, double value, bool ended) const {
+        const TryReport report{candidateIndex, ended ? 1 : 0, value};
         WriteAll(reportFd, &report, sizeof(report));
+    }
+
+    // A copy's end: its own copies waited for, then _exit.
+    [[noreturn]] void End() {
+        Close(reportFd);
+        children.WaitAll();
+        _exit(0);
     }
 
     const BotDef def;
     eng::Pcg32 generator;
+    const int limit;
     int shots = 0;
-    bool candidate = false;
+    Role role = Role::Planner;
     bool nextDecision = false;
     int index = 0;
     float angle = 0.0f;
+    // The planner reads the values of the decision at hand here.
+    int values = -1;
+    // Candidates of the decision at hand that have no process.
+    std::vector<int> missing;
+    // A copy's end of the pipe its value goes to.
     int reportFd = -1;
     Children children;
 };
@@ -300,9 +412,9 @@ std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
     // A stop signal ends the planning: no plan, and the caller says so.
     while (!session.Ended() && !shots->failed && shots->frames < limit && !eng::Interrupt::Requested()) {
         session.Frame(def.frameTime);
-        shots->AfterFrame(session, limit);
+        shots->AfterFrame(session);
     }
-    shots->WaitForCandidates();
+    shots->WaitForCopies();
     if (!session.Ended() || shots->failed || eng::Interrupt::Requested()) return std::nullopt;
     return session.replay()->frames;
 }
