@@ -14,9 +14,11 @@
 // candidates it forked and ends with _exit, so no destructor, buffer or
 // exit handler of the caller runs twice. The planner takes the best angle
 // and plays that shot itself, which is the match its best candidate played:
-// each shot costs its candidates and one more play. It reaps the
-// candidates that have ended at the next decision, and all of them before
-// it returns.
+// each shot costs its candidates and one more play. At the same decision
+// it forks the next decision's candidates as spares (see ForkedShots), so
+// those forks happen while this decision's candidates play. It reaps the
+// copies that have ended at the next decision, and all of them before it
+// returns.
 //
 // Fork time grows with the private memory of the process (its page tables
 // are copied) and with the number of its mappings (every shared library's
