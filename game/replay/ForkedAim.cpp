@@ -42,6 +42,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -224,12 +225,15 @@ public:
         // a next shot nor an end (or could not run) is worth -1, never chosen.
         std::vector<TryReport> tried(static_cast<size_t>(count));
         const int expected = count - static_cast<int>(missing.size());
-        for (int received = 0; received < expected; ++received) {
+        int received = 0;
+        for (; received < expected; ++received) {
             // A stop, or every candidate gone: the rest are worth -1.
             TryReport report{};
             if (!ReadAll(values, &report, sizeof(report))) break;
             if (report.index >= 0 && report.index < count) tried[static_cast<size_t>(report.index)] = report;
         }
+        // Candidates that have not reported yet still find their pipe.
+        if (received < expected) unread.push_back(std::exchange(values, -1));
         Close(values);
         double bestValue = -1.0;
         float best = 0.0f;
@@ -279,6 +283,8 @@ public:
         children.WaitAll();
         // Kept open until now, so a late report finds its pipe.
         Close(values);
+        for (int& fd : unread) Close(fd);
+        unread.clear();
     }
 
     bool failed = false;
@@ -315,6 +321,9 @@ private:
             }
         }
         if (!copy) return -1;
+        // A copy writing to a pipe whose reader has gone gets an error, and
+        // ends as it would (a signal would end it before its own copies).
+        signal(SIGPIPE, SIG_IGN);
         // The planner's other copies are not this one's to wait for.
         children = Children();
         while (hi - lo > 1) {
@@ -376,6 +385,8 @@ private:
     float angle = 0.0f;
     // The planner reads the values of the decision at hand here.
     int values = -1;
+    // Pipes of decisions whose values were not all read (a stop).
+    std::vector<int> unread;
     // Candidates of the decision at hand that have no process.
     std::vector<int> missing;
     // A copy's end of the pipe its value goes to.
