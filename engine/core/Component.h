@@ -11,6 +11,7 @@
 // Physics and focus messages arrive through the other virtuals.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Object.h"
@@ -25,10 +26,17 @@ class Transform;
 class Collider2D;
 struct Collision2D;
 
+// What the UI's per-frame walks (drawing, hit tests, layout) need to know of
+// a component without a cast: the UI's own base classes set it once, when
+// they are constructed. Every other component is None.
+enum class UiRole : uint8_t { None, RectTransform, CanvasGroup, Graphic };
+
 class Component : public Object {
 public:
     Component() = default;
     ~Component() override = default;
+
+    UiRole uiRole() const { return uiRole_; }
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
@@ -66,11 +74,15 @@ public:
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
 
+protected:
+    explicit Component(UiRole role) : uiRole_(role) {}
+
 private:
     friend class GameObject;
     friend class Scene;
 
     GameObject* gameObject_ = nullptr;
+    UiRole uiRole_ = UiRole::None;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

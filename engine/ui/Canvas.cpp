@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHost.h"
+#include "engine/ui/UiRoles.h"
 
 namespace eng {
 
@@ -64,7 +65,7 @@ void Canvas::Refresh() {
 void Canvas::SyncTree() const {
     struct Walk {
         static void Down(const Transform& t, const RectTransform* parent, const RectF& parentRect) {
-            const RectTransform* rt = t.gameObject->GetComponent<RectTransform>();
+            const RectTransform* rt = FirstUi<RectTransform>(*t.gameObject);
             RectF own{};
             if (rt) {
                 rt->SyncWith(parent, parentRect);

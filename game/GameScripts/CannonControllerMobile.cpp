@@ -49,7 +49,13 @@ void CannonControllerMobile::OnDestroy() {
 void CannonControllerMobile::SmoothBarrel() {
     const float f = eng::Clamp01(engine().time.deltaTime * rotationSpeed);
     currentRotation = currentRotation + (targetRotation - currentRotation) * f;
-    transform().SetEulerAngles({0.0f, 0.0f, currentRotation});
+    // A barrel at rest under an unmoved parent chain already has this pose.
+    eng::Transform& t = transform();
+    if (barrelPosed_ && currentRotation == posedRotation_ && t.chainVersion() == posedChain_) return;
+    t.SetEulerAngles({0.0f, 0.0f, currentRotation});
+    barrelPosed_ = true;
+    posedRotation_ = currentRotation;
+    posedChain_ = t.chainVersion();
 }
 
 void CannonControllerMobile::UpdatePreviewVisibility() {

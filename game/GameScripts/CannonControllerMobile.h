@@ -108,6 +108,11 @@ private:
         bool operator==(const PreviewInputs&) const = default;
     };
     PreviewInputs drawnPreview_{};
+    // The barrel angle last written to the transform, and the transform's
+    // chain version right after: while both hold, the write is skipped.
+    bool barrelPosed_ = false;
+    float posedRotation_ = 0.0f;
+    uint32_t posedChain_ = 0;
     bool previewDrawn_ = false;
 };
 
