@@ -47,6 +47,13 @@ public:
     void SetEnabled(bool value);
     bool IsActiveAndEnabled() const;
 
+    // A component with nothing to do per frame for a while leaves the frame's
+    // update pass with SetUpdating(false) and comes back, in its creation
+    // place, with SetUpdating(true). Unlike disabling, nothing else about it
+    // changes (no OnDisable, no OnEnable, its enabled flag stays).
+    void SetUpdating(bool updating);
+    bool updating() const { return !resting_; }
+
     // Routines owned by this component: they never resume once it is destroyed
     // or its object is deactivated.
     RoutineHandle StartRoutine(Routine routine);
@@ -91,6 +98,8 @@ private:
     // Cleared by the base Update: the scene then drops the component from
     // the list its frame loop passes over.
     bool hasUpdate_ = true;
+    // Set by SetUpdating(false): out of the update pass until woken.
+    bool resting_ = false;
     // Whether the scene's update list holds this component.
     bool inUpdates_ = false;
     // Position in the scene's creation order; Start runs in this order.
