@@ -2,15 +2,20 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Background.h"
 
 namespace eng {
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples)
+    : AudioClip(std::move(name), channels, sampleRate, SharedSamples(samples)) {}
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, SharedSamples samples)
     : name_(std::move(name)),
       channels_(channels),
       sampleRate_(sampleRate),
@@ -63,15 +68,20 @@ AudioClip::~AudioClip() {
 void AudioClip::WaitForSamples() const { making_.wait(); }
 
 AudioClipPtr AudioClip::Deferred(std::string name, int channels, int sampleRate, int frames,
-                                 std::function<std::vector<float>()> make) {
+                                 std::function<SharedSamples()> make) {
     assert((channels == 1 || channels == 2) && frames >= 0 && "AudioClip::Deferred: a mono or stereo clip");
     auto clip = std::make_shared<AudioClip>(std::move(name), channels, sampleRate, frames);
     AudioClip* raw = clip.get();
-    raw->making_ = std::async(std::launch::async, [raw, make = std::move(make)] {
-        std::vector<float> samples = make();
-        assert(samples.size() == static_cast<size_t>(raw->frames_) * raw->channels_ &&
-               "AudioClip::Deferred: the samples made are not the length announced");
-        samples.resize(static_cast<size_t>(raw->frames_) * raw->channels_, 0.0f);
+    raw->making_ = StartInBackground([raw, make = std::move(make)] {
+        SharedSamples samples = make();
+        const size_t announced = static_cast<size_t>(raw->frames_) * raw->channels_;
+        assert(samples.size() == announced && "AudioClip::Deferred: the samples made are not the length announced");
+        if (samples.size() != announced) {
+            // Cut or padded with silence to the length announced.
+            SharedSamples fitted(announced);
+            std::copy_n(samples.begin(), std::min(announced, samples.size()), fitted.Writable().begin());
+            samples = std::move(fitted);
+        }
         raw->data_ = std::move(samples);
         raw->ready_.store(true, std::memory_order_release);
     }).share();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/SharedSamples.h"
+
 namespace eng {
 
 class AudioClip;
@@ -39,7 +41,7 @@ public:
     // A clip of `frames` frames whose samples `make` returns, run at once on
     // a thread of its own. `make` must return channels × frames samples.
     static AudioClipPtr Deferred(std::string name, int channels, int sampleRate, int frames,
-                                 std::function<std::vector<float>()> make);
+                                 std::function<SharedSamples()> make);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
@@ -50,7 +52,7 @@ public:
     float length() const { return static_cast<float>(frames_) / static_cast<float>(sampleRate_); }
     std::span<const float> data() const {
         Wait();
-        return data_;
+        return data_.span();
     }
     // The sample of one channel at a frame; a mono clip answers every channel.
     float At(int frame, int channel) const {
@@ -65,6 +67,9 @@ public:
     float Peak() const;
 
     AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+    // Takes the samples as they are (channels × frames, made by our own
+    // synthesizer): no copy, no check.
+    AudioClip(std::string name, int channels, int sampleRate, SharedSamples samples);
     AudioClip(std::string name, int channels, int sampleRate, int frames);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
@@ -80,7 +85,7 @@ private:
     int channels_ = 1;
     int sampleRate_ = 44100;
     int frames_ = 0;
-    std::vector<float> data_;
+    SharedSamples data_;
     std::atomic<bool> ready_{true};
     // The thread making a deferred clip's samples; it sets data_, then ready_.
     std::shared_future<void> making_;

@@ -24,15 +24,18 @@ struct Partial {
 
 // A sample buffer being synthesized. Writes past the end either fall off or,
 // for a loop, wrap onto the start so the loop joins without a seam.
+// The samples are made where the clip keeps them: a music loop leaves no
+// heap block of its size behind.
 struct Buffer {
     int rate = 44100;
     int channels = 1;
     bool wrap = false;
-    std::vector<float> data;
+    SharedSamples store;
+    std::span<float> data;
 
     Buffer(int sampleRate, double seconds, int channelCount, bool wraps = false)
         : rate(sampleRate), channels(channelCount), wrap(wraps),
-          data(static_cast<size_t>(std::lround(seconds * sampleRate)) * channelCount, 0.0f) {}
+          store(static_cast<size_t>(std::lround(seconds * sampleRate)) * channelCount), data(store.Writable()) {}
 
     int64_t frames() const { return static_cast<int64_t>(data.size()) / channels; }
 
@@ -141,12 +144,19 @@ void AddNoise(Buffer& b, double start, double duration, double amplitude, double
     }
 }
 
-AudioClipPtr Finish(std::string name, Buffer& b, float peak) {
+// The buffer's samples scaled so the loudest is `peak`.
+SharedSamples Normalized(Buffer& b, float peak) {
     float loudest = 0.0f;
     for (float s : b.data) loudest = std::max(loudest, std::fabs(s));
     if (loudest > 0.0f)
         for (float& s : b.data) s *= peak / loudest;
-    return AudioClip::Create({std::move(name), b.channels, b.rate, std::move(b.data)});
+    return std::move(b.store);
+}
+
+AudioClipPtr Finish(std::string name, Buffer& b, float peak) {
+    const int channels = b.channels;
+    const int rate = b.rate;
+    return std::make_shared<const AudioClip>(std::move(name), channels, rate, Normalized(b, peak));
 }
 
 // Marimba-like: the octave and the twelfth fade fast, the fundamental rings.
@@ -254,7 +264,7 @@ double LoopSeconds(double bpm) {
 
 // Four bars at 96 beats a minute, C, A minor, F, G: a soft pad, a plucked
 // arpeggio in eighths, a bass on beats one and three and a faint off-beat hat.
-AudioClipPtr Music(int rate) {
+SharedSamples MusicSamples(int rate) {
     constexpr double kBeat = 60.0 / 96.0;
     constexpr double kBar = 4.0 * kBeat;
     Buffer b(rate, LoopSeconds(96.0), 2, true);
@@ -275,8 +285,10 @@ AudioClipPtr Music(int rate) {
         for (int beat = 0; beat < 4; ++beat)
             AddNoise(b, at + (beat + 0.5) * kBeat, 0.03, 0.05, 90.0, 0.3, true, 500u + 4u * bar + beat, 0.25);
     }
-    return Finish("Music", b, 0.55f);
+    return Normalized(b, 0.55f);
 }
+
+AudioClipPtr Music(int rate) { return std::make_shared<const AudioClip>("Music", 2, rate, MusicSamples(rate)); }
 
 AudioClipPtr OutOfBalls(int rate) {
     Buffer b(rate, 1.1, 1);
@@ -297,8 +309,8 @@ AudioClipPtr ExtraBall(int rate) {
 
 // A loop in the match music's key and tempo family, so the cross-fades
 // between them never clash: slow pads and a sparse bell line.
-AudioClipPtr Loop(const char* name, int rate, double bpm, const int (&chords)[4][3], const int (&melody)[8],
-                  double pluckLevel) {
+SharedSamples LoopSamples(int rate, double bpm, const int (&chords)[4][3], const int (&melody)[8],
+                          double pluckLevel) {
     const double beat = 60.0 / bpm;
     const double bar = 4.0 * beat;
     Buffer b(rate, LoopSeconds(bpm), 2, true);
@@ -313,34 +325,38 @@ AudioClipPtr Loop(const char* name, int rate, double bpm, const int (&chords)[4]
             if (note > 0) AddTone(b, at + step * 2.0 * beat, 1.2, NoteHz(note), kBell, pluckLevel, 0.003, step ? 0.3 : -0.3);
         }
     }
-    return Finish(name, b, 0.5f);
+    return Normalized(b, 0.5f);
+}
+
+SharedSamples MenuMusicSamples(int rate) {
+    static constexpr int kChords[4][3] = {{60, 64, 67}, {53, 57, 60}, {57, 60, 64}, {55, 59, 62}};
+    static constexpr int kMelody[8] = {79, 76, 77, 72, 76, 72, 74, 71};
+    return LoopSamples(rate, 84.0, kChords, kMelody, 0.16);
 }
 
 AudioClipPtr MenuMusic(int rate) {
-    static constexpr int kChords[4][3] = {{60, 64, 67}, {53, 57, 60}, {57, 60, 64}, {55, 59, 62}};
-    static constexpr int kMelody[8] = {79, 76, 77, 72, 76, 72, 74, 71};
-    return Loop("MenuMusic", rate, 84.0, kChords, kMelody, 0.16);
+    return std::make_shared<const AudioClip>("MenuMusic", 2, rate, MenuMusicSamples(rate));
 }
 
 constexpr double kMusicBpm = 96.0;
 constexpr double kMenuMusicBpm = 84.0;
 constexpr double kSummaryMusicBpm = 72.0;
 
-AudioClipPtr SummaryMusic(int rate) {
+SharedSamples SummaryMusicSamples(int rate) {
     static constexpr int kChords[4][3] = {{53, 57, 60}, {55, 59, 62}, {52, 55, 60}, {57, 60, 64}};
     static constexpr int kMelody[8] = {72, 0, 74, 0, 76, 79, 76, 0};
-    return Loop("SummaryMusic", rate, 72.0, kChords, kMelody, 0.12);
+    return LoopSamples(rate, 72.0, kChords, kMelody, 0.12);
+}
+
+AudioClipPtr SummaryMusic(int rate) {
+    return std::make_shared<const AudioClip>("SummaryMusic", 2, rate, SummaryMusicSamples(rate));
 }
 
 // A music loop made on a thread of its own: the clip is there at once, its
 // samples a little later (the mixer keeps it silent until then).
-AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, AudioClipPtr (*make)(int)) {
+AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, SharedSamples (*make)(int)) {
     const int frames = static_cast<int>(std::lround(LoopSeconds(bpm) * rate));
-    return AudioClip::Deferred(name, 2, rate, frames, [make, rate] {
-        const AudioClipPtr made = make(rate);
-        const std::span<const float> samples = made->data();
-        return std::vector<float>(samples.begin(), samples.end());
-    });
+    return AudioClip::Deferred(name, 2, rate, frames, [make, rate] { return make(rate); });
 }
 
 }  // namespace
@@ -393,9 +409,9 @@ SynthClipSet SynthClips::BuildDeferred(int sampleRate) {
     SynthClipSet set = Build(sampleRate, false);
     // The rate Build settled on (it refuses rates out of range).
     sampleRate = set.shot->frequency();
-    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, Music);
-    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusic);
-    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusic);
+    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, MusicSamples);
+    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusicSamples);
+    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusicSamples);
     return set;
 }
 
