@@ -268,11 +268,19 @@ void Scene::DestroyNow(GameObject* object) {
     for (GameObject* o : tree) {
         for (auto& c : o->components_) {
             ClearSlot(components_, c->sceneIndex_, c.get());
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
-            std::replace(pendingAwake_.begin(), pendingAwake_.end(), c.get(), static_cast<Component*>(nullptr));
+            // Also one added to the tree while it was being destroyed.
+            c->markedForDestroy_ = true;
         }
         ClearSlot(objectOrder_, o->orderIndex_, o);
     }
+    // The waiting lists are passed over once for the whole tree. A marked
+    // component outside it goes before this destruction pass ends as well.
+    auto clearMarked = [](std::vector<Component*>& list) {
+        for (Component*& c : list)
+            if (c && c->markedForDestroy_) c = nullptr;
+    };
+    clearMarked(pendingStart_);
+    clearMarked(pendingAwake_);
     // Deleting resets every life token: Refs to these objects now read empty.
     for (GameObject* o : tree) {
         if (o->ownedIndex_ < owned_.size() && owned_[o->ownedIndex_].get() == o) {

@@ -68,14 +68,14 @@ public:
     template <typename T>
     T* FindObjectOfType() const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) return t;
+            if (auto* t = ComponentCast<T>(c); t && c->gameObject().activeInHierarchy()) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
         return out;
     }
     GameObject* FindWithTag(std::string_view tag) const;

@@ -462,8 +462,8 @@ void PhysicsWorld::ApplyMaterial(Collider2D& c) {
 }
 
 void PhysicsWorld::OnComponentDestroyed(Component& component) {
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) DestroyBody(*rb);
-    else if (auto* c = dynamic_cast<Collider2D*>(&component)) RemoveCollider(*c);
+    if (auto* rb = ComponentCast<Rigidbody2D>(&component)) DestroyBody(*rb);
+    else if (auto* c = ComponentCast<Collider2D>(&component)) RemoveCollider(*c);
 }
 
 // ---------------------------------------------------------------- the step
