@@ -102,7 +102,10 @@ public:
             if (T* c = t->gameObject->GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The components in the order they were added; the list's storage is
+    // recycled like the objects' (ObjectPool.h).
+    using ComponentList = std::vector<std::unique_ptr<Component>, object_pool::Allocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
 
 private:
     friend class Scene;
@@ -119,7 +122,7 @@ private:
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     // Places in the scene's object lists, kept by the scene.
     size_t orderIndex_ = 0;
     size_t ownedIndex_ = 0;
