@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Background.h"
 
 namespace eng {
 
@@ -67,7 +68,7 @@ AudioClipPtr AudioClip::Deferred(std::string name, int channels, int sampleRate,
     assert((channels == 1 || channels == 2) && frames >= 0 && "AudioClip::Deferred: a mono or stereo clip");
     auto clip = std::make_shared<AudioClip>(std::move(name), channels, sampleRate, frames);
     AudioClip* raw = clip.get();
-    raw->making_ = std::async(std::launch::async, [raw, make = std::move(make)] {
+    raw->making_ = StartInBackground([raw, make = std::move(make)] {
         std::vector<float> samples = make();
         assert(samples.size() == static_cast<size_t>(raw->frames_) * raw->channels_ &&
                "AudioClip::Deferred: the samples made are not the length announced");
