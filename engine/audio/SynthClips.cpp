@@ -334,13 +334,13 @@ AudioClipPtr SummaryMusic(int rate) {
 
 // A music loop made on a thread of its own: the clip is there at once, its
 // samples a little later (the mixer keeps it silent until then).
-AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, AudioClipPtr (*make)(int)) {
+AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, AudioClipPtr (*make)(int), DeferredMaking making) {
     const int frames = static_cast<int>(std::lround(LoopSeconds(bpm) * rate));
     return AudioClip::Deferred(name, 2, rate, frames, [make, rate] {
         const AudioClipPtr made = make(rate);
         const std::span<const float> samples = made->data();
         return std::vector<float>(samples.begin(), samples.end());
-    });
+    }, making);
 }
 
 }  // namespace
@@ -389,13 +389,14 @@ SynthClipSet SynthClips::Build(int sampleRate, bool withMusic) {
     return set;
 }
 
-SynthClipSet SynthClips::BuildDeferred(int sampleRate) {
+SynthClipSet SynthClips::BuildDeferred(int sampleRate, DeferredMaking making) {
     SynthClipSet set = Build(sampleRate, false);
     // The rate Build settled on (it refuses rates out of range).
     sampleRate = set.shot->frequency();
-    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, Music);
-    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusic);
-    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusic);
+    // The menus' loop first: a queued set makes it first.
+    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusic, making);
+    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, Music, making);
+    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusic, making);
     return set;
 }
 
@@ -404,9 +405,10 @@ const SynthClipSet& SynthClips::Shared() {
     // most of the work, on threads of their own, so whoever asks first (the
     // first scene's build) is not held back by them.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A build without threads makes everything at once: a deferred clip
-    // would wait for a thread that can never run.
-    static const SynthClipSet set = Build(kDefaultRate, true);
+    // A build without threads queues its music: a clip on a thread would wait
+    // for a thread that can never run, and making it all here would hold the
+    // first scene back. The page makes the queued loops between frames.
+    static const SynthClipSet set = BuildDeferred(kDefaultRate, DeferredMaking::Queue);
 #else
     static const SynthClipSet set = BuildDeferred(kDefaultRate);
 #endif

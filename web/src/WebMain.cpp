@@ -22,6 +22,7 @@
 
 #include "app/Cli.h"
 #include "app/PlatformCheck.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -56,12 +57,22 @@ struct WebGame {
 
 WebGame* gGame = nullptr;
 
+// A named moment of the start in the page's performance timeline (the figures'
+// breakdown of the time to the first frame reads them).
+void Mark(const char* name) {
+    EM_ASM({ performance.mark(UTF8ToString($0)); }, name);
+}
+
 void Frame() {
     eng::Engine& engine = *gGame->engine;
     // The browser paces the frames (one per display refresh); the pacer only measures.
     const float frameTime = gGame->pacer.NextFrame(0.0);
     const double begin = emscripten_get_now();
     engine.Frame(frameTime);
+    if (engine.time.frameCount == 1) Mark("pegfall:first-frame");
+    // Once the menu shows, one queued music loop a frame (nothing plays them
+    // before the first touch opens the sound device).
+    else eng::AudioClip::MakeQueued();
     std::vector<float>& work = gGame->frameWork;
     // The latest few minutes of frames are kept, not a whole session's.
     if (work.size() >= 20000) work.erase(work.begin(), work.begin() + 10000);
@@ -88,6 +99,7 @@ int StartGame(const std::vector<std::string>& args) {
     def.width = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerWidth)); });
     def.height = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerHeight)); });
     std::string error;
+    Mark("pegfall:main");
     game->window = eng::Window::Open(def, &error);
     if (!game->window) {
         std::fprintf(stderr, "pegfall: cannot open the game's canvas: %s\n", error.c_str());
@@ -106,6 +118,7 @@ int StartGame(const std::vector<std::string>& args) {
         return 1;
     }
     renderer.SetBackend(std::move(backend));
+    Mark("pegfall:canvas");
     engine.Service<eng::Application>().UseSystemHandler(true);
     // Sound: the device opens on the page's first touch (pegfall_web_start_audio), the
     // moment browsers let a page start sound; until then voices play on unheard.
@@ -113,12 +126,15 @@ int StartGame(const std::vector<std::string>& args) {
     engine.Service<eng::HapticEngine>().OpenDevice();
     input.SetSource(std::make_unique<eng::SdlInputSource>(game->window->sdlWindow(), game->window->points(),
                                                           game->window->pixels()));
+    Mark("pegfall:services");
     pegfall::LocalPlatformDef platform;
     platform.dataFolder = dataDir;
     pegfall::LocalPlatform::Install(engine, std::move(platform));
+    Mark("pegfall:platform");
     pegfall::RegisterScenes(engine.scenes);
     app::RegisterPlatformCheck(engine.scenes);
     engine.scenes.LoadSceneNow(game::SceneNames::StartMenu);
+    Mark("pegfall:menu");
     eng::Log::Info("Canvas {0} x {1} points, {2} x {3} pixels", game->window->points().x, game->window->points().y,
                    game->window->pixels().x, game->window->pixels().y);
 
@@ -185,5 +201,8 @@ EMSCRIPTEN_KEEPALIVE double pegfall_web_frame_work_p99() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "play-web") return StartGame(args);
+    // A tool runs as natively, with every sound made before it starts.
+    while (eng::AudioClip::MakeQueued()) {
+    }
     return app::Run(args);
 }
