@@ -137,20 +137,25 @@ TEST(SynthClips, DeferredMusicIsTheSameMusic) {
     }
 }
 
-// Queued loops wait, silent to the mixer, until the thread that owns them
-// makes them between frames, the menus' loop first; a loop no longer held is
-// not made at all.
-TEST(SynthClips, QueuedMusicIsMadeOneLoopAtATimeMenuFirst) {
+// Queued clips wait, silent to the mixer, until the thread that owns them
+// makes them between frames: the click first, the other effects, then the
+// menus' loop before the match's; a clip no longer held is not made at all.
+TEST(SynthClips, QueuedClipsAreMadeOneAtATimeClickFirstMusicLast) {
     while (AudioClip::MakeQueued()) {
     }
     SynthClipSet set = SynthClips::BuildDeferred(22050, DeferredMaking::Queue);
-    EXPECT_TRUE(set.shot->ready());
-    EXPECT_FALSE(set.menuMusic->ready());
-    EXPECT_FALSE(set.music->ready());
-    EXPECT_GT(set.music->samples(), 0);
-
+    for (const AudioClipPtr& clip : set.All()) {
+        SCOPED_TRACE(clip->name());
+        EXPECT_FALSE(clip->ready());
+        EXPECT_GT(clip->samples(), 0);
+    }
     ASSERT_TRUE(AudioClip::MakeQueued());
-    EXPECT_TRUE(set.menuMusic->ready());
+    EXPECT_TRUE(set.uiClick->ready());
+    EXPECT_FALSE(set.shot->ready());
+
+    while (!set.menuMusic->ready()) ASSERT_TRUE(AudioClip::MakeQueued());
+    for (const AudioClipPtr& effect : set.pegHits) EXPECT_TRUE(effect->ready());
+    EXPECT_TRUE(set.extraBall->ready());
     EXPECT_FALSE(set.music->ready());
     EXPECT_GT(set.menuMusic->Peak(), 0.0f);
 

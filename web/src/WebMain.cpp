@@ -53,6 +53,10 @@ struct WebGame {
     // Milliseconds of work of each frame (the engine's frame, drawing included),
     // for the page's figures.
     std::vector<float> frameWork;
+    // The local platform, opened right after the first frame: the start menu
+    // asks nothing of it before a touch, and its records take tens of
+    // milliseconds to open.
+    std::optional<pegfall::LocalPlatformDef> platform;
 };
 
 WebGame* gGame = nullptr;
@@ -63,16 +67,32 @@ void Mark(const char* name) {
     EM_ASM({ performance.mark(UTF8ToString($0)); }, name);
 }
 
+// What the first frame did without, one piece a frame once it is on screen: the
+// platform first, before the frame's input can reach it; then the slow pictures
+// (their stand-ins showed meanwhile); then the queued sounds (nothing plays them
+// before the first touch opens the sound device).
+void FinishStart(eng::Engine& engine) {
+    if (gGame->platform) {
+        pegfall::LocalPlatform::Install(engine, std::move(*gGame->platform));
+        gGame->platform.reset();
+        Mark("pegfall:platform");
+        return;
+    }
+    eng::ArtLibrary& art = engine.Service<eng::Renderer>().art();
+    if (art.DrawDeferred()) return;
+    // A later scene's pictures are drawn whole on first use again.
+    art.DeferSlowPictures(false);
+    eng::AudioClip::MakeQueued();
+}
+
 void Frame() {
     eng::Engine& engine = *gGame->engine;
     // The browser paces the frames (one per display refresh); the pacer only measures.
     const float frameTime = gGame->pacer.NextFrame(0.0);
     const double begin = emscripten_get_now();
+    if (engine.time.frameCount > 0) FinishStart(engine);
     engine.Frame(frameTime);
     if (engine.time.frameCount == 1) Mark("pegfall:first-frame");
-    // Once the menu shows, one queued music loop a frame (nothing plays them
-    // before the first touch opens the sound device).
-    else eng::AudioClip::MakeQueued();
     std::vector<float>& work = gGame->frameWork;
     // The latest few minutes of frames are kept, not a whole session's.
     if (work.size() >= 20000) work.erase(work.begin(), work.begin() + 10000);
@@ -118,6 +138,7 @@ int StartGame(const std::vector<std::string>& args) {
         return 1;
     }
     renderer.SetBackend(std::move(backend));
+    renderer.art().DeferSlowPictures(true);
     Mark("pegfall:canvas");
     engine.Service<eng::Application>().UseSystemHandler(true);
     // Sound: the device opens on the page's first touch (pegfall_web_start_audio), the
@@ -127,10 +148,8 @@ int StartGame(const std::vector<std::string>& args) {
     input.SetSource(std::make_unique<eng::SdlInputSource>(game->window->sdlWindow(), game->window->points(),
                                                           game->window->pixels()));
     Mark("pegfall:services");
-    pegfall::LocalPlatformDef platform;
-    platform.dataFolder = dataDir;
-    pegfall::LocalPlatform::Install(engine, std::move(platform));
-    Mark("pegfall:platform");
+    game->platform.emplace();
+    game->platform->dataFolder = dataDir;
     pegfall::RegisterScenes(engine.scenes);
     app::RegisterPlatformCheck(engine.scenes);
     engine.scenes.LoadSceneNow(game::SceneNames::StartMenu);
