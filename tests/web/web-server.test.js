@@ -54,8 +54,10 @@ test('the game is served compressed, checked again on each load, and only from i
   await t.test('the game starts through it, its files compressed', async () => {
     const browser = await launch();
     try {
-      const { page } = await open(browser.context, server.url);
+      const { page, lines } = await open(browser.context, server.url);
       await page.waitForFunction(() => window.pegfall.firstFrameMs !== null, null, { timeout: 30000 });
+      // The drawing context the page makes ahead is the one the game asks for.
+      assert.deepStrictEqual(lines.filter((l) => /asked for a drawing context/.test(l)), []);
       const files = await page.evaluate(() => performance.getEntriesByType('resource')
         .filter((e) => /pegfall\.(wasm|data|js)$/.test(e.name))
         .map((e) => ({ name: e.name.split('/').pop(), sent: e.encodedBodySize, size: e.decodedBodySize })));

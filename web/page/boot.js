@@ -130,11 +130,24 @@
   // depth buffer, no stencil, no antialiasing; the extensions, all that the
   // WebAssembly's GL layer enables itself.
   function prepareDrawing() {
-    var gl = canvas.getContext('webgl', { alpha: false, depth: true, stencil: false, antialias: false });
+    var made = { alpha: false, depth: true, stencil: false, antialias: false };
+    var gl = canvas.getContext('webgl', made);
     if (!gl) return;
     (gl.getSupportedExtensions() || []).forEach(function (name) {
       if (name.indexOf('lose_context') < 0 && name.indexOf('debug') < 0) gl.getExtension(name);
     });
+    // Should the renderer ever ask for other attributes, it still gets this
+    // context: say so rather than draw differently unnoticed.
+    var getContext = canvas.getContext;
+    canvas.getContext = function (type, attributes) {
+      Object.keys(made).forEach(function (name) {
+        if (attributes && name in attributes && !!attributes[name] !== made[name]) {
+          console.error('pegfall: the game asked for a drawing context with ' + name + ' ' + attributes[name] +
+                        ', but it was made with ' + made[name] + ' (web/page/boot.js)');
+        }
+      });
+      return getContext.call(canvas, type, attributes);
+    };
     performance.mark('pegfall:context');
   }
 
