@@ -118,6 +118,8 @@ int StartGame(const std::vector<std::string>& args) {
     eng::WindowDef def;
     def.width = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerWidth)); });
     def.height = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerHeight)); });
+    // The canvas draws with WebGL: made for it, it is not made twice.
+    def.openGl = true;
     std::string error;
     Mark("pegfall:main");
     game->window = eng::Window::Open(def, &error);
