@@ -99,7 +99,7 @@ const std::string& CommandLineAsRun() { return gCommandLine; }
 
 const std::string& ProgramName() { return gProgramName; }
 
-int Run(const std::vector<std::string>& given) {
+int Run(const std::vector<std::string>& given, const PlayRunner& playRunner) {
     gCommandLine = gProgramName;
     for (const std::string& a : given) gCommandLine += " " + a;
     for (const std::string& a : given) {
@@ -170,7 +170,7 @@ int Run(const std::vector<std::string>& given) {
         return Usage("unknown option '" + a + "'");
     }
     if (const std::string problem = CheckPlayOptions(play); !problem.empty()) return Usage(problem);
-    return RunPlay(play);
+    return playRunner ? playRunner(play) : RunPlay(play);
 }
 
 }  // namespace app

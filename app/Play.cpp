@@ -24,6 +24,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptInputSource.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Interrupt.h"
 #include "engine/platform/SdlInputSource.h"
@@ -220,16 +221,54 @@ std::string CheckPlayOptions(const PlayOptions& options) {
     return {};
 }
 
-int RunPlay(const PlayOptions& options) {
+// Everything one run holds between its frames. The members go in the order
+// they are made: the sounds first, then the window, which outlives the engine
+// (the engine's services draw into it and read its events until they are
+// destroyed).
+struct PlayRun::State {
+    PlayOptions options;
+    std::future<void> sounds;
+    std::unique_ptr<eng::Window> window;
+    std::unique_ptr<eng::Engine> engine;
+    eng::Renderer* renderer = nullptr;
+    eng::ScriptInputSource* scriptSource = nullptr;
+    bool vsync = false;
+    // The boards could be read (else the run shows why the game cannot start).
+    bool boardsUsable = true;
+    eng::FramePacer pacer;
+    RunStats stats;
+    // Set when a frame's work failed (a screenshot not saved): the run ends
+    // at once with this exit code.
+    int failure = 0;
+    // The time asked for has run.
+    bool timeUp = false;
+};
+
+PlayRun::PlayRun() : state_(std::make_unique<State>()) {}
+
+namespace {
+
+// A run that cannot start, and why (printed).
+std::unique_ptr<PlayRun> Refuse(const std::string& message) {
+    Fail(message);
+    return nullptr;
+}
+
+}  // namespace
+
+PlayRun::~PlayRun() = default;
+
+std::unique_ptr<PlayRun> PlayRun::Start(const PlayOptions& options, int& code) {
+    code = 1;
     for (const auto& [option, path] : {std::pair{"--record-input", &options.recordInput},
                                        std::pair{"--screenshot", &options.screenshot}})
-        if (const std::string problem = OutputProblem(option, *path); !problem.empty()) return Fail(problem);
+        if (const std::string problem = OutputProblem(option, *path); !problem.empty()) return Refuse(problem);
     if (!options.screenshotDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.screenshotDir, error);
         if (!std::filesystem::is_directory(options.screenshotDir))
-            return Fail("--screenshot-dir " + options.screenshotDir + ": the folder cannot be made (" +
-                        (error ? error.message() : std::string("a file has that name")) + ")");
+            return Refuse("--screenshot-dir " + options.screenshotDir + ": the folder cannot be made (" +
+                          (error ? error.message() : std::string("a file has that name")) + ")");
     }
 
     // Every board is read before anything plays.
@@ -238,56 +277,59 @@ int RunPlay(const PlayOptions& options) {
     if (boards.Usable() && options.layout >= boardCount) {
         std::fprintf(stderr, "pegfall: --layout %d: there are %d boards (0 to %d)\n", options.layout, boardCount,
                      boardCount - 1);
-        return 2;
+        code = 2;
+        return nullptr;
     }
-    if (!boards.Usable() && options.headless)
-        return Fail("the game's boards cannot be used: " + boards.Problem());
+    if (!boards.Usable() && options.headless) return Refuse("the game's boards cannot be used: " + boards.Problem());
 
     eng::InputScript script;
     const bool scripted = !options.inputScript.empty();
     if (scripted) {
         eng::InputScriptReadResult read = eng::LoadInputScript(options.inputScript);
-        if (!read.ok) return Fail("input script " + options.inputScript + ": " + read.error.ToString());
+        if (!read.ok) return Refuse("input script " + options.inputScript + ": " + read.error.ToString());
         script = std::move(read.script);
     }
+
+    std::unique_ptr<PlayRun> run(new PlayRun());
+    State& s = *run->state_;
+    s.options = options;
+    s.boardsUsable = boards.Usable();
 
     // The game's sounds are synthesized on a thread of their own while the
     // window and its renderer are set up, so the first frame waits for the
     // slower of the two rather than for both. The first scene's build takes
     // the finished set (or waits for the rest of it); the set's music loops
     // go on being made on threads of their own and play silent until ready.
-    std::future<void> sounds = std::async(std::launch::async, [] { eng::SynthClips::Shared(); });
+    s.sounds = eng::StartInBackground([] { eng::SynthClips::Shared(); });
 
-    // The window outlives the engine: the engine's services draw into it
-    // and read its events until they are destroyed.
-    std::unique_ptr<eng::Window> window;
     if (!options.headless) {
         std::string error;
         eng::WindowDef def;
         def.width = options.windowWidth;
         def.height = options.windowHeight;
         def.fullscreen = options.fullscreen;
-        window = eng::Window::Open(def, &error);
-        if (!window)
-            return Fail("cannot open the game window: " + error + ".\n  '" + CommandLineAsRun() +
-                        "' needs a display. Without one:\n"
-                        "    " + ProgramName() + " play --headless --quit-after 5 --screenshot menu.png\n"
-                        "        the start menu, as a picture\n"
-                        "    " + ProgramName() + " play --headless --input-script tests/app/first-launch.input "
-                        "--screenshot-dir shots\n"
-                        "        the whole first launch, a match included, as pictures in shots/\n"
-                        "    xvfb-run -a " + CommandLineAsRun() + "\n"
-                        "        the same in a virtual display\n"
-                        "  (scripts/play passes the same options on; scripts/test runs every test.)");
+        s.window = eng::Window::Open(def, &error);
+        if (!s.window)
+            return Refuse("cannot open the game window: " + error + ".\n  '" + CommandLineAsRun() +
+                          "' needs a display. Without one:\n"
+                          "    " + ProgramName() + " play --headless --quit-after 5 --screenshot menu.png\n"
+                          "        the start menu, as a picture\n"
+                          "    " + ProgramName() + " play --headless --input-script tests/app/first-launch.input "
+                          "--screenshot-dir shots\n"
+                          "        the whole first launch, a match included, as pictures in shots/\n"
+                          "    xvfb-run -a " + CommandLineAsRun() + "\n"
+                          "        the same in a virtual display\n"
+                          "  (scripts/play passes the same options on; scripts/test runs every test.)");
     }
 
     if (!options.culture.empty()) eng::Culture::SetCurrent(*eng::Culture::Find(options.culture));
     // A folder given by name must be usable; the default one may be missing,
     // and the settings then live in memory for this run (with an error logged).
     const std::optional<std::filesystem::path> dataFolder = eng::DataFolder::Resolve(options.dataDir);
-    if (!dataFolder && !options.dataDir.empty()) return Fail("cannot use the data folder " + options.dataDir);
+    if (!dataFolder && !options.dataDir.empty()) return Refuse("cannot use the data folder " + options.dataDir);
 
-    eng::Engine engine;
+    s.engine = std::make_unique<eng::Engine>();
+    eng::Engine& engine = *s.engine;
     if (dataFolder) eng::StoredSettings::Install(engine, *dataFolder);
     // Input is the first service, so each frame's events are in before
     // anything else looks at them.
@@ -296,21 +338,21 @@ int RunPlay(const PlayOptions& options) {
     // The renderer comes next: it draws at the end of each frame, after
     // every other service has had its say.
     eng::Renderer& renderer = engine.Service<eng::Renderer>();
-    bool vsync = false;
-    if (window) {
-        std::unique_ptr<eng::SdlRenderBackend> backend = eng::SdlRenderBackend::ForWindow(window->sdlWindow(), true);
-        if (!backend) return Fail("cannot draw into the game window (see the error above)");
+    s.renderer = &renderer;
+    if (s.window) {
+        std::unique_ptr<eng::SdlRenderBackend> backend = eng::SdlRenderBackend::ForWindow(s.window->sdlWindow(), true);
+        if (!backend) return Refuse("cannot draw into the game window (see the error above)");
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(backend->renderer(), &info);
-        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        s.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         renderer.SetBackend(std::move(backend));
         engine.Service<eng::Application>().UseSystemHandler(true);
         // Sound and rumble where the machine has them; without, the null
         // devices keep the same voices and pulses running unheard.
         engine.Service<eng::AudioEngine>().OpenDeviceInBackground();
         engine.Service<eng::HapticEngine>().OpenDevice();
-        eng::Log::Info("Window {0} x {1} pixels, video driver {2}, renderer {3}, vsync {4}", window->pixels().x,
-                       window->pixels().y, window->driver(), info.name ? info.name : "?", vsync ? "on" : "off");
+        eng::Log::Info("Window {0} x {1} pixels, video driver {2}, renderer {3}, vsync {4}", s.window->pixels().x,
+                       s.window->pixels().y, s.window->driver(), info.name ? info.name : "?", s.vsync ? "on" : "off");
     } else {
         // Headless: the null renderer draws nothing, unless a picture is
         // wanted, which software drawing makes without a display.
@@ -325,22 +367,21 @@ int RunPlay(const PlayOptions& options) {
         }
     }
     // After the window's libraries have set theirs: a stop signal ends the
-    // loop below between two frames, and what is due is saved on the way out.
+    // run between two frames, and what is due is saved on the way out.
     eng::Interrupt::Install();
 
-    eng::ScriptInputSource* scriptSource = nullptr;
-    if (window) {
-        auto sdl = std::make_unique<eng::SdlInputSource>(window->sdlWindow(), window->points(), window->pixels());
+    if (s.window) {
+        auto sdl = std::make_unique<eng::SdlInputSource>(s.window->sdlWindow(), s.window->points(), s.window->pixels());
         if (scripted) {
             auto both = std::make_unique<ScriptInWindowSource>(std::move(sdl), std::move(script));
-            scriptSource = &both->script();
+            s.scriptSource = &both->script();
             input.SetSource(std::move(both));
         } else {
             input.SetSource(std::move(sdl));
         }
     } else if (scripted) {
         auto owned = std::make_unique<eng::ScriptInputSource>(std::move(script));
-        scriptSource = owned.get();
+        s.scriptSource = owned.get();
         input.SetSource(std::move(owned));
     }
 
@@ -386,41 +427,59 @@ int RunPlay(const PlayOptions& options) {
     if (engine.scenes.HasScene(scene)) {
         engine.scenes.LoadSceneNow(scene);
     } else if (!options.scene.empty()) {
-        return Fail("there is no scene named '" + options.scene + "'");
+        return Refuse("there is no scene named '" + options.scene + "'");
     } else {
         eng::Log::Info("No scene named '{0}' is registered: showing an empty frame", scene);
     }
 
     if (!options.recordInput.empty()) input.StartRecording();
+    code = 0;
+    return run;
+}
 
-    eng::FramePacer pacer;
-    RunStats stats;
-    while (!engine.quitRequested() && !eng::Interrupt::Requested()) {
-        if (scriptSource && scriptSource->finished()) break;
-        float frameTime = kHeadlessFrameTime;
-        if (window) {
-            // A frame that was not presented did not wait for the display:
-            // the next one is paced as without vsync.
-            const bool displayWaited = vsync && !renderer.lastFrameSkipped();
-            const double interval =
-                eng::FrameInterval(engine.time.targetFrameRate, displayWaited, window->refreshRate());
-            frameTime = pacer.NextFrame(interval);
-        }
-        if (scriptSource) frameTime = scriptSource->nextFrameTime();
-        stats.FrameBegin();
-        engine.Frame(frameTime);
-        stats.FrameEnd(renderer.lastPresentSeconds());
-        if (scriptSource && !SaveScriptScreenshots(*scriptSource, renderer, options.screenshotDir)) return 1;
-        if (options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= options.quitAfter) break;
+bool PlayRun::Step() {
+    State& s = *state_;
+    eng::Engine& engine = *s.engine;
+    if (s.failure != 0 || s.timeUp || engine.quitRequested() || eng::Interrupt::Requested()) return false;
+    if (s.scriptSource && s.scriptSource->finished()) return false;
+    eng::Renderer& renderer = *s.renderer;
+    float frameTime = kHeadlessFrameTime;
+    if (s.window) {
+        // A frame that was not presented did not wait for the display:
+        // the next one is paced as without vsync.
+        const bool displayWaited = s.vsync && !renderer.lastFrameSkipped();
+        const double interval = eng::FrameInterval(engine.time.targetFrameRate, displayWaited, s.window->refreshRate());
+        frameTime = s.pacer.NextFrame(interval);
     }
+    if (s.scriptSource) frameTime = s.scriptSource->nextFrameTime();
+    s.stats.FrameBegin();
+    engine.Frame(frameTime);
+    s.stats.FrameEnd(renderer.lastPresentSeconds());
+    if (s.scriptSource && !SaveScriptScreenshots(*s.scriptSource, renderer, s.options.screenshotDir)) {
+        s.failure = 1;
+        return false;
+    }
+    s.timeUp = s.options.quitAfter >= 0.0 && engine.time.unscaledTime + kQuitAfterTolerance >= s.options.quitAfter;
+    return !s.timeUp;
+}
 
+uint64_t PlayRun::frames() const { return state_->engine->time.frameCount; }
+
+double PlayRun::seconds() const { return state_->engine->time.unscaledTime; }
+
+int PlayRun::Finish() {
+    State& s = *state_;
+    if (s.failure != 0) return s.failure;
+    eng::Engine& engine = *s.engine;
+    eng::Renderer& renderer = *s.renderer;
     eng::Log::Info("Played {0} frames in {1} s", engine.time.frameCount, SecondsText(engine.time.unscaledTime));
     // A window that could only show why the game cannot start ends in failure.
-    int code = boards.Usable() ? 0 : 1;
+    int code = s.boardsUsable ? 0 : 1;
     if (eng::Interrupt::Requested()) {
         eng::Log::Info("Stopped by signal {0}", eng::Interrupt::Signal());
         code = 128 + eng::Interrupt::Signal();
     }
+    const PlayOptions& options = s.options;
     if (!options.screenshot.empty()) {
         if (renderer.SaveFramePng(options.screenshot))
             eng::Log::Info("Saved the last frame to {0}", options.screenshot);
@@ -429,15 +488,24 @@ int RunPlay(const PlayOptions& options) {
     }
     engine.Quit();
     if (options.stats) {
-        stats.framesNotRedrawn = renderer.framesSkipped();
-        stats.Print(stdout);
+        s.stats.framesNotRedrawn = renderer.framesSkipped();
+        s.stats.Print(stdout);
     }
     if (!options.recordInput.empty()) {
         std::string error;
-        if (!eng::SaveInputScript(options.recordInput, input.StopRecording(), &error))
+        if (!eng::SaveInputScript(options.recordInput, engine.Service<eng::Input>().StopRecording(), &error))
             code = Fail("cannot save the input recording: " + error);
     }
     return code;
+}
+
+int RunPlay(const PlayOptions& options) {
+    int code = 0;
+    std::unique_ptr<PlayRun> run = PlayRun::Start(options, code);
+    if (!run) return code;
+    while (run->Step()) {
+    }
+    return run->Finish();
 }
 
 }  // namespace app

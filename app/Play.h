@@ -2,6 +2,8 @@
 // `pegfall play`: the game in a window (or headless), one engine frame per
 // loop turn, until the player quits, the time is up or the input script ends.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,42 @@ bool ParsePlayOption(const std::vector<std::string>& args, size_t& i, PlayOption
 extern const char* const kPlayOptionsUsage;
 // A problem with the options taken together, or empty.
 std::string CheckPlayOptions(const PlayOptions& options);
+
+// One run of the game, frame by frame. RunPlay plays it to its end at once;
+// the browser plays it a few frames at a time between the page's own events,
+// so that a long run leaves the page responsive.
+//
+//   int code = 0;
+//   std::unique_ptr<PlayRun> run = PlayRun::Start(options, code);
+//   if (!run) return code;
+//   while (run->Step()) {}
+//   return run->Finish();
+class PlayRun {
+public:
+    // Sets the run up, up to its first frame; nullptr, with `code` the exit
+    // code and the reason printed, when it cannot start.
+    static std::unique_ptr<PlayRun> Start(const PlayOptions& options, int& code);
+    ~PlayRun();
+    PlayRun(const PlayRun&) = delete;
+    PlayRun& operator=(const PlayRun&) = delete;
+
+    // Plays the next frame unless the run is over (the player quit, the time
+    // is up, the input script ended, a stop signal, a screenshot that could
+    // not be saved); false once it is.
+    bool Step();
+    // Ends the run: the last picture, the figures and the recording are
+    // saved. Returns the exit code (0 done, 1 failure).
+    int Finish();
+
+    // Frames played so far and the seconds of the game's unscaled clock.
+    uint64_t frames() const;
+    double seconds() const;
+
+private:
+    PlayRun();
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Runs the game; returns the exit code (0 done, 1 failure such as no display).
 int RunPlay(const PlayOptions& options);

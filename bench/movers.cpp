@@ -1,7 +1,9 @@
 // A board of moving and rotating elements: six sliders (two of each moving
 // style) and four rings (two continuous, one ping-pong, one interval)
-// carrying 64 fixed pegs between them, plus 60 still pegs, run through whole engine frames
-// (tweens, physics mirroring of the carried colliders, the Box2D step). The
+// carrying 64 pegs between them, plus 60 still pegs, run through whole engine frames
+// (each element's path driving its kinematic body, the Box2D step). Each
+// element carries its pegs on a kinematic body of its own, as the game's
+// board builder gives it. The
 // same board with every element frozen shows what the motion costs. Also the
 // allocations of a steady frame (counted by a replaced operator new) and the
 // cost of building a style movement.
@@ -22,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "game/GameScripts/MovingElement.h"
 #include "game/GameScripts/RotatingElement.h"
 
@@ -63,6 +66,7 @@ struct MoverBoard {
                                                            MovingElement::MovementStyle::Interval};
         for (int i = 0; i < 6; ++i) {
             eng::GameObject* o = scene.CreateGameObject("Slider", &board->transform);
+            o->AddComponent<eng::Rigidbody2D>()->SetBodyType(eng::RigidbodyType2D::Kinematic);
             o->transform.SetLocalPosition({0.0f, 1.0f + 0.8f * static_cast<float>(i), 0.0f});
             auto* mover = o->AddComponent<MovingElement>();
             mover->moveOnStart = moving;
@@ -80,6 +84,7 @@ struct MoverBoard {
                                                              RotatingElement::RotationStyle::Continuous};
         for (int i = 0; i < 4; ++i) {
             eng::GameObject* o = scene.CreateGameObject("Ring", &board->transform);
+            o->AddComponent<eng::Rigidbody2D>()->SetBodyType(eng::RigidbodyType2D::Kinematic);
             o->transform.SetLocalPosition(
                 {-1.5f + 3.0f * static_cast<float>(i % 2), -1.0f - 2.0f * static_cast<float>(i / 2), 0.0f});
             auto* rotor = o->AddComponent<RotatingElement>();

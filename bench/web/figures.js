@@ -8,8 +8,12 @@
 //   frame work the 99th percentile of the game's work per frame while the first-launch
 //              script is played by touch (menus, tutorial, a whole match)
 //   hashes     native and browser end-state hashes over 50 seeded bot matches
+//   scripted   the first-launch script played headless (play --input-script): its time
+//              in the browser over its time natively, and the longest the page went
+//              without a turn while it played (the run is stepped a slice at a time)
 'use strict';
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { spawnSync } = require('child_process');
@@ -99,6 +103,33 @@ async function main() {
       const inBrowser = (await page.evaluate((a) => window.pegfall.run(a), args)).lines.filter((l) => l.startsWith('{')).map(JSON.parse);
       const same = native.filter((m, i) => inBrowser[i] && m.hash === inBrowser[i].hash).length;
       console.log(`hashes: native = browser in ${same} of ${native.length} seeded bot matches`);
+
+      const script = fs.readFileSync(path.join(sourceFolder, 'tests/app/first-launch.input'), 'utf8');
+      await page.evaluate((s) => window.pegfall.writeFile('/tmp/first-launch.input', s), script);
+      const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pegfall-bench-'));
+      const play = (input, data) => ['play', '--headless', '--input-script', input, '--screenshot-dir', data, '--data-dir', data];
+      const began = process.hrtime.bigint();
+      spawnSync(nativeProgram, play(path.join(sourceFolder, 'tests/app/first-launch.input'), scratch), { encoding: 'utf8' });
+      const nativeMs = Number(process.hrtime.bigint() - began) / 1e6;
+      fs.rmSync(scratch, { recursive: true, force: true });
+      const scripted = await page.evaluate(async (a) => {
+        const t0 = performance.now();
+        const playing = window.pegfall.run(a);
+        // A timer of zero delay, again and again while the run plays: the longest wait
+        // for it is the longest the page was held.
+        let worst = 0;
+        let last = performance.now();
+        await new Promise((resolve) => (function tick() {
+          const now = performance.now();
+          worst = Math.max(worst, now - last);
+          last = now;
+          if (window.pegfall.progress().running) setTimeout(tick, 0); else resolve();
+        })());
+        const result = await playing;
+        return { ms: performance.now() - t0, worst, code: result.code };
+      }, play('/tmp/first-launch.input', '/tmp/scripted'));
+      console.log(`scripted: first-launch script ${scripted.ms.toFixed(0)} ms in the browser, ${nativeMs.toFixed(0)} ms natively ` +
+        `(${(scripted.ms / nativeMs).toFixed(2)}x), page held at most ${scripted.worst.toFixed(1)} ms, exit ${scripted.code}`);
     } finally { await t.close(); }
   } finally { await server.close(); }
 }

@@ -2,16 +2,21 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <deque>
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Background.h"
 
 namespace eng {
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples)
+    : AudioClip(std::move(name), channels, sampleRate, SharedSamples(samples)) {}
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, SharedSamples samples)
     : name_(std::move(name)),
       channels_(channels),
       sampleRate_(sampleRate),
@@ -57,6 +62,15 @@ std::deque<std::weak_ptr<const AudioClip>>& Queued() {
     return queued;
 }
 
+// The samples made, cut or padded with silence to the length announced.
+SharedSamples Fitted(SharedSamples samples, size_t announced) {
+    assert(samples.size() == announced && "AudioClip::Deferred: the samples made are not the length announced");
+    if (samples.size() == announced) return samples;
+    SharedSamples fitted(announced);
+    std::copy_n(samples.begin(), std::min(announced, samples.size()), fitted.Writable().begin());
+    return fitted;
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, int frames)
@@ -76,12 +90,9 @@ void AudioClip::WaitForSamples() const {
 }
 
 void AudioClip::MakeNow() const {
-    const std::function<std::vector<float>()> make = std::move(queued_);
+    const std::function<SharedSamples()> make = std::move(queued_);
     queued_ = nullptr;
-    std::vector<float> samples = make();
-    assert(samples.size() == static_cast<size_t>(frames_) * channels_ &&
-           "AudioClip::Deferred: the samples made are not the length announced");
-    samples.resize(static_cast<size_t>(frames_) * channels_, 0.0f);
+    SharedSamples samples = Fitted(make(), static_cast<size_t>(frames_) * channels_);
     // A queued clip is made by Deferred as a non-const object, and only this
     // thread reads its samples, the mixer only once ready() says so.
     AudioClip* self = const_cast<AudioClip*>(this);
@@ -102,7 +113,7 @@ bool AudioClip::MakeQueued() {
 }
 
 AudioClipPtr AudioClip::Deferred(std::string name, int channels, int sampleRate, int frames,
-                                 std::function<std::vector<float>()> make, DeferredMaking making) {
+                                 std::function<SharedSamples()> make, DeferredMaking making) {
     assert((channels == 1 || channels == 2) && frames >= 0 && "AudioClip::Deferred: a mono or stereo clip");
     auto clip = std::make_shared<AudioClip>(std::move(name), channels, sampleRate, frames);
     AudioClip* raw = clip.get();
@@ -111,12 +122,8 @@ AudioClipPtr AudioClip::Deferred(std::string name, int channels, int sampleRate,
         Queued().push_back(clip);
         return clip;
     }
-    raw->making_ = std::async(std::launch::async, [raw, make = std::move(make)] {
-        std::vector<float> samples = make();
-        assert(samples.size() == static_cast<size_t>(raw->frames_) * raw->channels_ &&
-               "AudioClip::Deferred: the samples made are not the length announced");
-        samples.resize(static_cast<size_t>(raw->frames_) * raw->channels_, 0.0f);
-        raw->data_ = std::move(samples);
+    raw->making_ = StartInBackground([raw, make = std::move(make)] {
+        raw->data_ = Fitted(make(), static_cast<size_t>(raw->frames_) * raw->channels_);
         raw->ready_.store(true, std::memory_order_release);
     }).share();
     MakingNow().Add(raw->making_);

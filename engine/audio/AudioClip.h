@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/SharedSamples.h"
+
 namespace eng {
 
 class AudioClip;
@@ -23,7 +25,8 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 // Where a deferred clip's samples are made.
 enum class DeferredMaking {
-    // On a thread of its own, started at once.
+    // On a thread of its own, started at once (at once on the calling thread
+    // where the build has no threads).
     Thread,
     // On the thread that asks: by AudioClip::MakeQueued, oldest first, or when
     // the samples are first read.
@@ -51,7 +54,7 @@ public:
     // a thread of its own or queued (see DeferredMaking). `make` must return
     // channels × frames samples.
     static AudioClipPtr Deferred(std::string name, int channels, int sampleRate, int frames,
-                                 std::function<std::vector<float>()> make,
+                                 std::function<SharedSamples()> make,
                                  DeferredMaking making = DeferredMaking::Thread);
     // Makes the samples of the oldest queued clip still waiting (clips no
     // longer held are skipped); false when none was waiting. Not thread-safe:
@@ -67,7 +70,7 @@ public:
     float length() const { return static_cast<float>(frames_) / static_cast<float>(sampleRate_); }
     std::span<const float> data() const {
         Wait();
-        return data_;
+        return data_.span();
     }
     // The sample of one channel at a frame; a mono clip answers every channel.
     float At(int frame, int channel) const {
@@ -82,6 +85,9 @@ public:
     float Peak() const;
 
     AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+    // Takes the samples as they are (channels × frames, made by our own
+    // synthesizer): no copy, no check.
+    AudioClip(std::string name, int channels, int sampleRate, SharedSamples samples);
     AudioClip(std::string name, int channels, int sampleRate, int frames);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
@@ -98,12 +104,12 @@ private:
     int channels_ = 1;
     int sampleRate_ = 44100;
     int frames_ = 0;
-    std::vector<float> data_;
+    SharedSamples data_;
     std::atomic<bool> ready_{true};
     // The thread making a deferred clip's samples; it sets data_, then ready_.
     std::shared_future<void> making_;
     // A queued clip's maker, run once (then emptied) on the thread that asks.
-    mutable std::function<std::vector<float>()> queued_;
+    mutable std::function<SharedSamples()> queued_;
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Background.h"
 
 namespace eng {
 
@@ -111,7 +112,7 @@ bool AudioEngine::OpenDevice() {
 
 void AudioEngine::OpenDeviceInBackground() {
     if (device_ || opening_.valid()) return;
-    opening_ = std::async(std::launch::async, &AudioEngine::OpenOnThisThread, def_.sampleRate);
+    opening_ = StartInBackground(&AudioEngine::OpenOnThisThread, def_.sampleRate);
 }
 
 void AudioEngine::CloseDevice() {

@@ -26,15 +26,18 @@ struct Partial {
 
 // A sample buffer being synthesized. Writes past the end either fall off or,
 // for a loop, wrap onto the start so the loop joins without a seam.
+// The samples are made where the clip keeps them: a music loop leaves no
+// heap block of its size behind.
 struct Buffer {
     int rate = 44100;
     int channels = 1;
     bool wrap = false;
-    std::vector<float> data;
+    SharedSamples store;
+    std::span<float> data;
 
     Buffer(int sampleRate, double seconds, int channelCount, bool wraps = false)
         : rate(sampleRate), channels(channelCount), wrap(wraps),
-          data(static_cast<size_t>(std::lround(seconds * sampleRate)) * channelCount, 0.0f) {}
+          store(static_cast<size_t>(std::lround(seconds * sampleRate)) * channelCount), data(store.Writable()) {}
 
     int64_t frames() const { return static_cast<int64_t>(data.size()) / channels; }
 
@@ -143,12 +146,19 @@ void AddNoise(Buffer& b, double start, double duration, double amplitude, double
     }
 }
 
-AudioClipPtr Finish(std::string name, Buffer& b, float peak) {
+// The buffer's samples scaled so the loudest is `peak`.
+SharedSamples Normalized(Buffer& b, float peak) {
     float loudest = 0.0f;
     for (float s : b.data) loudest = std::max(loudest, std::fabs(s));
     if (loudest > 0.0f)
         for (float& s : b.data) s *= peak / loudest;
-    return AudioClip::Create({std::move(name), b.channels, b.rate, std::move(b.data)});
+    return std::move(b.store);
+}
+
+AudioClipPtr Finish(std::string name, Buffer& b, float peak) {
+    const int channels = b.channels;
+    const int rate = b.rate;
+    return std::make_shared<const AudioClip>(std::move(name), channels, rate, Normalized(b, peak));
 }
 
 // Marimba-like: the octave and the twelfth fade fast, the fundamental rings.
@@ -272,7 +282,7 @@ double LoopSeconds(double bpm) {
 
 // Four bars at 96 beats a minute, C, A minor, F, G: a soft pad, a plucked
 // arpeggio in eighths, a bass on beats one and three and a faint off-beat hat.
-AudioClipPtr Music(int rate) {
+SharedSamples MusicSamples(int rate) {
     constexpr double kBeat = 60.0 / 96.0;
     constexpr double kBar = 4.0 * kBeat;
     Buffer b(rate, LoopSeconds(96.0), 2, true);
@@ -293,8 +303,10 @@ AudioClipPtr Music(int rate) {
         for (int beat = 0; beat < 4; ++beat)
             AddNoise(b, at + (beat + 0.5) * kBeat, 0.03, 0.05, 90.0, 0.3, true, 500u + 4u * bar + beat, 0.25);
     }
-    return Finish("Music", b, 0.55f);
+    return Normalized(b, 0.55f);
 }
+
+AudioClipPtr Music(int rate) { return std::make_shared<const AudioClip>("Music", 2, rate, MusicSamples(rate)); }
 
 AudioClipPtr OutOfBalls(int rate) {
     Buffer b(rate, kOutOfBallsSeconds, 1);
@@ -315,8 +327,8 @@ AudioClipPtr ExtraBall(int rate) {
 
 // A loop in the match music's key and tempo family, so the cross-fades
 // between them never clash: slow pads and a sparse bell line.
-AudioClipPtr Loop(const char* name, int rate, double bpm, const int (&chords)[4][3], const int (&melody)[8],
-                  double pluckLevel) {
+SharedSamples LoopSamples(int rate, double bpm, const int (&chords)[4][3], const int (&melody)[8],
+                          double pluckLevel) {
     const double beat = 60.0 / bpm;
     const double bar = 4.0 * beat;
     Buffer b(rate, LoopSeconds(bpm), 2, true);
@@ -331,59 +343,66 @@ AudioClipPtr Loop(const char* name, int rate, double bpm, const int (&chords)[4]
             if (note > 0) AddTone(b, at + step * 2.0 * beat, 1.2, NoteHz(note), kBell, pluckLevel, 0.003, step ? 0.3 : -0.3);
         }
     }
-    return Finish(name, b, 0.5f);
+    return Normalized(b, 0.5f);
+}
+
+SharedSamples MenuMusicSamples(int rate) {
+    static constexpr int kChords[4][3] = {{60, 64, 67}, {53, 57, 60}, {57, 60, 64}, {55, 59, 62}};
+    static constexpr int kMelody[8] = {79, 76, 77, 72, 76, 72, 74, 71};
+    return LoopSamples(rate, 84.0, kChords, kMelody, 0.16);
 }
 
 AudioClipPtr MenuMusic(int rate) {
-    static constexpr int kChords[4][3] = {{60, 64, 67}, {53, 57, 60}, {57, 60, 64}, {55, 59, 62}};
-    static constexpr int kMelody[8] = {79, 76, 77, 72, 76, 72, 74, 71};
-    return Loop("MenuMusic", rate, 84.0, kChords, kMelody, 0.16);
+    return std::make_shared<const AudioClip>("MenuMusic", 2, rate, MenuMusicSamples(rate));
 }
 
 constexpr double kMusicBpm = 96.0;
 constexpr double kMenuMusicBpm = 84.0;
 constexpr double kSummaryMusicBpm = 72.0;
 
-AudioClipPtr SummaryMusic(int rate) {
+SharedSamples SummaryMusicSamples(int rate) {
     static constexpr int kChords[4][3] = {{53, 57, 60}, {55, 59, 62}, {52, 55, 60}, {57, 60, 64}};
     static constexpr int kMelody[8] = {72, 0, 74, 0, 76, 79, 76, 0};
-    return Loop("SummaryMusic", rate, 72.0, kChords, kMelody, 0.12);
+    return LoopSamples(rate, 72.0, kChords, kMelody, 0.12);
+}
+
+AudioClipPtr SummaryMusic(int rate) {
+    return std::make_shared<const AudioClip>("SummaryMusic", 2, rate, SummaryMusicSamples(rate));
 }
 
 // A clip made later (on a thread of its own or queued): it is there at once
 // with its length, its samples a little later (the mixer keeps it silent until
 // then). `seconds` is the length its maker gives it.
-AudioClipPtr Later(std::string name, int channels, int rate, double seconds, std::function<AudioClipPtr()> make,
+AudioClipPtr Later(std::string name, int channels, int rate, double seconds, std::function<SharedSamples()> make,
                    DeferredMaking making) {
     const int frames = static_cast<int>(std::lround(seconds * rate));
-    return AudioClip::Deferred(std::move(name), channels, rate, frames, [make = std::move(make)] {
-        const AudioClipPtr made = make();
-        const std::span<const float> samples = made->data();
-        return std::vector<float>(samples.begin(), samples.end());
-    }, making);
+    return AudioClip::Deferred(std::move(name), channels, rate, frames, std::move(make), making);
 }
 
-AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, AudioClipPtr (*make)(int), DeferredMaking making) {
+AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, SharedSamples (*make)(int), DeferredMaking making) {
     return Later(name, 2, rate, LoopSeconds(bpm), [make, rate] { return make(rate); }, making);
 }
+
+// An effect's samples, from the clip it makes (a few kilobytes, copied).
+SharedSamples SamplesOf(const AudioClipPtr& clip) { return SharedSamples(clip->data()); }
 
 // Every effect queued, the menus' click first (it is the first a player hears).
 void QueueEffects(SynthClipSet& set, int rate) {
     const DeferredMaking queue = DeferredMaking::Queue;
     auto later = [&](const char* name, double seconds, AudioClipPtr (*make)(int)) {
-        return Later(name, 1, rate, seconds, [make, rate] { return make(rate); }, queue);
+        return Later(name, 1, rate, seconds, [make, rate] { return SamplesOf(make(rate)); }, queue);
     };
     set.uiClick = later("UIClick", kUIClickSeconds, UIClick);
     for (int i = 0; i < SynthClips::kPegHitCount; ++i)
         set.pegHits.push_back(Later("PegHit" + std::to_string(i + 1), 1, rate, kPegHitSeconds,
-                                    [rate, i] { return PegHit(rate, i); }, queue));
+                                    [rate, i] { return SamplesOf(PegHit(rate, i)); }, queue));
     set.shot = later("Shot", kShotSeconds, Shot);
     set.bucketCatch = later("BucketCatch", kBucketCatchSeconds, BucketCatch);
     set.pegPop = later("PegPop", kPegPopSeconds, PegPop);
     set.warningMinute = Later("WarningMinute", 1, rate, BeepsSeconds(2, 0.2, 0.13),
-                              [rate] { return Beeps("WarningMinute", rate, 2, 0.2, 0.13, 81); }, queue);
+                              [rate] { return SamplesOf(Beeps("WarningMinute", rate, 2, 0.2, 0.13, 81)); }, queue);
     set.warningThirty = Later("WarningThirty", 1, rate, BeepsSeconds(3, 0.16, 0.1),
-                              [rate] { return Beeps("WarningThirty", rate, 3, 0.16, 0.1, 86); }, queue);
+                              [rate] { return SamplesOf(Beeps("WarningThirty", rate, 3, 0.16, 0.1, 86)); }, queue);
     set.timeOver = later("TimeOver", kTimeOverSeconds, TimeOver);
     set.summaryOpen = later("SummaryOpen", kSummaryOpenSeconds, SummaryOpen);
     set.scoreLine = later("ScoreLine", kScoreLineSeconds, ScoreLine);
@@ -451,9 +470,9 @@ SynthClipSet SynthClips::BuildDeferred(int sampleRate, DeferredMaking making) {
     if (making == DeferredMaking::Queue) QueueEffects(set, sampleRate);
     else set = Build(sampleRate, false);
     // The menus' loop first: a queued set makes it first of the three.
-    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusic, making);
-    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, Music, making);
-    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusic, making);
+    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusicSamples, making);
+    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, MusicSamples, making);
+    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusicSamples, making);
     return set;
 }
 
@@ -462,9 +481,9 @@ const SynthClipSet& SynthClips::Shared() {
     // most of the work, on threads of their own, so whoever asks first (the
     // first scene's build) is not held back by them.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A build without threads queues its music: a clip on a thread would wait
-    // for a thread that can never run, and making it all here would hold the
-    // first scene back. The page makes the queued loops between frames.
+    // A build without threads queues every clip: making them all here would
+    // hold the first scene back. The page makes the queued clips between
+    // frames once its first frame is on screen.
     static const SynthClipSet set = BuildDeferred(kDefaultRate, DeferredMaking::Queue);
 #else
     static const SynthClipSet set = BuildDeferred(kDefaultRate);

@@ -77,6 +77,9 @@ private:
     // For a collider below its body's object: the hash of the transforms
     // between it and the body, to notice a change of its place on the body.
     uint64_t offsetKey_ = 0;
+    // For a collider right below its body's object (a carried peg), the
+    // version of its own transform instead: nothing else lies between.
+    uint32_t offsetVersion_ = 0;
 };
 
 }  // namespace eng

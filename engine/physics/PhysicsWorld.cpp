@@ -294,6 +294,7 @@ void PhysicsWorld::DestroyBody(Rigidbody2D& rb) {
         rb.link_->world->DestroyBody(rb);
         return;
     }
+    RemoveFollower(rb);
     BodyLink& link = *rb.link_;
     // Colliders that stay (only the body was removed) move to the next body
     // up their chain, or become fixed colliders.
@@ -374,8 +375,10 @@ void PhysicsWorld::WriteShape(Collider2D& collider, const BodyLink& link, Vec2 b
     const ColliderFrame frame = FrameOf(collider, link, bodyPosition, bodyAngle);
     collider.WriteShape(frame, *collider.fixture_->GetShape());
     collider.writtenScale_ = frame.scale;
-    if (&collider.gameObject() != link.owner)
+    if (&collider.gameObject() != link.owner) {
         collider.offsetKey_ = TransformChainKey(&collider.transform(), &link.owner->transform);
+        collider.offsetVersion_ = collider.transform().version();
+    }
 }
 
 void PhysicsWorld::AddCollider(Collider2D& c) {
@@ -407,6 +410,7 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
     link.colliders.push_back(&c);
     if (&c.gameObject() != link.owner) {
         c.offsetKey_ = TransformChainKey(&c.transform(), &link.owner->transform);
+        c.offsetVersion_ = c.transform().version();
         offsetColliders_.push_back(&c);
     }
     ApplyMass(link);
@@ -469,10 +473,114 @@ void PhysicsWorld::OnComponentDestroyed(Component& component) {
 // ---------------------------------------------------------------- the step
 
 void PhysicsWorld::FixedStep(float dt) {
+    DriveFollowers(dt);
     PullTransforms();
     world_.Step(dt, settings_.velocityIterations, settings_.positionIterations);
     PushPoses();
     Dispatch();
+}
+
+void PhysicsWorld::AddFollower(Rigidbody2D& rb) {
+    int depth = 0;
+    for (const Transform* p = rb.transform().parent(); p; p = p->parent()) ++depth;
+    auto at = std::upper_bound(followers_.begin(), followers_.end(), depth,
+                               [](int d, const Follower& f) { return d < f.depth; });
+    followers_.insert(at, Follower{&rb, depth});
+}
+
+void PhysicsWorld::RemoveFollower(Rigidbody2D& rb) {
+    followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
+                                    [&rb](const Follower& f) { return f.rigidbody == &rb; }),
+                     followers_.end());
+}
+
+namespace {
+
+// The angle brought into [-pi, pi].
+float WrapRadians(float a) {
+    a = std::remainder(a, 2.0f * kPi);
+    return a;
+}
+
+// Puts a Transform on a path's pose, writing only what differs.
+void Place(Transform& t, const PathPose& pose, bool worldPosition) {
+    if (worldPosition) {
+        const Vec3 wp = t.position();
+        if (wp.x != pose.position.x || wp.y != pose.position.y) t.SetPosition({pose.position.x, pose.position.y, wp.z});
+    } else {
+        const Vec3 lp = t.localPosition();
+        if (lp.x != pose.position.x || lp.y != pose.position.y)
+            t.SetLocalPosition({pose.position.x, pose.position.y, lp.z});
+    }
+    const Vec3 le = t.localEulerAngles();
+    if (le.z != pose.degrees) t.SetLocalEulerAngles({le.x, le.y, pose.degrees});
+}
+
+// Turns beyond which a following body's angle is brought back near 0, so
+// an endless turn keeps the precision of its first turns.
+constexpr float kAngleBound = 4.0f * kPi;
+
+}  // namespace
+
+void PhysicsWorld::DriveFollowers(float dt) {
+    if (followers_.empty() || !(dt > 0.0f)) return;
+    // A follower whose Transform was moved by anyone else since the last
+    // step is placed there first; the path carries it on from that pose.
+    // All are checked before any is driven: driving a parent touches its
+    // children's chains.
+    for (const Follower& f : followers_) {
+        BodyLink* link = f.rigidbody->link_;
+        if (!link || !link->body->IsEnabled()) continue;
+        Tracked& tracked = tracked_[link->index];
+        const uint32_t version = tracked.transform->chainVersion();
+        if (version == tracked.seen) continue;
+        PullPose(*link, WorldPose(*tracked.transform));
+        tracked.seen = version;
+    }
+    const float inverse = 1.0f / dt;
+    for (const Follower& f : followers_) {
+        Rigidbody2D& rb = *f.rigidbody;
+        BodyLink* link = rb.link_;
+        if (!link) continue;
+        b2Body* body = link->body;
+        if (!body->IsEnabled() || body->GetType() != b2_kinematicBody) continue;
+        if (rb.pathPaused_) {
+            if (body->GetLinearVelocity() != b2Vec2_zero) body->SetLinearVelocity(b2Vec2_zero);
+            if (body->GetAngularVelocity() != 0.0f) body->SetAngularVelocity(0.0f);
+            continue;
+        }
+        const double from = rb.pathTime_;
+        const double to = from + static_cast<double>(dt);
+        rb.pathTime_ = to;
+        const KinematicPath& path = *rb.path_;
+        Transform& t = link->owner->transform;
+        Place(t, path.PoseAt(to), path.WorldPosition());
+        const Pose2D target = WorldPose(t);
+        tracked_[link->index].seen = t.chainVersion();
+        NoteChanges(*link);
+        float angle = body->GetAngle();
+        if (path.JumpsBetween(from, to) || std::fabs(angle) > kAngleBound) {
+            // A jump is a placement; so is the rare bringing back of a long
+            // turn's angle, which leaves the pose as it is.
+            const bool jump = path.JumpsBetween(from, to);
+            const b2Vec2 at = jump ? ToB2(target.position) : body->GetPosition();
+            angle = jump ? target.angle : WrapRadians(angle);
+            body->SetTransform(at, angle);
+            if (jump) {
+                body->SetLinearVelocity(b2Vec2_zero);
+                body->SetAngularVelocity(0.0f);
+                WakeAround(*link);
+                continue;
+            }
+        }
+        // The velocities that take the body from where it is onto the target
+        // over this step: any rounding of the last step is made good here.
+        const b2Vec2 p = body->GetPosition();
+        const b2Vec2 velocity{(target.position.x - p.x) * inverse, (target.position.y - p.y) * inverse};
+        const float spin = WrapRadians(target.angle - angle) * inverse;
+        if (velocity != body->GetLinearVelocity()) body->SetLinearVelocity(velocity);
+        if (spin != body->GetAngularVelocity()) body->SetAngularVelocity(spin);
+    }
 }
 
 void PhysicsWorld::PullTransforms() {
@@ -509,7 +617,14 @@ void PhysicsWorld::PullTransforms() {
     // A collider below its body's object may move on the body.
     for (Collider2D* c : offsetColliders_) {
         BodyLink& link = *c->link_;
-        if (TransformChainKey(&c->transform(), &link.owner->transform) != c->offsetKey_) ReshapeCollider(*c);
+        const Transform& t = c->transform();
+        // Right below the body's object only the collider's own transform
+        // can move it on the body (a re-parenting changes its version too).
+        if (t.parent() == &link.owner->transform) {
+            if (t.version() != c->offsetVersion_) ReshapeCollider(*c);
+            continue;
+        }
+        if (TransformChainKey(&t, &link.owner->transform) != c->offsetKey_) ReshapeCollider(*c);
     }
 }
 
@@ -550,6 +665,8 @@ void PhysicsWorld::PushPoses() {
     for (BodyLink* link : rigidbodies_) {
         b2Body* body = link->body;
         if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
+        // A follower's Transform already holds its path's pose.
+        if (link->rigidbody->followsPath() && body->GetType() == b2_kinematicBody) continue;
         if (!body->IsAwake()) {
             if (body->GetType() == b2_dynamicBody) ++sleeping;
             continue;

@@ -2,13 +2,16 @@
 // The per-scene physics world over Box2D: `scene.System<PhysicsWorld>()`.
 //
 // One fixed step (FixedStep, called by the engine's frame loop):
+//   0. kinematic bodies that follow a path (parents before children) put
+//      their Transform on the path's pose for the end of the step and take
+//      the velocities that bring them there;
 //   1. bodies whose Transform changed since the last step (its chain
 //      version: a change of its own or of any ancestor) take the Transform's
 //      pose, and their shapes its scale; fixed colliders under a tweened
 //      parent move with it;
 //   2. Box2D steps the world;
-//   3. dynamic bodies (and moving kinematic ones) write their pose back into
-//      their Transforms;
+//   3. dynamic bodies (and moving kinematic ones that follow no path) write
+//      their pose back into their Transforms;
 //   4. the contacts Box2D reported during the step, buffered by the
 //      listener, are dispatched as messages, in the order they were reported.
 //
@@ -164,6 +167,10 @@ private:
     void WakeAround(const BodyLink& link);
     static bool IsDynamic(const Collider2D& collider);
 
+    // Kinematic bodies that follow a path, parents before children.
+    void AddFollower(Rigidbody2D& rigidbody);
+    void RemoveFollower(Rigidbody2D& rigidbody);
+    void DriveFollowers(float dt);
     void PullTransforms();
     void PullPose(BodyLink& link, const Pose2D& pose);
     void PushPoses();
@@ -192,6 +199,13 @@ private:
     std::vector<Tracked> tracked_;
     // The bodies of Rigidbody2Ds, the only ones that write poses back.
     std::vector<BodyLink*> rigidbodies_;
+    // Rigidbody2Ds following a path, with their depth in the scene's tree,
+    // ordered by depth so a parent's pose is set before its children's.
+    struct Follower {
+        Rigidbody2D* rigidbody = nullptr;
+        int depth = 0;
+    };
+    std::vector<Follower> followers_;
     // Colliders that sit on a child of their body's object.
     std::vector<Collider2D*> offsetColliders_;
     // Filled by the listener; swapped out before dispatch so that contacts

@@ -39,6 +39,43 @@ void Rigidbody2D::OnDisable() {
     }
 }
 
+void Rigidbody2D::FollowPath(std::shared_ptr<const KinematicPath> path) {
+    if (!path) {
+        StopPath();
+        return;
+    }
+    const bool was = path_ != nullptr;
+    path_ = std::move(path);
+    pathTime_ = 0.0;
+    pathPaused_ = false;
+    if (was) return;
+    PhysicsWorld& w = world();
+    w.EnsureBody(*this);
+    w.AddFollower(*this);
+}
+
+void Rigidbody2D::StopPath() {
+    if (!path_) return;
+    path_ = nullptr;
+    pathTime_ = 0.0;
+    pathPaused_ = false;
+    // Without a body the world has already let it go.
+    if (!link_) return;
+    link_->world->RemoveFollower(*this);
+    if (b2Body* b = body(); b && b->GetType() == b2_kinematicBody) {
+        b->SetLinearVelocity(b2Vec2_zero);
+        b->SetAngularVelocity(0.0f);
+    }
+}
+
+void Rigidbody2D::PausePath() {
+    if (path_) pathPaused_ = true;
+}
+
+void Rigidbody2D::ResumePath() {
+    if (path_) pathPaused_ = false;
+}
+
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     if (bodyType_ == type) return;
     bodyType_ = type;

@@ -10,8 +10,11 @@
 // or at any time after; values read back from the live body once it exists.
 // Angles are in degrees, angular velocities in degrees per second.
 
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/physics/KinematicPath.h"
 
 class b2Body;
 
@@ -64,6 +67,24 @@ public:
     bool IsAwake() const;
     void WakeUp();
 
+    // A kinematic body that follows a path moves along it from its next fixed
+    // step on, the path's clock starting at 0 and running with the steps of
+    // the physics world (so a paused game, whose physics stands still, pauses
+    // it too). The Transform shows the path's pose at the end of each step;
+    // the body gets the velocities that take it there. A Transform moved by
+    // anyone else places the body where it was moved before the path carries
+    // it on. Other body types ignore the path.
+    void FollowPath(std::shared_ptr<const KinematicPath> path);
+    // Ends the path where it stands: the body keeps its pose and stops.
+    void StopPath();
+    // Holds the path's clock (the body stands still) and lets it run on.
+    void PausePath();
+    void ResumePath();
+    bool followsPath() const { return path_ != nullptr; }
+    bool pathPaused() const { return path_ != nullptr && pathPaused_; }
+    // Seconds of the path run so far.
+    double pathTime() const { return pathTime_; }
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -86,6 +107,11 @@ private:
     Vec2 pendingForce_{};
     Vec2 pendingImpulse_{};
     float pendingTorque_ = 0.0f;
+
+    // The path followed, its clock, and whether the clock is held.
+    std::shared_ptr<const KinematicPath> path_;
+    double pathTime_ = 0.0;
+    bool pathPaused_ = false;
 
     // Run-time: owned by the physics world.
     BodyLink* link_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiRoles.h"
 
 namespace eng {
 
@@ -9,7 +10,7 @@ void RectTransform::Awake() { Sync(); }
 
 RectTransform* RectTransform::parentRect() const {
     const Transform* parent = transform().parent();
-    return parent ? parent->gameObject->GetComponent<RectTransform>() : nullptr;
+    return parent ? FirstUi<RectTransform>(*parent->gameObject) : nullptr;
 }
 
 Canvas* RectTransform::rootCanvas() const {
@@ -162,7 +163,7 @@ bool RectTransform::ScreenPointToLocal(Vec2 screen, Vec2& local) const {
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const { return CornersContain(ScreenCorners(), screen); }
 
 RectTransform& EnsureRectTransform(GameObject& object) {
-    if (RectTransform* existing = object.GetComponent<RectTransform>()) return *existing;
+    if (RectTransform* existing = FirstUi<RectTransform>(object)) return *existing;
     return *object.AddComponent<RectTransform>();
 }
 

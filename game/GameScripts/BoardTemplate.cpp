@@ -19,6 +19,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/Format.h"
 #include "game/GameScripts/BoardSet.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "game/GameScripts/MovingElement.h"
 #include "game/GameScripts/Peg.h"
 #include "game/GameScripts/PegTemplate.h"
@@ -105,6 +106,9 @@ void AddContent(eng::GameObject& parent, const BoardContent& content);
 void AddGroup(eng::GameObject& parent, const BoardGroup& data) {
     const bool moving = data.kind == BoardGroup::Kind::Moving;
     eng::GameObject& object = Child(parent, moving ? "MovingElement" : "RotatingElement", data.position, data.angle);
+    // One kinematic body carries the group's pegs and obstacles as its
+    // shapes: the element moves it along its path with real velocities.
+    object.AddComponent<eng::Rigidbody2D>()->SetBodyType(eng::RigidbodyType2D::Kinematic);
     if (moving) Apply(*object.AddComponent<MovingElement>(), data.moving);
     else Apply(*object.AddComponent<RotatingElement>(), data.rotating);
     AddContent(object, data.content);

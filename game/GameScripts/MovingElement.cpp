@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/tween/TransformTweens.h"
 
 namespace pegfall {
@@ -17,7 +19,7 @@ void MovingElement::Start() {
 
 void MovingElement::OnEnable() {
     // The first enable comes before Start: nothing has been built to resume.
-    if (moveOnStart && movementTween != eng::TweenHandle{}) ResumeMovement();
+    if (moveOnStart && HasActiveTween()) ResumeMovement();
 }
 
 void MovingElement::OnDisable() { PauseMovement(); }
@@ -48,18 +50,29 @@ void MovingElement::StartMovement() {
 }
 
 void MovingElement::StopMovement() {
+    if (auto* body = gameObject().GetComponent<eng::Rigidbody2D>(); body && body->followsPath()) body->StopPath();
     // A tween that has already ended is left as it is.
-    if (!HasActiveTween()) return;
+    if (!movementTween.IsActive()) return;
     movementTween.Kill();
     movementTween = {};
 }
 
 void MovingElement::PauseMovement() {
-    if (HasActiveTween()) movementTween.Pause();
+    if (auto* body = gameObject().GetComponent<eng::Rigidbody2D>(); body && body->followsPath()) body->PausePath();
+    if (movementTween.IsActive()) movementTween.Pause();
 }
 
 void MovingElement::ResumeMovement() {
-    if (HasActiveTween()) movementTween.Play();
+    if (auto* body = gameObject().GetComponent<eng::Rigidbody2D>(); body && body->followsPath()) body->ResumePath();
+    if (movementTween.IsActive()) movementTween.Play();
+}
+
+bool MovingElement::MovementActive() const { return HasActiveTween(); }
+
+bool MovingElement::MovementPaused() const {
+    if (auto* body = gameObject().GetComponent<eng::Rigidbody2D>(); body && body->followsPath())
+        return body->pathPaused();
+    return movementTween.IsActive() && !movementTween.IsPlaying();
 }
 
 void MovingElement::SetMovementDuration(float newDuration) {
@@ -92,39 +105,87 @@ void MovingElement::MoveToCenter(float duration) {
     MoveToPosition((minPosition + maxPosition) * 0.5f, duration, eng::Ease::InOutQuad);
 }
 
+eng::Rigidbody2D& MovingElement::Body() {
+    eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
+    if (!body) {
+        // Kinematic from its creation: its Awake takes in the colliders below.
+        eng::ConstructionScope construction(scene());
+        body = gameObject().AddComponent<eng::Rigidbody2D>();
+        body->SetBodyType(eng::RigidbodyType2D::Kinematic);
+    }
+    return *body;
+}
+
+void MovingElement::Follow(const SlidePath::Def& def) {
+    eng::Rigidbody2D& body = Body();
+    if (body.bodyType() != eng::RigidbodyType2D::Kinematic) {
+        eng::Log::Error("Moving element '{0}': its Rigidbody2D is not kinematic; it does not move", gameObject().name);
+        return;
+    }
+    body.FollowPath(std::make_shared<SlidePath>(def));
+}
+
+namespace {
+
+// The pose a slide starts from: the position now (local or world) and the
+// local turn, which the slide keeps.
+SlidePath::Def SlideFrom(eng::Vec3 position, const eng::Transform& t, bool world, int axis) {
+    SlidePath::Def def;
+    def.start.position = position.XY();
+    def.start.degrees = t.localEulerAngles().z;
+    def.worldPosition = world;
+    def.axis = axis;
+    return def;
+}
+
+}  // namespace
+
 void MovingElement::StartPingPongMovement() {
     // The near end of the swing is wherever the element stands now.
-    movementTween = TweenTo(TargetPosition(maxPosition), movementDuration)
-                        .SetEase(movementEase)
-                        .SetLoops(-1, eng::LoopType::Yoyo);
+    const eng::Vec3 now = ReadPosition();
+    SlidePath::Def def = SlideFrom(now, transform(), !useLocalPosition, static_cast<int>(movementAxis));
+    def.from = MovingCoordinate(now);
+    def.to = maxPosition;
+    def.duration = movementDuration;
+    def.ease = movementEase;
+    def.loop = SlidePath::Loop::Yoyo;
+    Follow(def);
     eng::Log::Info("Started PingPong movement: {0} <-> {1}", minPosition, maxPosition);
 }
 
 void MovingElement::StartLoopMovement() {
-    // A zero-length jump to the min bound opens every cycle, the first included.
-    movementTween = engine()
-                        .tweens.CreateSequence()
-                        .Append(TweenTo(TargetPosition(minPosition), 0.0f))
-                        .Append(TweenTo(TargetPosition(maxPosition), movementDuration).SetEase(movementEase))
-                        .SetLoops(-1, eng::LoopType::Restart)
-                        .SetLink(gameObject());
+    // Every cycle, the first included, opens with a jump to the min bound.
+    SlidePath::Def def = SlideFrom(ReadPosition(), transform(), !useLocalPosition, static_cast<int>(movementAxis));
+    def.from = minPosition;
+    def.to = maxPosition;
+    def.duration = movementDuration;
+    def.ease = movementEase;
+    def.loop = SlidePath::Loop::Restart;
+    Follow(def);
     eng::Log::Info("Started Loop movement: {0} -> {1} (restart)", minPosition, maxPosition);
 }
 
 void MovingElement::StartIntervalMovement() {
     // Only an element standing on the min bound heads for the max bound; from
-    // anywhere else each cycle heads for min.
-    const float target = OnMinBound(MovingCoordinate(ReadPosition())) ? maxPosition : minPosition;
-    movementTween = engine()
-                        .tweens.CreateSequence()
-                        .Append(TweenTo(TargetPosition(target), intervalDuration).SetEase(intervalEase))
-                        .AppendInterval(intervalDelay)
-                        .SetLoops(-1, eng::LoopType::Restart)
-                        .SetLink(gameObject());
+    // anywhere else each cycle heads for min. Each cycle starts again from
+    // where the movement began.
+    const eng::Vec3 now = ReadPosition();
+    const float target = OnMinBound(MovingCoordinate(now)) ? maxPosition : minPosition;
+    SlidePath::Def def = SlideFrom(now, transform(), !useLocalPosition, static_cast<int>(movementAxis));
+    def.from = MovingCoordinate(now);
+    def.to = target;
+    def.duration = intervalDuration;
+    def.hold = intervalDelay;
+    def.ease = intervalEase;
+    def.loop = SlidePath::Loop::Restart;
+    Follow(def);
     eng::Log::Info("Started Interval movement: {0}s move + {1}s delay", intervalDuration, intervalDelay);
 }
 
-bool MovingElement::HasActiveTween() const { return movementTween.IsActive(); }
+bool MovingElement::HasActiveTween() const {
+    if (auto* body = gameObject().GetComponent<eng::Rigidbody2D>(); body && body->followsPath()) return true;
+    return movementTween.IsActive();
+}
 
 eng::Vec3 MovingElement::ReadPosition() const {
     return useLocalPosition ? transform().localPosition() : transform().position();

@@ -1,13 +1,21 @@
 #pragma once
 // Slides its object back and forth along one axis of the board, carrying
-// whatever hangs below it (pegs, obstacles). All motion is one tween or one
-// sequence built when a movement starts and looped by the tween runner; the
-// component has no per-frame work.
+// whatever hangs below it (pegs, obstacles). An endless movement is a path in
+// closed form (the pose as a function of time since the movement began),
+// followed by the object's kinematic Rigidbody2D: the physics world puts the
+// object on the path at every fixed step and gives the body the velocity of
+// the move, so the ball meets a moving surface. A one-shot move is a tween.
+// The component has no per-frame work.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "game/GameScripts/ElementPaths.h"
+
+namespace eng {
+class Rigidbody2D;
+}
 
 namespace pegfall {
 
@@ -41,8 +49,13 @@ public:
     // Start position.
     StartPosition startFrom = StartPosition::Min;
 
-    // Run-time: the current tween or sequence; empty until a movement is built.
+    // Run-time: the one-shot move's tween (MoveToPosition); empty otherwise.
     eng::TweenHandle movementTween{};
+
+    // Whether a movement runs or is paused (an endless one, or a one-shot
+    // move not yet complete), and whether it is paused.
+    bool MovementActive() const;
+    bool MovementPaused() const;
 
     void Start() override;
     void OnEnable() override;
@@ -70,8 +83,11 @@ private:
     void StartPingPongMovement();
     void StartLoopMovement();
     void StartIntervalMovement();
+    // The object's kinematic body, added when the object has none.
+    eng::Rigidbody2D& Body();
+    void Follow(const SlidePath::Def& def);
 
-    // A movement tween exists and is still active (paused counts).
+    // A movement exists and is still active (paused counts).
     bool HasActiveTween() const;
     // Both bounds are finite; logs an error when not (the element then stays put).
     bool BoundsFinite() const;

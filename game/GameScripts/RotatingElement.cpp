@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/tween/TransformTweens.h"
 
 namespace pegfall {
@@ -17,7 +19,7 @@ void RotatingElement::Start() {
 
 void RotatingElement::OnEnable() {
     // The first enable comes before Start: nothing has been built to resume.
-    if (rotateOnStart && rotationTween != eng::TweenHandle{}) ResumeRotation();
+    if (rotateOnStart && HasActiveTween()) ResumeRotation();
 }
 
 void RotatingElement::OnDisable() { PauseRotation(); }
@@ -34,18 +36,57 @@ void RotatingElement::StartRotation() {
 }
 
 void RotatingElement::StopRotation() {
+    if (eng::Rigidbody2D* body = Following()) body->StopPath();
     // A tween that has already ended is left as it is.
-    if (!HasActiveTween()) return;
+    if (!rotationTween.IsActive()) return;
     rotationTween.Kill();
     rotationTween = {};
 }
 
 void RotatingElement::PauseRotation() {
-    if (HasActiveTween()) rotationTween.Pause();
+    if (eng::Rigidbody2D* body = Following()) body->PausePath();
+    if (rotationTween.IsActive()) rotationTween.Pause();
 }
 
 void RotatingElement::ResumeRotation() {
-    if (HasActiveTween()) rotationTween.Play();
+    if (eng::Rigidbody2D* body = Following()) body->ResumePath();
+    if (rotationTween.IsActive()) rotationTween.Play();
+}
+
+bool RotatingElement::RotationActive() const { return HasActiveTween(); }
+
+bool RotatingElement::RotationPaused() const {
+    if (eng::Rigidbody2D* body = Following()) return body->pathPaused();
+    return rotationTween.IsActive() && !rotationTween.IsPlaying();
+}
+
+eng::Rigidbody2D& RotatingElement::Body() {
+    eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
+    if (!body) {
+        // Kinematic from its creation: its Awake takes in the colliders below.
+        eng::ConstructionScope construction(scene());
+        body = gameObject().AddComponent<eng::Rigidbody2D>();
+        body->SetBodyType(eng::RigidbodyType2D::Kinematic);
+    }
+    return *body;
+}
+
+eng::Rigidbody2D* RotatingElement::Following() const {
+    eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
+    return body && body->followsPath() ? body : nullptr;
+}
+
+void RotatingElement::Follow(TurnPath::Def def) {
+    eng::Rigidbody2D& body = Body();
+    if (body.bodyType() != eng::RigidbodyType2D::Kinematic) {
+        eng::Log::Error("Rotating element '{0}': its Rigidbody2D is not kinematic; it does not turn",
+                        gameObject().name);
+        return;
+    }
+    // Offsets made so far are part of the angle the turn starts from.
+    *offset_ = 0.0f;
+    def.offset = offset_;
+    body.FollowPath(std::make_shared<TurnPath>(def));
 }
 
 void RotatingElement::SetRotationSpeed(float newSpeed) {
@@ -67,8 +108,30 @@ void RotatingElement::RotateToAngle(float targetAngle, float duration, eng::Ease
 
 void RotatingElement::AddRotationOffset(float degrees, float duration) {
     if (!AngleFinite(degrees, "offset")) return;
-    // Deliberately not kept: stop, pause and resume never reach it.
-    RotateWorld({0.0f, 0.0f, degrees}, duration, eng::RotateMode::WorldAxisAdd).SetEase(eng::Ease::OutElastic);
+    // Deliberately not kept: stop, pause and resume never reach it. Each
+    // write adds the turn made since the last one: onto the path's offset
+    // while a path turns the object (the path writes its angle), onto the
+    // object's world turn otherwise.
+    eng::Transform* t = &transform();
+    std::shared_ptr<float> offset = offset_;
+    auto made = std::make_shared<float>(0.0f);
+    const RotatingElement* self = this;
+    auto write = [t, offset, made, self](float value) {
+        const float step = value - *made;
+        *made = value;
+        if (self->Following()) {
+            *offset += step;
+            return;
+        }
+        eng::Vec3 e = t->eulerAngles();
+        e.z += step;
+        t->SetEulerAngles(e);
+    };
+    engine()
+        .tweens.To<float>([made] { return *made; }, write, degrees, duration)
+        .SetEase(eng::Ease::OutElastic)
+        .SetTarget(t)
+        .SetLink(gameObject());
 }
 
 void RotatingElement::StartContinuousRotation() {
@@ -81,10 +144,20 @@ void RotatingElement::StartContinuousRotation() {
     if (!AngleFinite(rotationAxis.x, "axis x") || !AngleFinite(rotationAxis.y, "axis y") ||
         !AngleFinite(rotationAxis.z, "axis z"))
         return;
-    rotationTween = RotateWorld(rotationAxis * 360.0f, 360.0f / rotationSpeed, rotateMode)
-                        .SetRelative()
-                        .SetEase(eng::Ease::Linear)
-                        .SetLoops(-1, eng::LoopType::Restart);
+    const float cycle = 360.0f / rotationSpeed;
+    if (rotationAxis.x == 0.0f && rotationAxis.y == 0.0f && Planar()) {
+        TurnPath::Def def = TurnFromHere();
+        def.turn = rotationAxis.z * 360.0f;
+        def.duration = cycle;
+        def.ease = eng::Ease::Linear;
+        def.loop = TurnPath::Loop::Restart;
+        Follow(def);
+    } else {
+        rotationTween = RotateWorld(rotationAxis * 360.0f, cycle, rotateMode)
+                            .SetRelative()
+                            .SetEase(eng::Ease::Linear)
+                            .SetLoops(-1, eng::LoopType::Restart);
+    }
     eng::Log::Info("Started continuous rotation at {0}°/s", rotationSpeed);
 }
 
@@ -92,9 +165,19 @@ void RotatingElement::StartPingPongRotation() {
     // The far end is absolute; the near end is wherever the element stands now.
     if (!AngleFinite(swingAngle, "swing angle")) return;
     const float farAngle = swingAngle * 0.5f;
-    rotationTween = RotateWorld({0.0f, 0.0f, farAngle}, swingDuration * 0.5f, eng::RotateMode::Fast)
-                        .SetEase(swingEase)
-                        .SetLoops(-1, eng::LoopType::Yoyo);
+    if (Planar()) {
+        // The shortest way from the world angle now to the far end.
+        TurnPath::Def def = TurnFromHere();
+        def.turn = WrapDegrees(farAngle - transform().eulerAngles().z);
+        def.duration = swingDuration * 0.5f;
+        def.ease = swingEase;
+        def.loop = TurnPath::Loop::Yoyo;
+        Follow(def);
+    } else {
+        rotationTween = RotateWorld({0.0f, 0.0f, farAngle}, swingDuration * 0.5f, eng::RotateMode::Fast)
+                            .SetEase(swingEase)
+                            .SetLoops(-1, eng::LoopType::Yoyo);
+    }
     eng::Log::Info("Started ping-pong rotation: ±{0}° over {1}s", farAngle, swingDuration);
 }
 
@@ -102,14 +185,24 @@ void RotatingElement::StartIntervalRotation() {
     if (!AngleFinite(intervalRotationAmount, "interval rotation amount")) return;
     // Restart loops put the turn back to where the sequence began, so the
     // turned angle never builds up from cycle to cycle.
-    rotationTween = engine()
-                        .tweens.CreateSequence()
-                        .Append(RotateWorld({0.0f, 0.0f, intervalRotationAmount}, intervalDuration,
-                                            eng::RotateMode::WorldAxisAdd)
-                                    .SetEase(intervalEase))
-                        .AppendInterval(intervalDelay)
-                        .SetLoops(-1, eng::LoopType::Restart)
-                        .SetLink(gameObject());
+    if (Planar()) {
+        TurnPath::Def def = TurnFromHere();
+        def.turn = intervalRotationAmount;
+        def.duration = intervalDuration;
+        def.hold = intervalDelay;
+        def.ease = intervalEase;
+        def.loop = TurnPath::Loop::Restart;
+        Follow(def);
+    } else {
+        rotationTween = engine()
+                            .tweens.CreateSequence()
+                            .Append(RotateWorld({0.0f, 0.0f, intervalRotationAmount}, intervalDuration,
+                                                eng::RotateMode::WorldAxisAdd)
+                                        .SetEase(intervalEase))
+                            .AppendInterval(intervalDelay)
+                            .SetLoops(-1, eng::LoopType::Restart)
+                            .SetLink(gameObject());
+    }
     eng::Log::Info("Started interval rotation: {0}° every {1}s", intervalRotationAmount,
                    intervalDuration + intervalDelay);
 }
@@ -122,14 +215,35 @@ bool RotatingElement::AngleFinite(float value, const char* what) const {
     return false;
 }
 
-bool RotatingElement::HasActiveTween() const { return rotationTween.IsActive(); }
+bool RotatingElement::HasActiveTween() const { return Following() != nullptr || rotationTween.IsActive(); }
 
 namespace {
 
 // Nothing but a turn about z, so Euler angles add as plain numbers.
-bool Planar(eng::Vec3 euler) { return euler.x == 0.0f && euler.y == 0.0f; }
+bool PlanarEuler(eng::Vec3 euler) { return euler.x == 0.0f && euler.y == 0.0f; }
 
 }  // namespace
+
+bool RotatingElement::Planar() const {
+    for (const eng::Transform* t = &transform(); t; t = t->parent())
+        if (!PlanarEuler(t->localEulerAngles())) return false;
+    return true;
+}
+
+TurnPath::Def RotatingElement::TurnFromHere() const {
+    TurnPath::Def def;
+    const eng::Vec3 p = transform().localPosition();
+    def.start.position = {p.x, p.y};
+    def.start.degrees = transform().localEulerAngles().z;
+    return def;
+}
+
+float RotatingElement::WrapDegrees(float d) {
+    d = std::fmod(d, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    else if (d <= -180.0f) d += 360.0f;
+    return d;
+}
 
 eng::TweenHandle RotatingElement::RotateWorld(eng::Vec3 endEuler, float duration, eng::RotateMode mode) const {
     eng::Transform* t = &transform();
@@ -147,7 +261,7 @@ eng::TweenHandle RotatingElement::RotateWorld(eng::Vec3 endEuler, float duration
     };
     auto write = [t, last](eng::Vec3 value) {
         const eng::Vec3 now = t->eulerAngles();
-        const bool planar = Planar(now) && Planar(value) && Planar(*last);
+        const bool planar = PlanarEuler(now) && PlanarEuler(value) && PlanarEuler(*last);
         t->SetEulerAngles(planar ? now + (value - *last) : value);
         *last = value;
     };

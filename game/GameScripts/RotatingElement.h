@@ -1,13 +1,21 @@
 #pragma once
 // Turns its object, and with it whatever hangs below it (a ring of pegs).
-// All motion is one tween or one sequence of the object's world rotation,
-// built when a rotation starts and looped by the tween runner; the component
-// has no per-frame work.
+// An endless turn about z is a path in closed form (the angle as a function
+// of time since the rotation began), followed by the object's kinematic
+// Rigidbody2D: the physics world turns the object at every fixed step and
+// gives the body the spin of the turn, so the ball meets a turning surface.
+// One-shot turns, offsets and turns about other axes are tweens. The
+// component has no per-frame work.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "game/GameScripts/ElementPaths.h"
+
+namespace eng {
+class Rigidbody2D;
+}
 
 namespace pegfall {
 
@@ -44,9 +52,14 @@ public:
     float intervalDelay = 2.0f;
     eng::Ease intervalEase = eng::Ease::InOutQuad;
 
-    // Run-time: the current tween or sequence; empty until a rotation is built.
-    // Offset tweens (AddRotationOffset) are never kept here.
+    // Run-time: the tween of a one-shot turn (RotateToAngle) or of a turn
+    // about other axes than z; empty otherwise. Offset tweens
+    // (AddRotationOffset) are never kept here.
     eng::TweenHandle rotationTween{};
+
+    // Whether a rotation runs or is paused, and whether it is paused.
+    bool RotationActive() const;
+    bool RotationPaused() const;
 
     void Start() override;
     void OnEnable() override;
@@ -72,6 +85,21 @@ private:
     void StartContinuousRotation();
     void StartPingPongRotation();
     void StartIntervalRotation();
+
+    // The object's kinematic body, added when the object has none.
+    eng::Rigidbody2D& Body();
+    // The body when it follows a path, else null.
+    eng::Rigidbody2D* Following() const;
+    void Follow(TurnPath::Def def);
+    // The object and all above it turn only about z: a path can turn it.
+    bool Planar() const;
+    // A turn that starts from the object's pose now, relative to its parent.
+    TurnPath::Def TurnFromHere() const;
+    // The angle brought into (-180, 180], as a shortest turn reads it.
+    static float WrapDegrees(float d);
+
+    // Degrees of offset turns, shared with the path followed.
+    std::shared_ptr<float> offset_ = std::make_shared<float>(0.0f);
 
     // The value is finite; logs an error naming `what` when not.
     bool AngleFinite(float value, const char* what) const;

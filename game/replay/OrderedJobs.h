@@ -11,7 +11,8 @@
 //
 // Every job runs on a thread of its own choosing with nothing shared but
 // what it is given: each builds its own engine. With one job (or a single
-// thread asked for) everything runs on the calling thread.
+// thread asked for, or a build without threads) everything runs on the
+// calling thread.
 
 #include <algorithm>
 #include <condition_variable>
@@ -22,12 +23,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/Background.h"
+
 namespace pegfall {
 
 template <typename Result>
 void RunInOrder(size_t count, int jobs, const std::function<Result(size_t)>& work,
                 const std::function<void(size_t, Result&)>& emit) {
-    const size_t threads = std::min(count, static_cast<size_t>(std::max(1, jobs)));
+    const int usable = eng::kThreadsAvailable ? std::max(1, jobs) : 1;
+    const size_t threads = std::min(count, static_cast<size_t>(usable));
     if (threads <= 1) {
         for (size_t i = 0; i < count; ++i) {
             Result result = work(i);

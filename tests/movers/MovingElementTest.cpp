@@ -1,3 +1,4 @@
+#include "engine/physics/Rigidbody2D.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,7 +167,7 @@ TEST_P(Placement, TheStartPlacesTheMovingCoordinateOnly) {
     m.At(movers_test::kFrame);
     EXPECT_FLOAT_EQ(m.transform().localPosition().x, GetParam().x);
     EXPECT_FLOAT_EQ(m.transform().localPosition().y, kAuthored.y);
-    EXPECT_FALSE(m.element->movementTween.IsActive());
+    EXPECT_FALSE(m.element->MovementActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(StartFrom, Placement,
@@ -198,7 +199,7 @@ TEST(MovingElement, SetBoundsOnAPausedElementMovesItAgain) {
     m.At(2.0f);
     EXPECT_NEAR(m.transform().localPosition().x, 0.0f, 2e-3f) << "a paused element stands still";
     m.element->SetBounds(-2.0f, 3.0f);
-    EXPECT_TRUE(m.element->movementTween.IsPlaying());
+    EXPECT_TRUE((m.element->MovementActive() && !m.element->MovementPaused()));
     m.At(3.0f);
     EXPECT_NEAR(m.transform().localPosition().x, 1.5f, 2e-3f);
 }
@@ -240,8 +241,8 @@ TEST_P(ReEnable, ResumesOnlyWithMoveOnStart) {
     m.object->SetActive(true);
     m.At(2.0f);
     EXPECT_EQ(m.transform().localPosition().x != atDisable, c.movesAfterEnable);
-    EXPECT_EQ(m.element->movementTween.IsPlaying(), c.movesAfterEnable);
-    EXPECT_TRUE(m.element->movementTween.IsActive()) << "paused, not stopped";
+    EXPECT_EQ((m.element->MovementActive() && !m.element->MovementPaused()), c.movesAfterEnable);
+    EXPECT_TRUE(m.element->MovementActive()) << "paused, not stopped";
 }
 
 INSTANTIATE_TEST_SUITE_P(MoveOnStart, ReEnable,
@@ -255,14 +256,14 @@ TEST(MovingElement, AOneShotMoveEndsAndThenTheControlsOnlyStoreTheirValues) {
         e.startFrom = MovingElement::StartPosition::Center;
     }));
     m.At(movers_test::kFrame);
-    EXPECT_FALSE(m.element->movementTween.IsActive()) << "nothing runs without moveOnStart";
+    EXPECT_FALSE(m.element->MovementActive()) << "nothing runs without moveOnStart";
     m.element->MoveToMax(1.0f);
     m.For(0.5f);
     EXPECT_NEAR(m.transform().localPosition().x, 2.5f, 2e-3f);
     EXPECT_FLOAT_EQ(m.transform().localPosition().y, kAuthored.y);
     m.For(1.0f);
     EXPECT_FLOAT_EQ(m.transform().localPosition().x, 5.0f);
-    EXPECT_FALSE(m.element->movementTween.IsActive());
+    EXPECT_FALSE(m.element->MovementActive());
 
     m.element->SetBounds(-1.0f, 1.0f);
     m.element->SetMovementDuration(0.5f);
@@ -304,15 +305,18 @@ void PrintTo(const DestroyCase& c, std::ostream* os) { *os << c.name; }
 
 class Destruction : public ::testing::TestWithParam<DestroyCase> {};
 
-TEST_P(Destruction, KillsTheMovementTween) {
+TEST_P(Destruction, EndsTheMovement) {
     Mover m(Authored([](MovingElement& e, Transform&) { e.movementStyle = MovingElement::MovementStyle::Loop; }));
     m.At(0.5f);
-    ASSERT_EQ(m.test.engine.tweens.ActiveCount(), 1);
+    auto* body = m.object->GetComponent<eng::Rigidbody2D>();
+    ASSERT_TRUE(body && body->followsPath()) << "the movement runs on the object's kinematic body";
+    EXPECT_EQ(m.test.engine.tweens.ActiveCount(), 0) << "an endless movement needs no tween";
     if (GetParam().wholeObject) m.test.scene().Destroy(m.object);
     else m.test.scene().Destroy(m.element);
     m.For(movers_test::kFrame);
     EXPECT_EQ(m.test.engine.tweens.ActiveCount(), 0);
     if (!GetParam().wholeObject) {
+        EXPECT_FALSE(body->followsPath());
         const float x = m.transform().localPosition().x;
         m.For(1.0f);
         EXPECT_FLOAT_EQ(m.transform().localPosition().x, x) << "the object stays where the element left it";
@@ -334,17 +338,18 @@ TEST(MovingElement, NonFiniteBoundsAndTargetsAreRefused) {
     Mover m(Authored([](MovingElement& e, Transform&) { e.minPosition = std::numeric_limits<float>::quiet_NaN(); }));
     m.At(1.0f);
     EXPECT_EQ(m.transform().localPosition(), kAuthored);
-    EXPECT_FALSE(m.element->movementTween.IsActive());
+    EXPECT_FALSE(m.element->MovementActive());
     EXPECT_EQ(movers_test::ErrorsContaining(*log, "must be finite numbers; it does not move"), 2)
         << "one for the placement, one for the movement";
 
     m.element->SetBounds(-1.0f, 1.0f);
     m.element->StartMovement();
     m.At(1.5f);
-    const TweenHandle running = m.element->movementTween;
-    ASSERT_TRUE(running.IsPlaying());
+    ASSERT_TRUE(m.element->MovementActive() && !m.element->MovementPaused());
     m.element->MoveToPosition(std::numeric_limits<float>::infinity(), 1.0f, Ease::Linear);
-    EXPECT_TRUE(m.element->movementTween == running) << "a refused move leaves the movement running";
+    EXPECT_TRUE(m.element->MovementActive() && !m.element->MovementPaused())
+        << "a refused move leaves the movement running";
+    EXPECT_FALSE(m.element->movementTween.IsActive()) << "no one-shot move was made";
     EXPECT_EQ(movers_test::ErrorsContaining(*log, "the target Infinity is not a finite number"), 1);
     m.At(3.0f);
     EXPECT_TRUE(std::isfinite(m.transform().localPosition().x));

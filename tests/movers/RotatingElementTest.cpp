@@ -112,7 +112,7 @@ TEST_P(NoSpeed, WarnsAndDoesNotRotate) {
     Rotor r(AuthoredAt(20.0f, [](RotatingElement& e, Transform&) { e.rotationSpeed = GetParam(); }));
     r.At(2.0f);
     EXPECT_FLOAT_EQ(WorldZ(r), 20.0f);
-    EXPECT_FALSE(r.element->rotationTween.IsActive());
+    EXPECT_FALSE(r.element->RotationActive());
     EXPECT_EQ(r.test.engine.tweens.ActiveCount(), 0);
     EXPECT_EQ(log->Count("Started continuous rotation"), 0);
     const std::string warning = "Continuous rotation not started: the speed " + FormatArg(GetParam()) +
@@ -129,7 +129,7 @@ TEST(RotatingElement, StopRotationLeavesAnOffsetTweenRunning) {
     r.At(0.5f);
     r.element->AddRotationOffset(30.0f, 1.0f);
     r.element->StopRotation();
-    EXPECT_FALSE(r.element->rotationTween.IsActive());
+    EXPECT_FALSE(r.element->RotationActive());
     const float stoppedAt = WorldZ(r);
     r.At(0.75f);
     EXPECT_GT(std::fabs(AngleGap(WorldZ(r), stoppedAt)), 1.0f) << "the offset keeps turning";
@@ -161,9 +161,8 @@ TEST(RotatingElement, SetRotationSpeedRestartsOnlyAContinuousRotation) {
         log->Clear();
         Rotor r(AuthoredAt(0.0f, [style](RotatingElement& e, Transform&) { e.rotationStyle = style; }));
         r.At(0.5f);
-        const TweenHandle running = r.element->rotationTween;
         r.element->SetRotationSpeed(5.0f);
-        EXPECT_TRUE(r.element->rotationTween == running) << "the running rotation was kept";
+        EXPECT_TRUE(r.element->RotationActive()) << "the running rotation was kept";
         EXPECT_EQ(movers_test::LinesContaining(*log, "Started"), 1);
         r.At(1.0f);
         EXPECT_NEAR(AngleGap(WorldZ(r), style == Style::PingPong ? 45.0f : 90.0f), 0.0f, 0.02f);
@@ -191,7 +190,7 @@ TEST(RotatingElement, RotateToAngleTakesTheShortWayAndThenTheControlsDoNothing) 
     EXPECT_NEAR(AngleGap(WorldZ(r), 180.0f), 0.0f, 0.05f) << "20° through 180, not 340° back through 0";
     r.For(1.0f);
     EXPECT_NEAR(AngleGap(WorldZ(r), -170.0f), 0.0f, 0.02f);
-    EXPECT_FALSE(r.element->rotationTween.IsActive());
+    EXPECT_FALSE(r.element->RotationActive());
     r.element->PauseRotation();
     r.element->ResumeRotation();
     r.element->StopRotation();
@@ -224,8 +223,8 @@ TEST_P(RotorReEnable, ResumesOnlyWithRotateOnStart) {
     r.object->SetActive(true);
     r.At(2.0f);
     EXPECT_EQ(WorldZ(r) != atDisable, c.turnsAfterEnable);
-    EXPECT_EQ(r.element->rotationTween.IsPlaying(), c.turnsAfterEnable);
-    EXPECT_TRUE(r.element->rotationTween.IsActive()) << "paused, not stopped";
+    EXPECT_EQ((r.element->RotationActive() && !r.element->RotationPaused()), c.turnsAfterEnable);
+    EXPECT_TRUE(r.element->RotationActive()) << "paused, not stopped";
 }
 
 INSTANTIATE_TEST_SUITE_P(RotateOnStart, RotorReEnable,

@@ -87,8 +87,8 @@ TEST(Replay, TheGoldenMatchEndsInItsPinnedHashAndPlaysTheSameTwiceInOneProcess) 
     // A change of the game scene's authored values, of the board files or of
     // the physics changes these numbers: when that change was meant, put the
     // new ones here (the test prints them).
-    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "09383da0f3d7b26e") << "final score " << first->finalScore;
-    EXPECT_EQ(first->finalScore, 1320);
+    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "cd860d5c33ec083e") << "final score " << first->finalScore;
+    EXPECT_EQ(first->finalScore, 1160);
 
     // The recorded replay, played again twice, ends the same to the bit.
     const pegfall::Resimulation again = pegfall::Resimulate(*first);

@@ -29,17 +29,38 @@ test('replays and hashes agree between the native program and the browser', { ti
   const { page } = await open(browser.context, server.url + '?tools');
   const run = (args) => page.evaluate((a) => window.pegfall.run(a), args);
 
-  // Skipped for now: the browser's headless run of the first-launch script does not
-  // end (the same run ends natively in under a second), and a run that does not end
-  // holds the page, so the checks below could not run after it.
-  await t.test('a match the browser plays from an input script verifies natively', {
-    skip: 'the browser\'s headless run of tests/app/first-launch.input does not end yet',
-    timeout: 120000,
-  }, async () => {
-    const script = fs.readFileSync(path.join(sourceFolder, 'tests/app/first-launch.input'), 'utf8');
-    await page.evaluate((s) => window.pegfall.writeFile('/tmp/first-launch.input', s), script);
-    const played = await run(['play', '--headless', '--input-script', '/tmp/first-launch.input', '--data-dir', '/tmp/scripted']);
-    assert.strictEqual(played.code, 0, played.lines.join('\n'));
+  // The first-launch script (menu, tutorial, lobby, a match of seed 2A, the summary)
+  // played headless in the browser, as natively: its replay verifies natively and both
+  // runs end on the same hash. The run is played a slice of frames at a time, so the
+  // page answers while it goes on and shows how far it is.
+  await t.test('a match the browser plays from an input script verifies natively', { timeout: 180000 }, async () => {
+    const scriptFile = path.join(sourceFolder, 'tests/app/first-launch.input');
+    await page.evaluate((s) => window.pegfall.writeFile('/tmp/first-launch.input', s), fs.readFileSync(scriptFile, 'utf8'));
+    const playArgs = (script, shots, data) => ['play', '--headless', '--input-script', script, '--screenshot-dir', shots,
+      '--data-dir', data];
+    let ended = false;
+    const began = Date.now();
+    const playing = run(playArgs('/tmp/first-launch.input', '/tmp/shots', '/tmp/scripted')).finally(() => { ended = true; });
+    const seen = [];
+    while (!ended) {
+      const now = await page.evaluate(() => ({ ...window.pegfall.progress(), status: document.getElementById('status').textContent }));
+      if (now.running) seen.push(now);
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    const played = await playing;
+    const seconds = (Date.now() - began) / 1000;
+    const output = played.lines.join('\n');
+    assert.strictEqual(played.code, 0, output);
+    const frames = Number(/Played (\d+) frames/.exec(output)[1]);
+    // Answers came while the run went on, each further along, and the page said so.
+    const between = seen.filter((p) => p.frames > 0 && p.frames < frames);
+    assert.ok(between.length >= 3, `the page answered ${between.length} times while the run played`);
+    assert.ok(between.every((p, i) => i === 0 || p.frames >= between[i - 1].frames), JSON.stringify(between));
+    assert.ok(between.some((p) => /^Playing: \d+ frames$/.test(p.status)), JSON.stringify(between.slice(0, 3)));
+    for (const shot of ['menu.png', 'tutorial.png', 'lobby.png', 'match.png', 'summary.png', 'lobby-back.png']) {
+      assert.ok(await page.evaluate((f) => window.pegfall.exists(f), '/tmp/shots/' + shot), shot);
+    }
+
     const exported = await run(['export-replay', '--data-dir', '/tmp/scripted', '--out', '/tmp/scripted.replay']);
     assert.strictEqual(exported.code, 0, exported.lines.join('\n'));
     const replay = await page.evaluate(() => window.pegfall.readFile('/tmp/scripted.replay'));
@@ -47,8 +68,28 @@ test('replays and hashes agree between the native program and the browser', { ti
     fs.writeFileSync(file, replay);
     const verified = native(['verify', file]);
     assert.strictEqual(verified.code, 0, verified.out);
-    const recorded = /meta hash ([0-9a-f]{16})/.exec(replay)[1];
-    assert.strictEqual(hashOf(verified.out), recorded);
+    const meta = (text, key) => (new RegExp(`^meta ${key} (.+)$`, 'm').exec(text) || [])[1];
+    assert.strictEqual(hashOf(verified.out), meta(replay, 'hash'));
+
+    // The same script played natively records the same match.
+    const nativeData = path.join(scratch, 'native-data');
+    const nativePlayed = native(playArgs(scriptFile, path.join(scratch, 'native-shots'), nativeData));
+    assert.strictEqual(nativePlayed.code, 0, nativePlayed.out);
+    assert.match(nativePlayed.out, new RegExp(`Played ${frames} frames`));
+    const nativeFile = path.join(scratch, 'native-scripted.replay');
+    const nativeExported = native(['export-replay', '--data-dir', nativeData, '--out', nativeFile]);
+    assert.strictEqual(nativeExported.code, 0, nativeExported.out);
+    const nativeReplay = fs.readFileSync(nativeFile, 'utf8');
+    for (const key of ['seed', 'board', 'end', 'final-score', 'frames', 'inputs', 'hash']) {
+      assert.strictEqual(meta(replay, key), meta(nativeReplay, key), `meta ${key}`);
+    }
+    // And the natively recorded one, played in the browser, ends there too.
+    await page.evaluate((text) => window.pegfall.writeFile('/tmp/native-scripted.replay', text), nativeReplay);
+    const again = await run(['verify', '/tmp/native-scripted.replay']);
+    assert.strictEqual(again.code, 0, again.lines.join('\n'));
+    assert.strictEqual(hashOf(again.lines.join('\n')), meta(nativeReplay, 'hash'));
+    console.log(`cross-target: the scripted run ended on hash ${meta(replay, 'hash')} in both; in the browser its ` +
+      `${frames} frames took ${seconds.toFixed(2)} s, and the page answered ${between.length} times meanwhile`);
   });
 
   await t.test('a native replay ends on the same hash in the browser', async () => {
@@ -64,8 +105,10 @@ test('replays and hashes agree between the native program and the browser', { ti
     }
   });
 
+  // Four jobs: natively on four threads, in the browser (a build without threads) one
+  // after another on the page's; the lines come out the same either way.
   await t.test('50 seeded bot matches end on the same hash in both', async () => {
-    const args = ['simulate', '--seed', '1000', '--matches', '50'];
+    const args = ['simulate', '--seed', '1000', '--matches', '50', '--jobs', '4'];
     const nativeLines = native(args).out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
     const webLines = (await run(args)).lines.filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
     assert.strictEqual(nativeLines.length, 50);

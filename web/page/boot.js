@@ -196,18 +196,61 @@
     navigator.serviceWorker.register('sw.js').catch(function (err) { console.warn('pegfall: no offline copy: ' + err); });
   }
 
+  // A `play` run is set up by main and then played here, a slice of frames at a time,
+  // each slice its own task: between two the browser draws, handles input and runs
+  // timers, and the status shows how far the run is. (A message to ourselves comes
+  // back at once, where a timer would be held back to 4 ms after a few rounds.)
+  var SLICE_MS = 12;
+  var slices = new MessageChannel();
+  var nextSlice = null;
+  slices.port1.onmessage = function () { var step = nextSlice; nextSlice = null; if (step) step(); };
+  var running = null;
+  function playOut(resolve, reject) {
+    var going;
+    try {
+      going = Module._pegfall_web_run_slice(SLICE_MS);
+    } catch (e) {
+      // Only a fault of the WebAssembly itself gets here (the program's own errors end
+      // the run with a message and exit code 1); the program cannot go on after it.
+      running = null; captured = null;
+      reject(e);
+      return;
+    }
+    if (going) {
+      running.frames = Module._pegfall_web_run_frames();
+      if (toolsOnly) status.textContent = 'Playing: ' + running.frames + ' frames';
+      nextSlice = function () { playOut(resolve, reject); };
+      slices.port2.postMessage(0);
+      return;
+    }
+    var lines = captured;
+    running = null; captured = null;
+    if (toolsOnly) status.textContent = 'Tools ready';
+    resolve({ code: Module._pegfall_web_run_code(), lines: lines });
+  }
+
   window.pegfall = {
     ready: false,
     firstFrameMs: null,
-    // Runs one command of the pegfall program (verify, simulate, play --headless, ...)
-    // and gives its exit code and printed lines.
+    // Runs one command of the pegfall program (verify, simulate, play --headless, ...);
+    // resolves to its exit code and printed lines. One command runs at a time.
     run: function (args) {
-      captured = [];
-      var code = Module.callMain(args);
-      var lines = captured;
-      captured = null;
-      return { code: code, lines: lines };
+      return new Promise(function (resolve, reject) {
+        if (running) { reject(new Error('pegfall: a command is still running')); return; }
+        captured = [];
+        var code = Module.callMain(args);
+        if (!Module._pegfall_web_run_pending()) {
+          var lines = captured;
+          captured = null;
+          resolve({ code: code, lines: lines });
+          return;
+        }
+        running = { frames: 0 };
+        playOut(resolve, reject);
+      });
     },
+    // How far the command being played is: { running, frames }.
+    progress: function () { return { running: !!running, frames: running ? running.frames : 0 }; },
     writeFile: function (path, text) { FS.writeFile(path, text); },
     readFile: function (path) { return FS.readFile(path, { encoding: 'utf8' }); },
     exists: function (path) { try { FS.stat(path); return true; } catch (e) { return false; } },

@@ -5,6 +5,9 @@
 //   main(any other command)
 //       the command-line tools (verify, simulate, export-replay, play --headless) on the
 //       browser's file system, exactly as natively: the page's test hooks use them.
+//       A `play` run only starts in main; the page then plays it a slice of frames at a
+//       time (pegfall_web_run_slice), giving the browser its turn between slices, so a
+//       long scripted run shows its progress and leaves the page responsive.
 //
 // The page reports what only it sees through the exported functions below: the
 // viewport's size in CSS pixels and the page being hidden or shown.
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "app/Cli.h"
+#include "app/Play.h"
 #include "app/PlatformCheck.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioEngine.h"
@@ -83,6 +88,21 @@ void FinishStart(eng::Engine& engine) {
     // A later scene's pictures are drawn whole on first use again.
     art.DeferSlowPictures(false);
     eng::AudioClip::MakeQueued();
+}
+
+// The tool's `play` run being stepped by the page, and the exit code of the last one.
+std::unique_ptr<app::PlayRun> gRun;
+int gRunCode = 0;
+
+// `play` on the page: set up now, its frames played by pegfall_web_run_slice.
+int StartRun(const app::PlayOptions& options) {
+    if (gRun) {
+        std::fprintf(stderr, "pegfall: a play run is still going on; one runs at a time\n");
+        return 1;
+    }
+    int code = 0;
+    gRun = app::PlayRun::Start(options, code);
+    return code;
 }
 
 void Frame() {
@@ -202,6 +222,36 @@ EMSCRIPTEN_KEEPALIVE void pegfall_web_start_audio() {
     if (gGame) gGame->engine->Service<eng::AudioEngine>().OpenDevice();
 }
 
+// Whether a tool's play run was started and is waiting for its frames.
+EMSCRIPTEN_KEEPALIVE int pegfall_web_run_pending() { return gRun ? 1 : 0; }
+
+// Plays the run's frames for about budgetMs of work (one frame at least). Returns 1 while
+// the run goes on; 0 once it has ended, its exit code then in pegfall_web_run_code.
+EMSCRIPTEN_KEEPALIVE int pegfall_web_run_slice(double budgetMs) {
+    if (!gRun) return 0;
+    const double begin = emscripten_get_now();
+    // Natively an exception out of a frame ends the program; here it ends the run, said
+    // so, and the page can go on with its next command.
+    try {
+        bool going = true;
+        do {
+            going = gRun->Step();
+        } while (going && emscripten_get_now() - begin < budgetMs);
+        if (going) return 1;
+        gRunCode = gRun->Finish();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pegfall: the run stopped on an error: %s\n", e.what());
+        gRunCode = 1;
+    }
+    gRun.reset();
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int pegfall_web_run_code() { return gRunCode; }
+
+// Frames the run being stepped has played.
+EMSCRIPTEN_KEEPALIVE double pegfall_web_run_frames() { return gRun ? static_cast<double>(gRun->frames()) : 0.0; }
+
 // Frames played so far (the page's tests wait on it).
 EMSCRIPTEN_KEEPALIVE double pegfall_web_frames() { return gGame ? static_cast<double>(gGame->engine->time.frameCount) : 0.0; }
 
@@ -225,5 +275,5 @@ int main(int argc, char** argv) {
     // A tool runs as natively, with every sound made before it starts.
     while (eng::AudioClip::MakeQueued()) {
     }
-    return app::Run(args);
+    return app::Run(args, StartRun);
 }

@@ -1,0 +1,92 @@
+#include "game/GameScripts/ElementPaths.h"
+
+#include <cmath>
+
+namespace pegfall {
+
+namespace {
+
+// Where `seconds` falls in an endless run of loops of `length` seconds: the
+// loop's number and the time into it. Times a hair before a loop's end count
+// as its end, as the tween runner counts them, so sums of frame times land on
+// the loop they add up to.
+struct LoopPoint {
+    double loop = 0.0;
+    double into = 0.0;
+};
+
+constexpr double kEndTolerance = 1e-5;
+
+LoopPoint LoopAt(double seconds, double length) {
+    if (!(length > 0.0) || seconds <= 0.0) return {};
+    const double loop = std::floor((seconds + kEndTolerance) / length);
+    double into = seconds - loop * length;
+    if (into < 0.0) into = 0.0;
+    return {loop, into};
+}
+
+// The eased progress of a loop's move `into` seconds into it, with the move
+// taking `duration` and a hold after it.
+float Progress(eng::Ease ease, double into, double duration) {
+    if (!(duration > 0.0) || into >= duration) return 1.0f;
+    return eng::EaseValue(ease, static_cast<float>(into / duration));
+}
+
+// The progress of a Yoyo loop pair: forward on even loops, back on odd ones.
+float YoyoProgress(eng::Ease ease, double seconds, double duration) {
+    const LoopPoint p = LoopAt(seconds, duration);
+    const bool back = std::fmod(p.loop, 2.0) != 0.0;
+    const double t = back ? duration - p.into : p.into;
+    if (!(duration > 0.0)) return back ? 0.0f : 1.0f;
+    return eng::EaseValue(ease, static_cast<float>(t / duration));
+}
+
+}  // namespace
+
+eng::PathPose SlidePath::PoseAt(double seconds) const {
+    float progress = 0.0f;
+    if (def_.loop == Loop::Yoyo) {
+        progress = YoyoProgress(def_.ease, seconds, def_.duration);
+    } else {
+        const LoopPoint p = LoopAt(seconds, static_cast<double>(def_.duration) + def_.hold);
+        progress = Progress(def_.ease, p.into, def_.duration);
+    }
+    eng::PathPose pose = def_.start;
+    float& coordinate = def_.axis == 0 ? pose.position.x : pose.position.y;
+    coordinate = def_.from + (def_.to - def_.from) * progress;
+    return pose;
+}
+
+bool SlidePath::JumpsBetween(double from, double to) const {
+    if (def_.loop != Loop::Restart) return false;
+    const double length = static_cast<double>(def_.duration) + def_.hold;
+    // The first loop starts with a jump onto `from` too.
+    const float startCoordinate = def_.axis == 0 ? def_.start.position.x : def_.start.position.y;
+    if (from <= 0.0 && startCoordinate != def_.from) return true;
+    if (def_.to == def_.from) return false;
+    return LoopAt(to, length).loop > LoopAt(from, length).loop;
+}
+
+eng::PathPose TurnPath::PoseAt(double seconds) const {
+    float progress = 0.0f;
+    if (def_.loop == Loop::Yoyo) {
+        progress = YoyoProgress(def_.ease, seconds, def_.duration);
+    } else {
+        const LoopPoint p = LoopAt(seconds, static_cast<double>(def_.duration) + def_.hold);
+        progress = Progress(def_.ease, p.into, def_.duration);
+    }
+    eng::PathPose pose = def_.start;
+    pose.degrees = def_.start.degrees + def_.turn * progress;
+    if (def_.offset) pose.degrees += *def_.offset;
+    return pose;
+}
+
+bool TurnPath::JumpsBetween(double from, double to) const {
+    if (def_.loop != Loop::Restart) return false;
+    // Whole turns start again where they began: nothing moves.
+    if (std::fmod(def_.turn, 360.0f) == 0.0f) return false;
+    const double length = static_cast<double>(def_.duration) + def_.hold;
+    return LoopAt(to, length).loop > LoopAt(from, length).loop;
+}
+
+}  // namespace pegfall
