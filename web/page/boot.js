@@ -74,25 +74,31 @@
     noInitialRun: true,
     print: print,
     printErr: printErr,
-    // Runs as soon as pegfall.js has been run: the saved data is read from
-    // IndexedDB, and the game's drawing context made, while the WebAssembly
-    // compiles, not after (main waits for the data as a run dependency).
+    // Runs as soon as pegfall.js has been run: the data folder is mounted and the
+    // game's drawing context made while the WebAssembly compiles, not after (main
+    // waits for the saved data as a run dependency).
     preInit: [function () {
       FS.mkdir(DATA);
       FS.mount(IDBFS, {}, DATA);
       addRunDependency('pegfall-saved-data');
-      FS.syncfs(true, function (err) {
-        if (err) console.error('pegfall: the saved data could not be read: ' + err);
-        performance.mark('pegfall:saved-data');
-        watchWrites();
-        removeRunDependency('pegfall-saved-data');
-      });
       if (!toolsOnly) prepareDrawing();
     }],
     preRun: [function () { performance.mark('pegfall:program'); }],
     instantiateWasm: function (imports, receiveInstance) {
       program.then(function (module) {
-        return WebAssembly.instantiate(module, imports).then(function (instance) { receiveInstance(instance, module); });
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          receiveInstance(instance, module);
+          // The saved files are read in only now that the program's memory is there:
+          // read in before, each file's write failed on the missing memory, leaving
+          // the file empty and its descriptor open (so the standard streams were
+          // not 0, 1 and 2, and log lines went into the data files).
+          FS.syncfs(true, function (err) {
+            if (err) console.error('pegfall: the saved data could not be read: ' + err);
+            performance.mark('pegfall:saved-data');
+            watchWrites();
+            removeRunDependency('pegfall-saved-data');
+          });
+        });
       }).catch(function (err) {
         status.textContent = 'The game could not load: ' + err;
         console.error('pegfall: the WebAssembly could not start: ' + err);
