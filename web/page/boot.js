@@ -74,10 +74,13 @@
     noInitialRun: true,
     print: print,
     printErr: printErr,
-    // Runs as soon as pegfall.js has been run: the saved data is read from
-    // IndexedDB, and the game's drawing context made, while the WebAssembly
-    // compiles, not after (main waits for the data as a run dependency).
-    preInit: [function () {
+    // Runs as soon as pegfall.js has been run: the game's drawing context is
+    // made while the WebAssembly compiles, not after.
+    preInit: [function () { if (!toolsOnly) prepareDrawing(); }],
+    // The saved data is read from IndexedDB before main (which waits for it as a
+    // run dependency) and once the runtime's files are being set up.
+    preRun: [function () {
+      performance.mark('pegfall:program');
       FS.mkdir(DATA);
       FS.mount(IDBFS, {}, DATA);
       addRunDependency('pegfall-saved-data');
@@ -87,9 +90,7 @@
         watchWrites();
         removeRunDependency('pegfall-saved-data');
       });
-      if (!toolsOnly) prepareDrawing();
     }],
-    preRun: [function () { performance.mark('pegfall:program'); }],
     instantiateWasm: function (imports, receiveInstance) {
       program.then(function (module) {
         return WebAssembly.instantiate(module, imports).then(function (instance) { receiveInstance(instance, module); });
