@@ -16,7 +16,7 @@ RectTransform* RectTransform::parentRect() const {
 Canvas* RectTransform::rootCanvas() const {
     const Transform* t = &transform();
     while (t->parent()) t = t->parent();
-    return t->gameObject->GetComponent<Canvas>();
+    return FirstUi<Canvas>(*t->gameObject);
 }
 
 Vec2 RectTransform::ReferencePoint(const RectF& parentRect) const {
@@ -32,7 +32,7 @@ void RectTransform::Sync() const {
     const RectTransform* parent = parentRect();
     if (parent) {
         parent->Sync();
-    } else if (Canvas* canvas = gameObject().GetComponent<Canvas>()) {
+    } else if (Canvas* canvas = FirstUi<Canvas>(gameObject())) {
         canvas->Refresh();
     }
     SyncWith(parent, parent ? parent->rect() : RectF{});
