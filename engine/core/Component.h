@@ -29,7 +29,7 @@ struct Collision2D;
 // What the UI's per-frame walks (drawing, hit tests, layout) need to know of
 // a component without a cast: the UI's own base classes set it once, when
 // they are constructed. Every other component is None.
-enum class UiRole : uint8_t { None, RectTransform, CanvasGroup, Graphic };
+enum class UiRole : uint8_t { None, RectTransform, CanvasGroup, Graphic, Canvas };
 
 class Component : public Object {
 public:

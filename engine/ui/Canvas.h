@@ -34,6 +34,7 @@ enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize, FitReferenc
 
 class Canvas : public Component {
 public:
+    Canvas() : Component(UiRole::Canvas) {}
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080.0f, 1920.0f};
     // 0 scales by the width, 1 by the height (a portrait game keeps its height);

@@ -20,7 +20,7 @@ RectTransform* RectTransform::parentRect() const {
 Canvas* RectTransform::rootCanvas() const {
     const Transform* t = &transform();
     while (t->parent()) t = t->parent();
-    return t->gameObject->GetComponent<Canvas>();
+    return FirstUi<Canvas>(*t->gameObject);
 }
 
 Vec2 RectTransform::ReferencePoint(const RectF& parentRect) const {
@@ -39,7 +39,7 @@ RectF RectTransform::SyncedRect() const {
     RectF parentRect{};
     if (parent) {
         parentRect = parent->SyncedRect();
-    } else if (Canvas* canvas = gameObject().GetComponent<Canvas>()) {
+    } else if (Canvas* canvas = FirstUi<Canvas>(gameObject())) {
         canvas->Refresh();
     }
     SyncWith(parent, parentRect);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -24,9 +25,13 @@ template <>
 struct UiRoleOf<Graphic> {
     static constexpr UiRole value = UiRole::Graphic;
 };
+template <>
+struct UiRoleOf<Canvas> {
+    static constexpr UiRole value = UiRole::Canvas;
+};
 
-// `component` as a T (RectTransform, CanvasGroup or Graphic, subclasses
-// included), or nullptr.
+// `component` as a T (RectTransform, CanvasGroup, Graphic or Canvas,
+// subclasses included), or nullptr.
 template <typename T>
 T* UiCast(Component* component) {
     return component && component->uiRole() == UiRoleOf<T>::value ? static_cast<T*>(component) : nullptr;

@@ -169,6 +169,7 @@ TEST_F(HitTestTest, EveryUiComponentAnswersItsRoleAsACastWould) {
         EXPECT_EQ(UiCast<RectTransform>(c), dynamic_cast<const RectTransform*>(c));
         EXPECT_EQ(UiCast<CanvasGroup>(c), dynamic_cast<const CanvasGroup*>(c));
         EXPECT_EQ(UiCast<Graphic>(c), dynamic_cast<const Graphic*>(c));
+        EXPECT_EQ(UiCast<Canvas>(c), dynamic_cast<const Canvas*>(c));
     }
     EXPECT_EQ(FirstUi<RectTransform>(o), o.GetComponent<RectTransform>());
     EXPECT_EQ(FirstUi<Graphic>(o), o.GetComponent<Graphic>());
