@@ -7,10 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -157,6 +160,23 @@ void BM_AimBot(benchmark::State& state) {
     }
     bench::Report::Figure("aim_bot_real_time_factor", game / wall, "x");
     bench::Report::Figure("aim_bot_real_time_factor_cpu", game / cpu, "x");
+    // What one copy costs here: a fork of this process (its libraries and
+    // memory as the planner has them) until the copy has ended and been
+    // reaped, and the mappings a fork copies.
+    constexpr int kForks = 20;
+    const Clock::time_point forks = Clock::now();
+    for (int i = 0; i < kForks; ++i) {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
+    }
+    bench::Report::Figure("aim_bot_process_fork_ms", Seconds(forks) * 1e3 / kForks, "ms");
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int mappings = 0;
+    while (std::getline(maps, line)) ++mappings;
+    bench::Report::Figure("aim_bot_process_mappings", mappings, "mappings");
 }
 BENCHMARK(BM_AimBot)->Unit(benchmark::kMillisecond)->Iterations(6);
 

@@ -213,10 +213,11 @@ struct CountingListener : b2ContactListener {
 };
 
 // A bare Box2D world holding a copy of every body of the engine's world.
-// Bodies are copied when they appear and removed when they go; fixed and
-// kinematic bodies take the engine's pose each frame (the movers), applied
-// inside the timed part as a game without the engine would apply it; dynamic
-// bodies (the ball) fly on their own from the state they were copied in.
+// Bodies are copied when they appear and removed when they go; a fixed body
+// the engine moved takes its new pose, and the kinematic bodies of the moving
+// pieces the velocities the engine gave them, inside the timed part as a game
+// without the engine would apply them; dynamic bodies (the ball) fly on their
+// own from the state they were copied in.
 // Layers become Box2D's category and mask bits.
 class BareMirror {
 public:

@@ -21,6 +21,11 @@ add_library(pegfall_math STATIC ${CMAKE_SOURCE_DIR}/engine/math/FloatMath.cpp)
 target_include_directories(pegfall_math PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(GLOB_RECURSE BOX2D_SOURCES ${PEGFALL_BOX2D_SOURCE_DIR}/src/*.cpp)
+# Box2D's step profile timers are left out on every target: the engine's own
+# timer, which reads no clock, stands in for src/common/b2_timer.cpp (see the
+# file for why).
+list(FILTER BOX2D_SOURCES EXCLUDE REGEX "/src/common/b2_timer\\.cpp$")
+list(APPEND BOX2D_SOURCES ${CMAKE_SOURCE_DIR}/engine/physics/Box2DStepTimer.cpp)
 add_library(box2d STATIC ${BOX2D_SOURCES})
 target_include_directories(box2d SYSTEM PUBLIC ${PEGFALL_BOX2D_SOURCE_DIR}/include)
 target_include_directories(box2d PRIVATE ${PEGFALL_BOX2D_SOURCE_DIR}/src)

@@ -27,6 +27,18 @@ void Component::SetEnabled(bool value) {
     }
 }
 
+void Component::SetUpdating(bool updating) {
+    if (resting_ == !updating) return;
+    resting_ = !updating;
+    Scene& owner = gameObject_->scene();
+    if (updating) {
+        if (enabled_ && gameObject_->activeInHierarchy()) owner.JoinUpdates(this);
+    } else if (inUpdates_) {
+        // The pass skips it from now on and the next sweep drops it.
+        owner.updatersStale_ = true;
+    }
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!gameObject_->activeInHierarchy()) {
         Log::Error("Routine couldn't be started because the game object '{0}' is inactive!", gameObject_->name);

@@ -11,6 +11,7 @@
 // Physics and focus messages arrive through the other virtuals.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Object.h"
@@ -25,10 +26,17 @@ class Transform;
 class Collider2D;
 struct Collision2D;
 
+// What the UI's per-frame walks (drawing, hit tests, layout) need to know of
+// a component without a cast: the UI's own base classes set it once, when
+// they are constructed. Every other component is None.
+enum class UiRole : uint8_t { None, RectTransform, CanvasGroup, Graphic };
+
 class Component : public Object {
 public:
     Component() = default;
     ~Component() override = default;
+
+    UiRole uiRole() const { return uiRole_; }
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
@@ -38,6 +46,13 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     bool IsActiveAndEnabled() const;
+
+    // A component with nothing to do per frame for a while leaves the frame's
+    // update pass with SetUpdating(false) and comes back, in its creation
+    // place, with SetUpdating(true). Unlike disabling, nothing else about it
+    // changes (no OnDisable, no OnEnable, its enabled flag stays).
+    void SetUpdating(bool updating);
+    bool updating() const { return !resting_; }
 
     // Routines owned by this component: they never resume once it is destroyed
     // or its object is deactivated.
@@ -66,11 +81,15 @@ public:
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
 
+protected:
+    explicit Component(UiRole role) : uiRole_(role) {}
+
 private:
     friend class GameObject;
     friend class Scene;
 
     GameObject* gameObject_ = nullptr;
+    UiRole uiRole_ = UiRole::None;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -79,6 +98,8 @@ private:
     // Cleared by the base Update: the scene then drops the component from
     // the list its frame loop passes over.
     bool hasUpdate_ = true;
+    // Set by SetUpdating(false): out of the update pass until woken.
+    bool resting_ = false;
     // Whether the scene's update list holds this component.
     bool inUpdates_ = false;
     // Position in the scene's creation order; Start runs in this order.

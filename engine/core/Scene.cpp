@@ -80,7 +80,7 @@ void Scene::Wake(Component* component) {
 }
 
 void Scene::JoinUpdates(Component* c) {
-    if (c->inUpdates_ || !c->hasUpdate_) return;
+    if (c->inUpdates_ || !c->hasUpdate_ || c->resting_) return;
     c->inUpdates_ = true;
     const auto at = std::upper_bound(updaters_.begin(), updaters_.end(), c->creationIndex_,
                                      [](unsigned long long index, const Component* other) {
@@ -210,7 +210,7 @@ void Scene::RunUpdates() {
     while (nextUpdate_ < updaters_.size()) {
         Component* c = updaters_[nextUpdate_++];
         // IsActiveAndEnabled, read in place: this is the steady frame's loop.
-        if (!c->enabled_ || !c->gameObject_->activeInHierarchy_) {
+        if (!c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->resting_) {
             updatersStale_ = true;
             continue;
         }
@@ -218,13 +218,13 @@ void Scene::RunUpdates() {
         c->Update();
         // The base Update ran: this component never needs the call again.
         // (Destruction waits for the end of the frame, so c is still alive.)
-        if (!c->hasUpdate_) updatersStale_ = true;
+        if (!c->hasUpdate_ || c->resting_) updatersStale_ = true;
     }
     updating_ = false;
     if (updatersStale_) {
         updatersStale_ = false;
         // Awaken and Wake list them again when they are activated or enabled.
-        SweepUpdates([](const Component& c) { return !c.hasUpdate_ || !c.IsActiveAndEnabled(); });
+        SweepUpdates([](const Component& c) { return !c.hasUpdate_ || c.resting_ || !c.IsActiveAndEnabled(); });
     }
 }
 

@@ -5,7 +5,14 @@
 
 namespace eng {
 
+void LineRenderer::FillPending() const {
+    LineSource* source = pending_;
+    pending_ = nullptr;
+    source->FillLine(const_cast<LineRenderer&>(*this));
+}
+
 void LineRenderer::SetPositionCount(int count) {
+    Settle();
     if (count < 0) {
         Log::Error("LineRenderer on '{0}': a point count of {1} was refused; counts cannot be negative", gameObject().name, count);
         return;
@@ -14,6 +21,7 @@ void LineRenderer::SetPositionCount(int count) {
 }
 
 void LineRenderer::SetPosition(int index, Vec3 position) {
+    Settle();
     if (index < 0 || index >= positionCount()) {
         Log::Error("LineRenderer on '{0}': point {1} is outside the {2} points of the line", gameObject().name, index, positionCount());
         return;
@@ -22,6 +30,7 @@ void LineRenderer::SetPosition(int index, Vec3 position) {
 }
 
 Vec3 LineRenderer::GetPosition(int index) const {
+    Settle();
     if (index < 0 || index >= positionCount()) {
         Log::Error("LineRenderer on '{0}': point {1} is outside the {2} points of the line", gameObject().name, index, positionCount());
         return {};
@@ -29,9 +38,13 @@ Vec3 LineRenderer::GetPosition(int index) const {
     return positions_[static_cast<size_t>(index)];
 }
 
-void LineRenderer::SetPositions(std::span<const Vec3> positions) { positions_.assign(positions.begin(), positions.end()); }
+void LineRenderer::SetPositions(std::span<const Vec3> positions) {
+    pending_ = nullptr;
+    positions_.assign(positions.begin(), positions.end());
+}
 
 void LineRenderer::Draw(DrawContext& context) const {
+    Settle();
     if (positions_.size() < 2) return;
     if (startColor.a <= 0.0f && endColor.a <= 0.0f) return;
     std::vector<Vec2>& points = context.points;

@@ -24,6 +24,7 @@ void ParticleSystem::Play() {
     rng_.Seed((high << 24) | low);
     playing_ = true;
     emitting_ = true;
+    SetUpdating(true);
     time_ = 0.0f;
     rateCarry_ = 0.0f;
     // Release what is due at time 0 now, so it shows in this very frame.
@@ -42,6 +43,7 @@ void ParticleSystem::EmitParticles(int count) {
 
 void ParticleSystem::SpawnOne() {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
+    SetUpdating(true);
     const Transform& t = transform();
     const float turn = worldSpace ? t.eulerAngles().z : 0.0f;
     const float angle = (arcDirection + turn + (Draw01() - 0.5f) * arc) * kDegToRad;
@@ -116,7 +118,11 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Update() {
-    if (!IsAlive()) return;
+    // A spent effect rests out of the update pass until it plays or emits.
+    if (!IsAlive()) {
+        SetUpdating(false);
+        return;
+    }
     Simulate(engine().time.deltaTime);
 }
 

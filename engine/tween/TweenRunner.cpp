@@ -10,10 +10,6 @@ namespace eng {
 
 namespace {
 
-// Slots per arena block; blocks never move, so a slot's address is stable.
-constexpr uint32_t kBlockShift = 8;
-constexpr uint32_t kBlockSize = 1u << kBlockShift;
-
 // Holds the runner busy while user code may run, so slots killed meanwhile
 // are released only afterwards.
 class BusyScope {
@@ -41,19 +37,10 @@ TweenRunner::~TweenRunner() = default;
 
 // ---------------------------------------------------------------- arena
 
-TweenSlot& TweenRunner::At(uint32_t index) const {
-    return blocks_[index >> kBlockShift][index & (kBlockSize - 1)];
-}
-
 TweenSlot* TweenRunner::Find(TweenId id) const {
     if (id.index >= slotCount_) return nullptr;
     TweenSlot& slot = At(id.index);
     return (slot.alive && slot.generation == id.generation) ? &slot : nullptr;
-}
-
-bool TweenRunner::Alive(uint32_t index, uint32_t generation) const {
-    const TweenSlot& slot = At(index);
-    return slot.alive && slot.generation == generation;
 }
 
 TweenId TweenRunner::Id(uint32_t index) const { return TweenId{index, At(index).generation}; }

@@ -97,8 +97,15 @@ private:
     TweenHandle CreateProperty(TweenProperty property, const TweenFloats& endValue, float duration, bool rotation,
                                RotateMode mode);
     TweenSlot* Find(TweenId id) const;
-    TweenSlot& At(uint32_t index) const;
-    bool Alive(uint32_t index, uint32_t generation) const;
+    // Slots per arena block; blocks never move, so a slot's address is stable.
+    static constexpr uint32_t kBlockShift = 8;
+    static constexpr uint32_t kBlockSize = 1u << kBlockShift;
+    // Defined here so that playback, in its own file, reads slots inline.
+    TweenSlot& At(uint32_t index) const { return blocks_[index >> kBlockShift][index & (kBlockSize - 1)]; }
+    bool Alive(uint32_t index, uint32_t generation) const {
+        const TweenSlot& slot = At(index);
+        return slot.alive && slot.generation == generation;
+    }
     TweenId Id(uint32_t index) const;
 
     // Arena and the top-level list.

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHost.h"
+#include "engine/ui/UiRoles.h"
 
 namespace eng {
 
@@ -29,7 +30,12 @@ float Canvas::ScaleFor(const ScaleInputs& in) {
     return eng::math::Exp2(Lerp(logWidth, logHeight, match));
 }
 
-float Canvas::scale() const { return appliedScale_ > 0.0f ? appliedScale_ : ComputeScale(UiHostOf(engine()).ScreenSize()); }
+UiHost& Canvas::host() const {
+    if (!host_) host_ = &UiHostOf(engine());
+    return *host_;
+}
+
+float Canvas::scale() const { return appliedScale_ > 0.0f ? appliedScale_ : ComputeScale(host().ScreenSize()); }
 
 Vec2 Canvas::size() const { return rectTransform().sizeDelta(); }
 
@@ -41,7 +47,7 @@ RectTransform& Canvas::rectTransform() const {
 
 void Canvas::Refresh() {
     if (refreshing_) return;
-    const Vec2 screen = UiHostOf(engine()).ScreenSize();
+    const Vec2 screen = host().ScreenSize();
     const float s = ComputeScale(screen);
     if (screen == appliedScreen_ && s == appliedScale_) return;
     refreshing_ = true;
@@ -64,7 +70,7 @@ void Canvas::Refresh() {
 void Canvas::SyncTree() const {
     struct Walk {
         static void Down(const Transform& t, const RectTransform* parent, const RectF& parentRect) {
-            const RectTransform* rt = t.gameObject->GetComponent<RectTransform>();
+            const RectTransform* rt = FirstUi<RectTransform>(*t.gameObject);
             RectF own{};
             if (rt) {
                 rt->SyncWith(parent, parentRect);

@@ -28,6 +28,7 @@
 namespace eng {
 
 class RectTransform;
+class UiHost;
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize, FitReference };
 
@@ -82,6 +83,9 @@ private:
     Vec2 appliedScreen_{};
     float appliedScale_ = 0.0f;
     RectTransform* rect_ = nullptr;
+    // The engine's UiHost, found once (a service lives as long as the engine).
+    mutable UiHost* host_ = nullptr;
+    UiHost& host() const;
     uint64_t enableSerial_ = 0;
     bool warnedNotRoot_ = false;
     bool refreshing_ = false;

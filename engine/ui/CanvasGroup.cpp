@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UiRoles.h"
 
 namespace eng {
 
@@ -9,7 +10,7 @@ CanvasGroupState GroupStateOf(const GameObject& object) {
     CanvasGroupState state;
     for (const Transform* t = &object.transform; t; t = t->parent()) {
         for (const auto& component : t->gameObject->components()) {
-            const auto* group = dynamic_cast<const CanvasGroup*>(component.get());
+            const auto* group = UiCast<CanvasGroup>(component.get());
             if (!group || !group->enabled()) continue;
             state.alpha *= Clamp01(group->alpha);
             state.interactable = state.interactable && group->interactable;

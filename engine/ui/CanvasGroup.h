@@ -14,6 +14,7 @@ namespace eng {
 
 class CanvasGroup : public Component {
 public:
+    CanvasGroup() : Component(UiRole::CanvasGroup) {}
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;

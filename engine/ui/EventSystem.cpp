@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHost.h"
 #include "engine/ui/UiPose.h"
+#include "engine/ui/UiRoles.h"
 
 namespace eng {
 
@@ -46,11 +47,11 @@ void CollectHits(const Transform& t, const RectTransform* parent, const RectF& p
     if (!object.activeSelf()) return;
     const RectTransform* rt = nullptr;
     for (const auto& c : object.components()) {
-        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+        if (const auto* group = UiCast<CanvasGroup>(c.get())) {
             // Nothing below a group that lets hits through can be hit.
             if (group->enabled() && !group->blocksRaycasts) return;
         } else if (!rt) {
-            rt = dynamic_cast<const RectTransform*>(c.get());
+            rt = UiCast<RectTransform>(c.get());
         }
     }
     RectF own{};
@@ -62,7 +63,7 @@ void CollectHits(const Transform& t, const RectTransform* parent, const RectF& p
     bool cornersKnown = false;
     std::array<Vec2, 4> corners{};
     for (const auto& c : object.components()) {
-        auto* graphic = dynamic_cast<Graphic*>(c.get());
+        auto* graphic = UiCast<Graphic>(c.get());
         if (!graphic || !graphic->enabled() || !graphic->raycastTarget) continue;
         ++depth;
         if (!cornersKnown) {

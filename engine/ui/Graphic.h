@@ -47,6 +47,7 @@ struct UiPlacement {
 
 class Graphic : public Component {
 public:
+    Graphic() : Component(UiRole::Graphic) {}
     Color color = Color::White();
     bool raycastTarget = true;
 

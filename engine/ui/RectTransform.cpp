@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiRoles.h"
 
 namespace eng {
 
@@ -13,7 +14,7 @@ RectTransform* RectTransform::parentRect() const {
     // The parent last placed against, while it is still the parent's: a
     // layout asks for it at every level of every Sync and rect.
     if (RectTransform* placed = placedParent_.Get(); placed && &placed->transform() == parent) return placed;
-    return parent->gameObject->GetComponent<RectTransform>();
+    return FirstUi<RectTransform>(*parent->gameObject);
 }
 
 Canvas* RectTransform::rootCanvas() const {
@@ -170,7 +171,7 @@ bool RectTransform::ScreenPointToLocal(Vec2 screen, Vec2& local) const {
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const { return CornersContain(ScreenCorners(), screen); }
 
 RectTransform& EnsureRectTransform(GameObject& object) {
-    if (RectTransform* existing = object.GetComponent<RectTransform>()) return *existing;
+    if (RectTransform* existing = FirstUi<RectTransform>(object)) return *existing;
     return *object.AddComponent<RectTransform>();
 }
 

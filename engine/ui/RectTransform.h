@@ -37,6 +37,7 @@ class Canvas;
 
 class RectTransform : public Component {
 public:
+    RectTransform() : Component(UiRole::RectTransform) {}
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }

@@ -17,7 +17,8 @@ UiHost::UiHost(Engine& engine) : engine_(engine) {
 }
 
 Vec2 UiHost::ScreenSize() const {
-    const Vec2 screen = engine_.Service<Renderer>().screenSize();
+    if (!renderer_) renderer_ = &engine_.Service<Renderer>();
+    const Vec2 screen = renderer_->screenSize();
     return {std::max(screen.x, 1.0f), std::max(screen.y, 1.0f)};
 }
 

@@ -23,6 +23,7 @@
 namespace eng {
 
 class Canvas;
+class Renderer;
 class EventSystem;
 
 class UiHost : public EngineService {
@@ -54,6 +55,9 @@ public:
 
 private:
     Engine& engine_;
+    // The engine's renderer, found at the first question about the screen
+    // (every canvas asks every frame); services live as long as the engine.
+    mutable const Renderer* renderer_ = nullptr;
     std::vector<Ref<Canvas>> canvases_;
     uint64_t canvasSerial_ = 0;
 };

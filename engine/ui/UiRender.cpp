@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHost.h"
+#include "engine/ui/UiRoles.h"
 
 namespace eng {
 
@@ -21,10 +22,10 @@ void DrawTree(const Transform& t, const RectTransform* parent, const RectF& pare
     if (!object.activeSelf()) return;
     const RectTransform* rt = nullptr;
     for (const auto& c : object.components()) {
-        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+        if (const auto* group = UiCast<CanvasGroup>(c.get())) {
             if (group->enabled()) alpha *= Clamp01(group->alpha);
         } else if (!rt) {
-            rt = dynamic_cast<const RectTransform*>(c.get());
+            rt = UiCast<RectTransform>(c.get());
         }
     }
     if (!(alpha > 0.0f)) return;
@@ -39,7 +40,7 @@ void DrawTree(const Transform& t, const RectTransform* parent, const RectF& pare
     context.pose = pose;
     context.rect = own;
     for (const auto& c : object.components())
-        if (auto* graphic = dynamic_cast<const Graphic*>(c.get()); graphic && graphic->enabled()) graphic->Draw(context);
+        if (const auto* graphic = UiCast<Graphic>(c.get()); graphic && graphic->enabled()) graphic->Draw(context);
     for (const Transform* child : t.children()) DrawTree(*child, rt, rt ? own : RectF{}, pose, alpha, context);
 }
 

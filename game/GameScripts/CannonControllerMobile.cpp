@@ -41,10 +41,21 @@ void CannonControllerMobile::Update() {
     if (isDragging && trajectoryLine && canShoot && hasDraggedEnough) DrawTrajectory();
 }
 
+void CannonControllerMobile::OnDestroy() {
+    // A line that outlives the cannon keeps the points it last showed.
+    if (trajectoryLine) trajectoryLine->DropPending(*this);
+}
+
 void CannonControllerMobile::SmoothBarrel() {
     const float f = eng::Clamp01(engine().time.deltaTime * rotationSpeed);
     currentRotation = currentRotation + (targetRotation - currentRotation) * f;
-    transform().SetEulerAngles({0.0f, 0.0f, currentRotation});
+    // A barrel at rest under an unmoved parent chain already has this pose.
+    eng::Transform& t = transform();
+    if (barrelPosed_ && currentRotation == posedRotation_ && t.chainVersion() == posedChain_) return;
+    t.SetEulerAngles({0.0f, 0.0f, currentRotation});
+    barrelPosed_ = true;
+    posedRotation_ = currentRotation;
+    posedChain_ = t.chainVersion();
 }
 
 void CannonControllerMobile::UpdatePreviewVisibility() {
@@ -195,17 +206,27 @@ void CannonControllerMobile::Shoot() {
 
 void CannonControllerMobile::DrawTrajectory() {
     eng::LineRenderer& line = *trajectoryLine;
-    const int n = PreviewPointCount();
     const eng::Vec3 start = Muzzle().position();
-    const eng::Vec2 p0 = start.XY();
-    const eng::Vec2 v = GetShootingDirection() * shootingForce;
     const eng::PhysicsWorld& physics = scene().System<eng::PhysicsWorld>();
-    const eng::Vec2 g = physics.gravity();
-    const float dt = trajectoryTimeStep;
-    const PreviewInputs inputs{p0, start.z, v, g, n, dt, physics.LayerChanges(wallLayer), &line};
+    const PreviewInputs inputs{start.XY(),         start.z, GetShootingDirection() * shootingForce,
+                               physics.gravity(),  PreviewPointCount(), trajectoryTimeStep,
+                               physics.LayerChanges(wallLayer), &line};
     if (previewDrawn_ && inputs == drawnPreview_) return;
     drawnPreview_ = inputs;
     previewDrawn_ = true;
+    // The casts wait until something reads the line: a headless match, which
+    // draws nothing, never pays for them.
+    line.SetPending(*this);
+}
+
+void CannonControllerMobile::FillLine(eng::LineRenderer& line) {
+    const PreviewInputs& in = drawnPreview_;
+    const eng::PhysicsWorld& physics = scene().System<eng::PhysicsWorld>();
+    const int n = in.points;
+    const eng::Vec2 p0 = in.start;
+    const eng::Vec2 v = in.velocity;
+    const eng::Vec2 g = in.gravity;
+    const float dt = in.step;
     line.SetPositionCount(n);
     if (n <= 0) return;
 
@@ -224,7 +245,7 @@ void CannonControllerMobile::DrawTrajectory() {
             }
             return;
         }
-        line.SetPosition(k, eng::Vec3(p, start.z));
+        line.SetPosition(k, eng::Vec3(p, in.startZ));
         if (p.y < kPreviewFloor) {
             line.SetPositionCount(k + 1);
             return;

@@ -20,7 +20,7 @@
 
 namespace pegfall {
 
-class CannonControllerMobile : public eng::Component {
+class CannonControllerMobile : public eng::Component, public eng::LineSource {
 public:
     // Authored settings.
     float minRotation = -60.0f;
@@ -70,6 +70,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void ReadInput();
@@ -84,12 +85,17 @@ private:
     void SmoothBarrel();
     void UpdatePreviewVisibility();
     void DrawTrajectory();
+    // Casts the preview worked out from drawnPreview_ into the line: run when
+    // the line's points are first read (drawn, or asked for), not per frame.
+    void FillLine(eng::LineRenderer& line) override;
     int PreviewPointCount() const;
     eng::Transform& Muzzle() const;
 
-    // What the drawn preview was worked out from: while none of it changes
+    // What the drawn preview is worked out from: while none of it changes
     // (the muzzle, the launch velocity, gravity, the points asked for, the
     // walls), the line already shows the preview and is not cast again.
+    // The walls stand still, so a cast at the first read of the line meets
+    // the same walls as a cast in this frame's update.
     struct PreviewInputs {
         eng::Vec2 start{};
         float startZ = 0.0f;
@@ -102,6 +108,11 @@ private:
         bool operator==(const PreviewInputs&) const = default;
     };
     PreviewInputs drawnPreview_{};
+    // The barrel angle last written to the transform, and the transform's
+    // chain version right after: while both hold, the write is skipped.
+    bool barrelPosed_ = false;
+    float posedRotation_ = 0.0f;
+    uint32_t posedChain_ = 0;
     bool previewDrawn_ = false;
 };
 

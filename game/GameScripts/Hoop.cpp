@@ -1,10 +1,12 @@
 #include "game/GameScripts/Hoop.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/RenderTweens.h"
 #include "engine/tween/Sequence.h"
@@ -24,9 +26,35 @@ void Hoop::Awake() {
 
 void Hoop::Start() { StartPingPongMovement(); }
 
-void Hoop::OnDestroy() {
-    moveTween.Kill();
-    engine().tweens.Kill(this);
+void Hoop::OnDestroy() { engine().tweens.Kill(this); }
+
+eng::Rigidbody2D* Hoop::Body() {
+    eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
+    if (!body) {
+        // Kinematic from its creation: its Awake takes in the trigger area.
+        eng::ConstructionScope construction(scene());
+        body = gameObject().AddComponent<eng::Rigidbody2D>();
+        body->SetBodyType(eng::RigidbodyType2D::Kinematic);
+    }
+    if (body->bodyType() != eng::RigidbodyType2D::Kinematic) {
+        eng::Log::Error("Hoop: its Rigidbody2D is not kinematic; it does not move");
+        return nullptr;
+    }
+    return body;
+}
+
+SlidePath::Def Hoop::Sweep(float left, float right, float y) const {
+    SlidePath::Def def;
+    def.start.position = {left, y};
+    def.start.degrees = transform().localEulerAngles().z;
+    def.worldPosition = true;
+    def.axis = 0;
+    def.from = left;
+    def.to = right;
+    def.duration = moveDuration;
+    def.ease = moveEase;
+    def.loop = SlidePath::Loop::Yoyo;
+    return def;
 }
 
 void Hoop::StartPingPongMovement() {
@@ -40,25 +68,22 @@ void Hoop::StartPingPongMovement() {
     const float y = transform().position().y;
     const float left = 1.0f - h;
     const float right = h - 1.0f;
+    eng::Rigidbody2D* body = Body();
+    if (!body) return;
+    // Placed at the left end now; the path carries it on from the next step.
     transform().SetPosition({left, y, 0.0f});
-    moveTween.Kill();
-    eng::Transform* t = &transform();
-    moveTween = engine()
-                    .tweens
-                    .To<float>([t] { return t->position().x; },
-                               [t](float x) {
-                                   const eng::Vec3 p = t->position();
-                                   t->SetPosition({x, p.y, p.z});
-                               },
-                               right, moveDuration)
-                    .SetEase(moveEase)
-                    .SetLoops(-1, eng::LoopType::Yoyo)
-                    .SetTarget(t)
-                    .SetLink(gameObject());
+    body->FollowPath(std::make_shared<SlidePath>(Sweep(left, right, y)));
     eng::Log::Info("Hoop started ping-pong movement between X: {0} and X: {1} at Y: {2}", left, right, y);
 }
 
-void Hoop::StopMoving() { moveTween.Kill(); }
+void Hoop::StopMoving() {
+    if (auto* body = gameObject().GetComponent<eng::Rigidbody2D>(); body && body->followsPath()) body->StopPath();
+}
+
+bool Hoop::IsMoving() const {
+    const auto* body = gameObject().GetComponent<eng::Rigidbody2D>();
+    return body && body->followsPath();
+}
 
 void Hoop::ResumeMoving() { StartPingPongMovement(); }
 

@@ -5,14 +5,18 @@
 // collectPunchDuration seconds of real time afterwards it ignores balls.
 //
 // Its own collider must be a trigger area (the hoop template makes it one).
+// The sweep is a closed-form path followed by the hoop's kinematic body,
+// carried by the physics steps: no tween poses it frame by frame.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "game/GameScripts/ElementPaths.h"
 
 namespace pegfall {
 
@@ -32,7 +36,6 @@ public:
     // Run-time state.
     eng::Ref<eng::Camera> mainCamera;
     eng::Ref<eng::SpriteRenderer> spriteVisual;
-    eng::TweenHandle moveTween;
     eng::Vec3 originalScale{1.0f, 1.0f, 1.0f};
     // Set from a pass until the dead time ends.
     bool isCollecting = false;
@@ -44,6 +47,11 @@ public:
     // Starts the sweep afresh from the left end.
     void ResumeMoving();
     void SetMoveDuration(float duration);
+    // Whether the hoop is sweeping (not halted, not without a camera).
+    bool IsMoving() const;
+    // The sweep from `left` to `right` and back at height `y` (world), the
+    // curve the hoop's body follows.
+    SlidePath::Def Sweep(float left, float right, float y) const;
     void OnBallCollected();
 
     void Awake() override;
@@ -53,6 +61,8 @@ public:
 
 private:
     void PlayCollectAnimation();
+    // The hoop's kinematic body, made if the hoop was authored without one.
+    eng::Rigidbody2D* Body();
 };
 
 }  // namespace pegfall

@@ -1,6 +1,7 @@
 #include "game/GameScripts/HoopTemplate.h"
 
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/ArtLibrary.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -13,6 +14,8 @@ Hoop& InstantiateHoop(eng::Scene& scene, eng::Vec3 position, const HoopLook& loo
     eng::ArtLibrary& art = scene.engine().Service<eng::Renderer>().art();
     eng::GameObject* object = scene.Instantiate(
         [&](eng::GameObject& hoop) {
+            // A kinematic body: the hoop's sweep is a path it follows.
+            hoop.AddComponent<eng::Rigidbody2D>()->SetBodyType(eng::RigidbodyType2D::Kinematic);
             eng::CircleCollider2D& area = *hoop.AddComponent<eng::CircleCollider2D>();
             area.SetRadius(look.diameter * 0.5f * look.triggerShare);
             // The hoop does not make its collider a trigger itself.

@@ -8,6 +8,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenRunner.h"
 #include "game/GameScripts/Ball.h"
+#include "game/GameScripts/PegGlow.h"
 
 namespace pegfall {
 
@@ -33,6 +34,8 @@ void Peg::OnCollisionEnter2D(const eng::Collision2D& collision) {
 
 void Peg::OnHit() {
     isHit = true;
+    // Its glow looks at the hit in the next update pass, as it always did.
+    if (glow) glow->SetUpdating(true);
     Tint(isSpecialPeg ? kSpecialHitColor : hitColor);
     AnimateHitPulse();
     eng::Log::Info("Peg hit! (Points will be calculated when ball is collected)");

@@ -15,6 +15,8 @@
 
 namespace pegfall {
 
+class PegGlow;
+
 class Peg : public eng::Component {
 public:
     // The fixed tint of a special peg once hit: a saturated yellow.
@@ -35,6 +37,8 @@ public:
     // Run-time state.
     eng::Ref<eng::SpriteRenderer> spriteVisual;
     bool isHit = false;
+    // The glow that waits for this peg's hit (set by the glow itself).
+    eng::Ref<PegGlow> glow;
     eng::Vec3 originalScale{0.0f, 0.0f, 0.0f};
     bool isBeingDestroyed = false;
     // The running animation, killed (never completed) before a new one starts.

@@ -17,6 +17,12 @@ void PegGlow::Start() {
     }
     haloScale = halo->transform().localScale();
     halo->SetEnabled(false);
+    // Rather than look at its peg every frame, the glow rests out of the
+    // update pass until the peg's hit wakes it.
+    if (peg) {
+        peg->glow = this;
+        if (!peg->IsHit()) SetUpdating(false);
+    }
 }
 
 void PegGlow::Update() {

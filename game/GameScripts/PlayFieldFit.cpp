@@ -47,7 +47,7 @@ void PlayFieldFit::FitToScreen() {
     if (buckets) LayOutBuckets(*buckets, BucketRowLayout::Across(*mainCamera));
     // A hoop halted on purpose stays halted; a sweeping one starts afresh
     // between the new ends.
-    if (hoop && hoop->moveTween.IsActive()) hoop->StartPingPongMovement();
+    if (hoop && hoop->IsMoving()) hoop->StartPingPongMovement();
     eng::Log::Info("Play field fitted to a screen half width of {0}", mainCamera->ScreenHalfWidth());
 }
 

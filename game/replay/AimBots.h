@@ -18,9 +18,10 @@
 // try ends it.
 //
 // The tries run in processes forked from the planning match at each
-// decision (copy-on-write makes that cheap), all at once; the calling
-// process only waits for the plan. The older planner, kept beside it, plays
-// every try again from the match's first frame instead.
+// decision (copy-on-write copies of it), all at once, and the next
+// decision's copies are forked while they play (see ForkedAim.cpp). The
+// older planner, kept beside it, plays every try again from the match's
+// first frame instead.
 
 #include <cstdint>
 #include <memory>

@@ -58,6 +58,44 @@ TEST_F(HoopTest, SweepsBetweenOneUnitInFromEachEdgeOfATenUnitView) {
     EXPECT_EQ(hoop().spriteVisual->color, hoop().normalColor);
 }
 
+// The hoop's body follows the curve its old looped tween walked: x from the
+// left end to the right one and back, eased, endlessly. At sample frames of
+// several sweeps the path's pose is the tween's, and the hoop stands where its
+// path puts it after the steps it has run.
+TEST_F(HoopTest, ItsPathWalksTheCurveOfTheLoopedTweenItReplaces) {
+    StartMatch(kSeed);
+    pegfall::Hoop& ring = hoop();
+    ring.SetMoveDuration(1.3f);
+    const eng::Rigidbody2D& body = *ring.gameObject().GetComponent<eng::Rigidbody2D>();
+    ASSERT_TRUE(body.followsPath());
+    EXPECT_EQ(body.bodyType(), eng::RigidbodyType2D::Kinematic);
+    const pegfall::SlidePath path(ring.Sweep(-4.0f, 4.0f, kHoopY));
+
+    // The tween the hoop used to build on itself, on an object of its own.
+    eng::GameObject& tweened = *scene().CreateGameObject("Tweened");
+    tweened.transform.SetPosition({-4.0f, kHoopY, 0.0f});
+    eng::Transform* moved = &tweened.transform;
+    t.engine.tweens
+        .To<float>([moved] { return moved->position().x; },
+                   [moved](float x) {
+                       const eng::Vec3 p = moved->position();
+                       moved->SetPosition({x, p.y, p.z});
+                   },
+                   4.0f, ring.moveDuration)
+        .SetEase(ring.moveEase)
+        .SetLoops(-1, eng::LoopType::Yoyo);
+
+    for (int frame = 1; frame <= 400; ++frame) {
+        t.Frames(1);
+        if (frame % 7 != 0) continue;
+        const double seconds = static_cast<double>(frame) * static_cast<double>(kFrame);
+        ASSERT_NEAR(path.PoseAt(seconds).position.x, tweened.transform.position().x, 1e-4f) << "frame " << frame;
+        const eng::PathPose at = path.PoseAt(body.pathTime());
+        ASSERT_NEAR(X(), at.position.x, 1e-4f) << "frame " << frame;
+        ASSERT_FLOAT_EQ(ring.transform().position().y, kHoopY) << "frame " << frame;
+    }
+}
+
 TEST_F(HoopTest, StopResumeAndANewDurationRestartTheSweepFromTheLeft) {
     StartMatch(kSeed);
     t.Seconds(2.5f);

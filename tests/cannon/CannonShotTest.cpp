@@ -146,6 +146,8 @@ TEST_F(CannonShotTest, ThePreviewBouncesOnceOffTheWallAtTheFifthPoint) {
     ASSERT_NEAR(cannon->currentRotation, 33.0f, 1e-3f);
     const eng::LineRenderer& line = *cannon->trajectoryLine;
     ASSERT_TRUE(line.enabled());
+    // Headless, nothing has drawn the preview yet: its casts wait for a read.
+    EXPECT_TRUE(line.pending());
     ASSERT_EQ(line.positionCount(), 50);
 
     const eng::Vec3 muzzle = MuzzlePosition();

@@ -371,6 +371,66 @@ TEST_F(LifecycleTest, ObjectsSwitchedDuringThePassUpdateInCreationOrder) {
     }
 }
 
+// A component resting out of the update pass (SetUpdating(false)) is passed
+// over, keeps its enabled flag and hears no OnDisable; woken by a later one
+// in the same pass it updates in that pass, by an earlier one on the next;
+// it stays resting through its object's deactivation and activation, and
+// one woken while its object is inactive comes back when it is activated.
+TEST_F(LifecycleTest, ARestingComponentIsPassedOverUntilWokenAndKeepsItsPlace) {
+    struct Step : Recorder {
+        std::function<void()> act;
+        void Update() override {
+            journal.push_back(label);
+            if (act) act();
+        }
+    };
+    std::vector<Step*> steps;
+    t.Load([&](Scene& s) {
+        for (const char* label : {"a", "b", "c"}) {
+            steps.push_back(s.CreateGameObject(label)->AddComponent<Step>());
+            steps.back()->label = label;
+        }
+    });
+    t.Frames(1);
+    auto rest = [&](int i, bool updating) { return [&, i, updating] { steps[static_cast<size_t>(i)]->SetUpdating(updating); }; };
+    auto active = [&](int i, bool on) { return [&, i, on] { steps[static_cast<size_t>(i)]->gameObject().SetActive(on); }; };
+    struct Case {
+        std::function<void()> a, b, c;
+        std::string order;
+    };
+    const std::vector<Case> frames = {
+        {rest(1, false), {}, {}, "ac"},
+        {{}, {}, {}, "ac"},
+        {rest(1, true), {}, {}, "abc"},
+        {{}, {}, rest(1, false), "abc"},
+        {{}, {}, rest(1, true), "ac"},
+        {rest(2, false), {}, {}, "ab"},
+        {active(2, false), {}, {}, "ab"},
+        {active(2, true), {}, {}, "ab"},
+        {[&] { active(2, false)(); rest(2, true)(); }, {}, {}, "ab"},
+        {active(2, true), {}, {}, "abc"},
+    };
+    for (size_t f = 0; f < frames.size(); ++f) {
+        steps[0]->act = frames[f].a;
+        steps[1]->act = frames[f].b;
+        steps[2]->act = frames[f].c;
+        journal.clear();
+        t.Frames(1);
+        std::string order;
+        for (const std::string& entry : journal)
+            if (entry.size() == 1) order += entry;
+        EXPECT_EQ(order, frames[f].order) << "frame " << f + 1;
+    }
+    // Resting is not disabling: no OnDisable or OnEnable came of it.
+    journal.clear();
+    steps[0]->act = {};
+    steps[0]->SetUpdating(false);
+    t.Frames(1);
+    EXPECT_TRUE(steps[0]->enabled());
+    EXPECT_FALSE(steps[0]->updating());
+    EXPECT_EQ(journal, (std::vector<std::string>{"b", "c"}));
+}
+
 // Moving an object under another parent changes whether it and its
 // descendants are active in the hierarchy (without OnEnable or OnDisable);
 // a component that was never active then starts and updates.

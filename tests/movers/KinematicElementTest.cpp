@@ -285,3 +285,52 @@ TEST(KinematicElement, PausedStandsAndResumesWhereItStood) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element turning inside a turning element (an orbit): the inner body's
+// velocities include the outer turn, so at every step both bodies stand
+// where their objects are drawn, whichever was made first.
+TEST(KinematicElement, ANestedElementStandsWhereItIsDrawnAtEveryStep) {
+    for (const bool innerFirst : {false, true}) {
+        SCOPED_TRACE(innerFirst ? "inner body made first" : "outer body made first");
+        testing_support::TestEngine test;
+        GameObject* outer = nullptr;
+        GameObject* inner = nullptr;
+        test.Load([&](Scene& scene) {
+            ConstructionScope construction(scene);
+            outer = scene.CreateGameObject("Outer");
+            outer->transform.SetPosition({0.5f, -0.2f, 0.0f});
+            inner = scene.CreateGameObject("Inner", &outer->transform);
+            inner->transform.SetLocalPosition({0.0f, 1.6f, 0.0f});
+            auto addBody = [](GameObject& o) {
+                o.AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+            };
+            if (innerFirst) addBody(*inner);
+            addBody(*outer);
+            if (!innerFirst) addBody(*inner);
+            outer->AddComponent<RotatingElement>()->rotationSpeed = 20.0f;
+            auto* spin = inner->AddComponent<RotatingElement>();
+            spin->rotationSpeed = 90.0f;
+            spin->rotationAxis = {0.0f, 0.0f, -1.0f};
+            GameObject* peg = scene.CreateGameObject("Peg", &inner->transform);
+            peg->transform.SetLocalPosition({0.4f, 0.0f, 0.0f});
+            peg->AddComponent<CircleCollider2D>()->SetRadius(0.2f);
+        });
+        Rigidbody2D& body = *inner->GetComponent<Rigidbody2D>();
+        for (int frame = 0; frame < 240; ++frame) {
+            test.Frames(1);
+            const Vec2 drawn = inner->transform.position().XY();
+            ASSERT_NEAR(body.position().x, drawn.x, 1e-4f) << "frame " << frame;
+            ASSERT_NEAR(body.position().y, drawn.y, 1e-4f) << "frame " << frame;
+            ASSERT_NEAR(movers_test::AngleGap(body.rotation(), inner->transform.eulerAngles().z), 0.0f, 0.01f)
+                << "frame " << frame;
+        }
+        // The centre of the inner element travels on the outer turn: 1.6 from
+        // the outer centre at 20 degrees a second.
+        EXPECT_NEAR(body.velocity().Length(), 1.6f * 20.0f * kDegToRad, 0.01f);
+        EXPECT_NEAR(body.angularVelocity(), 20.0f - 90.0f, 0.1f);
+    }
+}
+
+}  // namespace

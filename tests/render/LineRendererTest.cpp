@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "RenderFixture.h"
 #include "engine/render/LineRenderer.h"
 
@@ -48,6 +51,55 @@ TEST_F(LineRendererTest, OutOfRangeIndicesAndNegativeCountsAreRefused) {
     EXPECT_TRUE(log->Contains("LineRenderer on 'Trajectory': point 2 is outside the 2 points of the line", LogLevel::Error));
     EXPECT_TRUE(log->Contains("LineRenderer on 'Trajectory': a point count of -4 was refused; counts cannot be negative"));
     EXPECT_EQ(log->lines.size(), 4u);
+}
+
+// Fills the line with `count` points along x, counting its fills.
+struct RampSource : LineSource {
+    int count = 3;
+    int fills = 0;
+    void FillLine(LineRenderer& line) override {
+        ++fills;
+        line.SetPositionCount(count);
+        for (int i = 0; i < count; ++i) line.SetPosition(i, {static_cast<float>(i), 0.0f, 0.0f});
+    }
+};
+
+// A pending line is filled by its source at the first read of any kind, and
+// only then; a write settles the pending fill before it applies; a dropped
+// source leaves the points as they were.
+TEST_F(LineRendererTest, APendingLineIsFilledAtItsFirstRead) {
+    using Read = std::function<void(LineRenderer&)>;
+    const std::pair<const char*, Read> reads[] = {
+        {"count", [](LineRenderer& l) { EXPECT_EQ(l.positionCount(), 3); }},
+        {"point", [](LineRenderer& l) { EXPECT_EQ(l.GetPosition(2), (Vec3{2, 0, 0})); }},
+        {"points", [](LineRenderer& l) { EXPECT_EQ(l.positions().size(), 3u); }},
+        {"draw", [this](LineRenderer&) { EXPECT_EQ(Built().pointCount, 3u); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        RampSource source;
+        line->SetPositionCount(0);
+        line->SetPending(source);
+        EXPECT_TRUE(line->pending());
+        EXPECT_EQ(source.fills, 0);
+        read(*line);
+        read(*line);
+        EXPECT_EQ(source.fills, 1);
+        EXPECT_FALSE(line->pending());
+    }
+
+    RampSource source;
+    line->SetPending(source);
+    line->SetPosition(0, {5, 5, 0});
+    EXPECT_EQ(source.fills, 1);
+    EXPECT_EQ(line->GetPosition(0), (Vec3{5, 5, 0}));
+    EXPECT_EQ(line->GetPosition(1), (Vec3{1, 0, 0}));
+
+    source.count = 7;
+    line->SetPending(source);
+    line->DropPending(source);
+    EXPECT_EQ(line->positionCount(), 3);
+    EXPECT_EQ(source.fills, 1);
 }
 
 TEST_F(LineRendererTest, WorldPointsBecomeScreenPixelsWithWidthsAndColours) {

@@ -154,7 +154,7 @@ TEST_F(PlayFieldFitTest, WallsBucketsAndHoopFollowAWiderAndANarrowerWindow) {
         // And it keeps going back and forth between the new ends.
         t.Seconds(hoop->moveDuration);
         EXPECT_NEAR(hoop->transform().position().x, 1.0f - h, 1e-3f);
-        EXPECT_TRUE(hoop->moveTween.IsActive());
+        EXPECT_TRUE(hoop->IsMoving());
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(PlayFieldFitTest, AHaltedHoopStaysHaltedThroughAResize) {
     Resize({720.0f, 960.0f});
     t.Frames(30);
     EXPECT_EQ(Lines(kHoopStarted), 0);
-    EXPECT_FALSE(hoop->moveTween.IsActive());
+    EXPECT_FALSE(hoop->IsMoving());
     EXPECT_EQ(hoop->transform().position(), at);
     // The rest of the field still follows.
     ExpectWallsAt(6.0f);

@@ -5,7 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiIcon.h"
+#include "engine/ui/UiRoles.h"
 
 using namespace eng;
 using ui_test::Layout;
@@ -143,6 +147,31 @@ TEST_F(HitTestTest, HitsFollowTheLayoutAfterAResize) {
     // The button is 300 x 120 units, 150 x 60 pixels now, centred.
     EXPECT_EQ(Top({270 + 70, 480}), "label");
     EXPECT_EQ(Top({270 + 80, 480}), "backdrop");
+}
+
+// The UI's walks tell its parts apart by role instead of a cast: for every
+// kind of UI component the role answers what dynamic_cast would.
+TEST_F(HitTestTest, EveryUiComponentAnswersItsRoleAsACastWould) {
+    GameObject& o = *scene().CreateGameObject("parts", &canvasObject->transform);
+    const Component* parts[] = {
+        EnsureRectTransform(o).gameObject().GetComponent<RectTransform>(),
+        o.AddComponent<CanvasGroup>(),
+        o.AddComponent<UiImage>(),
+        o.AddComponent<Text>(),
+        o.AddComponent<RawImage>(),
+        o.AddComponent<UiIcon>(),
+        o.AddComponent<Slider>(),
+        canvasObject->GetComponent<Canvas>(),
+        events,
+    };
+    for (const Component* c : parts) {
+        SCOPED_TRACE(typeid(*c).name());
+        EXPECT_EQ(UiCast<RectTransform>(c), dynamic_cast<const RectTransform*>(c));
+        EXPECT_EQ(UiCast<CanvasGroup>(c), dynamic_cast<const CanvasGroup*>(c));
+        EXPECT_EQ(UiCast<Graphic>(c), dynamic_cast<const Graphic*>(c));
+    }
+    EXPECT_EQ(FirstUi<RectTransform>(o), o.GetComponent<RectTransform>());
+    EXPECT_EQ(FirstUi<Graphic>(o), o.GetComponent<Graphic>());
 }
 
 }  // namespace
