@@ -42,6 +42,13 @@ struct Closer {
 thread_local Closer closer;
 
 #if defined(__SANITIZE_ADDRESS__)
+#define PEGFALL_POOL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PEGFALL_POOL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(PEGFALL_POOL_UNDER_ASAN)
 constexpr bool kPooling = false;
 #else
 constexpr bool kPooling = true;

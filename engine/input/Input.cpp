@@ -32,13 +32,39 @@ bool Input::GetMouseButtonUp(int button) const {
 }
 
 void Input::StartRecording() {
-    recorded_ = InputScript{};
+    // Room for about a minute of play at once: the lists then seldom grow
+    // while a match is played.
+    constexpr size_t kFramesAhead = 4096;
+    constexpr size_t kEventsAhead = 2048;
+    recordedFrames_.clear();
+    recordedEvents_.clear();
+    recordedFrames_.reserve(kFramesAhead);
+    recordedEvents_.reserve(kEventsAhead);
     recording_ = true;
 }
 
 InputScript Input::StopRecording() {
     recording_ = false;
-    return std::move(recorded_);
+    InputScript script;
+    script.frames = RecordedFrames();
+    recordedFrames_.clear();
+    recordedEvents_.clear();
+    return script;
+}
+
+std::vector<ScriptFrame> Input::RecordedFrames(size_t from) const {
+    std::vector<ScriptFrame> frames;
+    if (from >= recordedFrames_.size()) return frames;
+    frames.reserve(recordedFrames_.size() - from);
+    size_t begin = from == 0 ? 0 : recordedFrames_[from - 1].eventsEnd;
+    for (size_t i = from; i < recordedFrames_.size(); ++i) {
+        const RecordedFrame& f = recordedFrames_[i];
+        const auto first = recordedEvents_.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last = recordedEvents_.begin() + static_cast<std::ptrdiff_t>(f.eventsEnd);
+        frames.push_back({f.frameTime, std::vector<InputEvent>(first, last)});
+        begin = f.eventsEnd;
+    }
+    return frames;
 }
 
 void Input::StartFrameState() {
@@ -56,7 +82,10 @@ void Input::StartFrameState() {
 
 void Input::BeginFrame(Engine& engine) {
     if (source_) source_->Poll(engine, *this);
-    if (recording_) recorded_.frames.push_back({engine.time.unscaledDeltaTime, fed_});
+    if (recording_) {
+        recordedEvents_.insert(recordedEvents_.end(), fed_.begin(), fed_.end());
+        recordedFrames_.push_back({engine.time.unscaledDeltaTime, recordedEvents_.size()});
+    }
 
     StartFrameState();
     pending_.clear();

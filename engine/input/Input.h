@@ -70,8 +70,10 @@ public:
     void StartRecording();
     InputScript StopRecording();
     bool recording() const { return recording_; }
-    // What has been recorded so far (empty when not recording).
-    const InputScript& recorded() const { return recorded_; }
+    // The frames recorded so far (none when not recording), and those from
+    // frame `from` on as a script's frames.
+    size_t recordedFrameCount() const { return recordedFrames_.size(); }
+    std::vector<ScriptFrame> RecordedFrames(size_t from = 0) const;
 
     void BeginFrame(Engine& engine) override;
 
@@ -104,7 +106,15 @@ private:
     Vec2 mousePosition_{};
 
     bool recording_ = false;
-    InputScript recorded_;
+    // The recording, flat: every frame's events one after the other, each
+    // frame saying where its events end. A frame with events then costs no
+    // list of its own (the script's frames are made when asked for).
+    struct RecordedFrame {
+        float frameTime = 0.0f;
+        size_t eventsEnd = 0;
+    };
+    std::vector<RecordedFrame> recordedFrames_;
+    std::vector<InputEvent> recordedEvents_;
 };
 
 }  // namespace eng

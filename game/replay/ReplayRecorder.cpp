@@ -45,7 +45,7 @@ void ReplayRecorder::Begin(eng::Engine& engine, uint64_t matchSeed, uint64_t cos
     eng::Input& input = engine.Service<eng::Input>();
     ownsRecording = !input.recording();
     if (ownsRecording) input.StartRecording();
-    firstFrame = input.recorded().frames.size();
+    firstFrame = input.recordedFrameCount();
     active = true;
     ending = false;
 }
@@ -57,9 +57,7 @@ void ReplayRecorder::MarkEnd() {
 std::vector<eng::ScriptFrame> ReplayRecorder::FramesSoFar(const eng::Engine& engine) const {
     const eng::Input* input = engine.FindService<eng::Input>();
     if (!active || !input) return {};
-    const auto& frames = input->recorded().frames;
-    if (firstFrame >= frames.size()) return {};
-    return {frames.begin() + static_cast<std::ptrdiff_t>(firstFrame), frames.end()};
+    return input->RecordedFrames(firstFrame);
 }
 
 std::optional<MatchReplay> ReplayRecorder::EndFrame(eng::Engine& engine, const std::string& board) {

@@ -214,9 +214,18 @@ TEST(InputRecording, PlayingARecordingBackGivesTheSameFrames) {
         recorder.Frame(frameTimes[i]);
         seenLive.push_back(Snapshot(recorderInput) + (recorder.time.focused ? " F" : " -"));
     }
+    // The frames from a later one on (what a match recorded inside a longer
+    // recording reads) are those frames, each with its own events.
+    ASSERT_EQ(recorderInput.recordedFrameCount(), live.size());
+    const std::vector<eng::ScriptFrame> fromThird = recorderInput.RecordedFrames(2);
+    ASSERT_EQ(fromThird.size(), live.size() - 2);
+    for (size_t i = 0; i < fromThird.size(); ++i) EXPECT_EQ(fromThird[i].events, live[i + 2]) << "frame " << i + 2;
+    EXPECT_TRUE(recorderInput.RecordedFrames(live.size()).empty());
     const eng::InputScript recording = recorderInput.StopRecording();
     ASSERT_EQ(recording.frames.size(), live.size());
     EXPECT_EQ(recording.frames[2].frameTime, 0.0165f);
+    for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(recording.frames[i].events, live[i]) << "frame " << i;
+    EXPECT_EQ(recorderInput.recordedFrameCount(), 0u);
 
     // Replay through the text form, as a replay file would.
     const auto read = eng::ParseInputScript(eng::WriteInputScript(recording));
