@@ -65,7 +65,6 @@ void Scene::Register(Component* component) {
     component->creationIndex_ = nextCreationIndex_++;
     component->sceneIndex_ = components_.size();
     components_.push_back(component);
-    ++componentsVersion_;
     // The newest component: its place in creation order is the end.
     component->inUpdates_ = true;
     updaters_.push_back(component);
@@ -269,7 +268,6 @@ void Scene::DestroyNow(GameObject* object) {
     for (GameObject* o : tree) {
         for (auto& c : o->components_) {
             ClearSlot(components_, c->sceneIndex_, c.get());
-            ++componentsVersion_;
             std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
             std::replace(pendingAwake_.begin(), pendingAwake_.end(), c.get(), static_cast<Component*>(nullptr));
         }
@@ -294,7 +292,6 @@ void Scene::DestroyComponentNow(Component* c) {
     engine_->routines.StopAllOf(c);
     for (auto& entry : systems_) entry.system->OnComponentDestroyed(*c);
     ClearSlot(components_, c->sceneIndex_, c);
-    ++componentsVersion_;
     SweepUpdates([c](const Component& other) { return &other == c; });
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingAwake_.begin(), pendingAwake_.end(), c, static_cast<Component*>(nullptr));
@@ -324,23 +321,9 @@ void Scene::ProcessDestroys() {
     if (needsCompact_) Compact();
 }
 
-const Scene::TypeMatches& Scene::MatchesOf(const std::type_info& type, Caster cast) const {
-    TypeMatches* matches = nullptr;
-    for (TypeMatches& m : typeMatches_)
-        if (m.type == &type) matches = &m;
-    if (!matches) matches = &typeMatches_.emplace_back(TypeMatches{&type, 0, {}});
-    if (matches->version == componentsVersion_) return *matches;
-    matches->found.clear();
-    for (Component* c : components_)
-        if (void* t = c ? cast(c) : nullptr) matches->found.push_back({c, t});
-    matches->version = componentsVersion_;
-    return *matches;
-}
-
 void Scene::Compact() {
     auto dropNull = [](auto& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
     dropNull(components_);
-    ++componentsVersion_;
     dropNull(pendingStart_);
     dropNull(pendingAwake_);
     dropNull(objectOrder_);
@@ -388,10 +371,8 @@ void Scene::TransferTo(GameObject* root, Scene& other) {
         for (auto& c : o->components_) {
             Component* raw = c.get();
             ClearSlot(components_, raw->sceneIndex_, raw);
-            ++componentsVersion_;
             raw->sceneIndex_ = other.components_.size();
             other.components_.push_back(raw);
-            ++other.componentsVersion_;
             // Newest in the other scene: after everything already there.
             raw->creationIndex_ = other.nextCreationIndex_++;
             if (raw->inUpdates_) {

@@ -7,9 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <typeindex>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -69,15 +67,15 @@ public:
     // still found until the destruction is carried out.
     template <typename T>
     T* FindObjectOfType() const {
-        for (const TypeMatch& m : MatchesOf(typeid(T), &CastTo<T>).found)
-            if (m.component->gameObject().activeInHierarchy()) return static_cast<T*>(m.cast);
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (const TypeMatch& m : MatchesOf(typeid(T), &CastTo<T>).found)
-            if (m.component->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(m.cast));
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
         return out;
     }
     GameObject* FindWithTag(std::string_view tag) const;
@@ -160,27 +158,6 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> objectOrder_;
     std::vector<Component*> components_;
-    // Searches by type walk only the components of that type: for each type
-    // searched, the components that are one (with the cast pointer), in the
-    // order of components_, taken again whenever components_ changed since.
-    struct TypeMatch {
-        Component* component = nullptr;
-        void* cast = nullptr;
-    };
-    struct TypeMatches {
-        const std::type_info* type = nullptr;
-        uint64_t version = 0;
-        std::vector<TypeMatch> found;
-    };
-    using Caster = void* (*)(Component*);
-    template <typename T>
-    static void* CastTo(Component* c) {
-        return dynamic_cast<T*>(c);
-    }
-    const TypeMatches& MatchesOf(const std::type_info& type, Caster cast) const;
-    // Bumped whenever a component joins or leaves components_.
-    uint64_t componentsVersion_ = 1;
-    mutable std::vector<TypeMatches> typeMatches_;
     // The components whose Update may need calling, in creation order: those
     // active and enabled (or not yet awake) whose class may have an Update
     // of its own. Components join when they become active and enabled and
