@@ -1,7 +1,10 @@
 // The browser build's figures, measured in one run (scripts/bench-web runs it):
 //   download   the page's files compressed as a server would send them (gzip -9)
 //   start      navigation to the game's first frame, headless Chromium on loopback,
-//              five fresh profiles (no cache, no saved data)
+//              seven fresh profiles (no cache, no saved data), with where the time went
+//              (the page's performance marks); with PEGFALL_WEB_BEFORE_DIR set to another
+//              build's page folder, that build is loaded in turn with this one, in the
+//              same run, for a before/after on an equally busy machine
 //   frame work the 99th percentile of the game's work per frame while the first-launch
 //              script is played by touch (menus, tutorial, a whole match)
 //   hashes     native and browser end-state hashes over 50 seeded bot matches
@@ -19,6 +22,40 @@ const { serve, launch, open } = require(path.join(web, 'browser.js'));
 const { readScript, playSteps } = require(path.join(web, 'script.js'));
 const { nativeProgram, webFolder, sourceFolder } = require(path.join(web, 'paths.js'));
 
+// The phases of a start, between the moments startOnce reads (milliseconds from
+// navigation): the WebAssembly downloaded, the runtime ready (compiled, the data
+// and the saved data read), main called, the canvas drawing, the start menu built
+// (with whatever the build does before it), the first frame's work done, and that
+// frame on screen (the next animation frame).
+const PHASES = [
+  ['download', 'navigation', 'downloaded'], ['compile and saved data', 'downloaded', 'runtime'],
+  ['to main', 'runtime', 'main'], ['canvas', 'main', 'canvas'], ['start menu', 'canvas', 'menu'],
+  ['first frame', 'menu', 'drawn'], ['shown', 'drawn', 'first'],
+];
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// One load in a fresh profile: when each moment of the start came.
+async function startOnce(url) {
+  const b = await launch();
+  try {
+    const { page } = await open(b.context, url);
+    await page.waitForFunction(() => window.pegfall.firstFrameMs !== null, null, { timeout: 30000 });
+    return await page.evaluate(() => {
+      const mark = (name) => { const m = performance.getEntriesByName(name, 'mark')[0]; return m ? m.startTime : NaN; };
+      const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/pegfall.wasm'));
+      return {
+        navigation: 0, downloaded: wasm ? wasm.responseEnd : NaN, runtime: window.pegfall.runtimeMs,
+        main: mark('pegfall:main'), canvas: mark('pegfall:canvas'), menu: mark('pegfall:menu'),
+        drawn: mark('pegfall:first-frame'), first: window.pegfall.firstFrameMs,
+      };
+    });
+  } finally { await b.close(); }
+}
+
 async function main() {
   const files = ['index.html', 'boot.js', 'pegfall.js', 'pegfall.wasm', 'pegfall.data', 'manifest.webmanifest', 'sw.js', 'icon.svg'];
   let raw = 0;
@@ -32,17 +69,21 @@ async function main() {
 
   const server = await serve(webFolder);
   try {
-    const starts = [];
-    for (let i = 0; i < 5; i++) {
-      const b = await launch();
-      try {
-        const { page } = await open(b.context, server.url);
-        await page.waitForFunction(() => window.pegfall.firstFrameMs !== null, null, { timeout: 30000 });
-        starts.push(await page.evaluate(() => window.pegfall.firstFrameMs));
-      } finally { await b.close(); }
-    }
-    starts.sort((a, b) => a - b);
-    console.log(`start: navigation to first frame ${starts[2].toFixed(0)} ms median, ${starts[0].toFixed(0)}-${starts[4].toFixed(0)} ms over 5 fresh loads`);
+    const before = process.env.PEGFALL_WEB_BEFORE_DIR ? await serve(process.env.PEGFALL_WEB_BEFORE_DIR) : null;
+    try {
+      const builds = before ? [['before', before.url, []], ['this build', server.url, []]] : [['this build', server.url, []]];
+      for (let i = 0; i < 7; i++) {
+        for (const [, url, loads] of builds) loads.push(await startOnce(url));
+      }
+      for (const [name, , loads] of builds) {
+        const label = before ? ` (${name})` : '';
+        const firsts = loads.map((l) => l.first).sort((a, b) => a - b);
+        console.log(`start${label}: navigation to first frame ${median(firsts).toFixed(0)} ms median, ` +
+          `${firsts[0].toFixed(0)}-${firsts[firsts.length - 1].toFixed(0)} ms over ${firsts.length} fresh loads`);
+        const parts = PHASES.map(([phase, from, to]) => `${phase} ${median(loads.map((l) => l[to] - l[from])).toFixed(0)}`);
+        console.log(`start${label}: medians in ms: ${parts.join(', ')}`);
+      }
+    } finally { if (before) await before.close(); }
 
     const b = await launch();
     try {

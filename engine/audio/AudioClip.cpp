@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <deque>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -55,6 +56,21 @@ Making& MakingNow() {
     return *making;
 }
 
+// Queued clips in the order they were made; the queue holds none alive.
+std::deque<std::weak_ptr<const AudioClip>>& Queued() {
+    static std::deque<std::weak_ptr<const AudioClip>> queued;
+    return queued;
+}
+
+// The samples made, cut or padded with silence to the length announced.
+SharedSamples Fitted(SharedSamples samples, size_t announced) {
+    assert(samples.size() == announced && "AudioClip::Deferred: the samples made are not the length announced");
+    if (samples.size() == announced) return samples;
+    SharedSamples fitted(announced);
+    std::copy_n(samples.begin(), std::min(announced, samples.size()), fitted.Writable().begin());
+    return fitted;
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, int frames)
@@ -65,24 +81,49 @@ AudioClip::~AudioClip() {
     if (making_.valid()) making_.wait();
 }
 
-void AudioClip::WaitForSamples() const { making_.wait(); }
+void AudioClip::WaitForSamples() const {
+    if (queued_) {
+        MakeNow();
+        return;
+    }
+    making_.wait();
+}
+
+void AudioClip::MakeNow() const {
+    const std::function<SharedSamples()> make = std::move(queued_);
+    queued_ = nullptr;
+    SharedSamples samples = Fitted(make(), static_cast<size_t>(frames_) * channels_);
+    // A queued clip is made by Deferred as a non-const object, and only this
+    // thread reads its samples, the mixer only once ready() says so.
+    AudioClip* self = const_cast<AudioClip*>(this);
+    self->data_ = std::move(samples);
+    self->ready_.store(true, std::memory_order_release);
+}
+
+bool AudioClip::MakeQueued() {
+    std::deque<std::weak_ptr<const AudioClip>>& queued = Queued();
+    while (!queued.empty()) {
+        const AudioClipPtr clip = queued.front().lock();
+        queued.pop_front();
+        if (!clip || clip->ready()) continue;
+        clip->MakeNow();
+        return true;
+    }
+    return false;
+}
 
 AudioClipPtr AudioClip::Deferred(std::string name, int channels, int sampleRate, int frames,
-                                 std::function<SharedSamples()> make) {
+                                 std::function<SharedSamples()> make, DeferredMaking making) {
     assert((channels == 1 || channels == 2) && frames >= 0 && "AudioClip::Deferred: a mono or stereo clip");
     auto clip = std::make_shared<AudioClip>(std::move(name), channels, sampleRate, frames);
     AudioClip* raw = clip.get();
+    if (making == DeferredMaking::Queue) {
+        raw->queued_ = std::move(make);
+        Queued().push_back(clip);
+        return clip;
+    }
     raw->making_ = StartInBackground([raw, make = std::move(make)] {
-        SharedSamples samples = make();
-        const size_t announced = static_cast<size_t>(raw->frames_) * raw->channels_;
-        assert(samples.size() == announced && "AudioClip::Deferred: the samples made are not the length announced");
-        if (samples.size() != announced) {
-            // Cut or padded with silence to the length announced.
-            SharedSamples fitted(announced);
-            std::copy_n(samples.begin(), std::min(announced, samples.size()), fitted.Writable().begin());
-            samples = std::move(fitted);
-        }
-        raw->data_ = std::move(samples);
+        raw->data_ = Fitted(make(), static_cast<size_t>(raw->frames_) * raw->channels_);
         raw->ready_.store(true, std::memory_order_release);
     }).share();
     MakingNow().Add(raw->making_);

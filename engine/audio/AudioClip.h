@@ -3,8 +3,10 @@
 // (interleaved L, R), at its own sample rate. Clips are immutable once made
 // and shared by every source that plays them (AudioClipPtr). A deferred clip
 // knows its name, channels, rate and length at once and has its samples made
-// on a thread of its own: reading them waits until they are there, and the
-// mixer asks ready() so the device's thread never waits.
+// later: on a thread of its own (reading them waits until they are there), or,
+// in a process without threads, queued on the caller's thread (MakeQueued makes
+// them between frames; reading them first makes them at once). The mixer asks
+// ready() so the device never waits.
 
 #include <atomic>
 #include <functional>
@@ -20,6 +22,16 @@ namespace eng {
 
 class AudioClip;
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+// Where a deferred clip's samples are made.
+enum class DeferredMaking {
+    // On a thread of its own, started at once (at once on the calling thread
+    // where the build has no threads).
+    Thread,
+    // On the thread that asks: by AudioClip::MakeQueued, oldest first, or when
+    // the samples are first read.
+    Queue,
+};
 
 struct AudioClipDef {
     std::string name;
@@ -39,9 +51,15 @@ public:
     // replaced by 0 with a warning; samples beyond [-1, 1] are kept as given.
     static AudioClipPtr Create(AudioClipDef def);
     // A clip of `frames` frames whose samples `make` returns, run at once on
-    // a thread of its own. `make` must return channels × frames samples.
+    // a thread of its own or queued (see DeferredMaking). `make` must return
+    // channels × frames samples.
     static AudioClipPtr Deferred(std::string name, int channels, int sampleRate, int frames,
-                                 std::function<SharedSamples()> make);
+                                 std::function<SharedSamples()> make,
+                                 DeferredMaking making = DeferredMaking::Thread);
+    // Makes the samples of the oldest queued clip still waiting (clips no
+    // longer held are skipped); false when none was waiting. Not thread-safe:
+    // queued clips belong to one thread.
+    static bool MakeQueued();
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
@@ -80,6 +98,7 @@ private:
         if (!ready()) WaitForSamples();
     }
     void WaitForSamples() const;
+    void MakeNow() const;
 
     std::string name_;
     int channels_ = 1;
@@ -89,6 +108,8 @@ private:
     std::atomic<bool> ready_{true};
     // The thread making a deferred clip's samples; it sets data_, then ready_.
     std::shared_future<void> making_;
+    // A queued clip's maker, run once (then emptied) on the thread that asks.
+    mutable std::function<SharedSamples()> queued_;
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include "engine/core/ObjectPool.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,11 @@ constexpr int kBlockFrames = 256;
 }  // namespace
 
 struct AudioEngine::Voice {
+    // A voice is made for every sound started: recycled blocks, like the
+    // scene's objects (a block is only reused once its voice is gone).
+    static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { object_pool::Release(block, size); }
+
     uint64_t id = 0;
     AudioClipPtr clip;
     const AudioSource* source = nullptr;

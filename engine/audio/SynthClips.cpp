@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
+#include <string>
 
 #include "engine/core/Log.h"
 
@@ -165,43 +167,59 @@ constexpr std::initializer_list<Partial> kBell = {{1.0, 1.0, 9.0}, {2.0, 0.35, 1
 constexpr std::initializer_list<Partial> kBeep = {{1.0, 1.0, 2.0}, {3.0, 0.18, 3.0}, {5.0, 0.06, 4.0}};
 constexpr std::initializer_list<Partial> kBrass = {{1.0, 1.0, 1.4}, {2.0, 0.55, 2.0}, {3.0, 0.32, 2.8}, {4.0, 0.16, 3.6}};
 
+// The effects' lengths in seconds, known before their samples are made.
+constexpr double kPegHitSeconds = 0.35;
+constexpr double kShotSeconds = 0.25;
+constexpr double kBucketCatchSeconds = 0.6;
+constexpr double kPegPopSeconds = 0.15;
+constexpr double kTimeOverSeconds = 1.3;
+constexpr double kUIClickSeconds = 0.05;
+constexpr double kSummaryOpenSeconds = 0.6;
+constexpr double kScoreLineSeconds = 0.18;
+constexpr double kCountTickSeconds = 1.45;
+constexpr double kRevealSeconds = 1.0;
+constexpr double kBestScoreSeconds = 1.6;
+constexpr double kOutOfBallsSeconds = 1.1;
+constexpr double kExtraBallSeconds = 0.7;
+constexpr double BeepsSeconds(int count, double spacing, double length) { return spacing * (count - 1) + length + 0.02; }
+
 AudioClipPtr PegHit(int rate, int variation) {
     static constexpr int kNotes[SynthClips::kPegHitCount] = {84, 86, 88, 91, 93};
-    Buffer b(rate, 0.35, 1);
+    Buffer b(rate, kPegHitSeconds, 1);
     AddTone(b, 0.0, 0.35, NoteHz(kNotes[variation]), {{1.0, 1.0, 14.0}, {2.0, 0.25, 26.0}, {3.01, 0.1, 42.0}}, 1.0, 0.001);
     AddNoise(b, 0.0, 0.006, 0.25, 300.0, 0.0, true, 17u + static_cast<uint32_t>(variation));
     return Finish("PegHit" + std::to_string(variation + 1), b, 0.8f);
 }
 
 AudioClipPtr Shot(int rate) {
-    Buffer b(rate, 0.25, 1);
+    Buffer b(rate, kShotSeconds, 1);
     AddSweep(b, 0.0, 0.22, 240.0, 70.0, 1.0, 16.0);
     AddNoise(b, 0.0, 0.08, 0.45, 45.0, 0.7, false, 101u);
     return Finish("Shot", b, 0.85f);
 }
 
 AudioClipPtr BucketCatch(int rate) {
-    Buffer b(rate, 0.6, 1);
+    Buffer b(rate, kBucketCatchSeconds, 1);
     const int notes[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i) AddTone(b, 0.06 * i, 0.4, NoteHz(notes[i]), kBell, 1.0);
     return Finish("BucketCatch", b, 0.8f);
 }
 
 AudioClipPtr PegPop(int rate) {
-    Buffer b(rate, 0.15, 1);
+    Buffer b(rate, kPegPopSeconds, 1);
     AddSweep(b, 0.0, 0.09, 500.0, 1400.0, 1.0, 30.0);
     AddNoise(b, 0.0, 0.012, 0.3, 200.0, 0.0, true, 202u);
     return Finish("PegPop", b, 0.7f);
 }
 
 AudioClipPtr Beeps(const char* name, int rate, int count, double spacing, double length, int note) {
-    Buffer b(rate, spacing * (count - 1) + length + 0.02, 1);
+    Buffer b(rate, BeepsSeconds(count, spacing, length), 1);
     for (int i = 0; i < count; ++i) AddTone(b, spacing * i, length, NoteHz(note), kBeep, 1.0, 0.005);
     return Finish(name, b, 0.75f);
 }
 
 AudioClipPtr TimeOver(int rate) {
-    Buffer b(rate, 1.3, 1);
+    Buffer b(rate, kTimeOverSeconds, 1);
     AddTone(b, 0.00, 0.26, NoteHz(67), {{1.0, 1.0, 2.5}, {2.0, 0.35, 4.0}, {3.0, 0.2, 6.0}}, 1.0, 0.008);
     AddTone(b, 0.22, 0.26, NoteHz(64), {{1.0, 1.0, 2.5}, {2.0, 0.35, 4.0}, {3.0, 0.2, 6.0}}, 1.0, 0.008);
     AddTone(b, 0.44, 0.85, NoteHz(60), {{1.0, 1.0, 2.5}, {2.0, 0.35, 4.0}, {3.0, 0.2, 6.0}}, 1.0, 0.008);
@@ -209,14 +227,14 @@ AudioClipPtr TimeOver(int rate) {
 }
 
 AudioClipPtr UIClick(int rate) {
-    Buffer b(rate, 0.05, 1);
+    Buffer b(rate, kUIClickSeconds, 1);
     AddTone(b, 0.0, 0.04, 1800.0, {{1.0, 1.0, 110.0}}, 1.0, 0.0005);
     AddNoise(b, 0.0, 0.008, 0.4, 400.0, 0.0, true, 303u);
     return Finish("UIClick", b, 0.6f);
 }
 
 AudioClipPtr SummaryOpen(int rate) {
-    Buffer b(rate, 0.6, 1);
+    Buffer b(rate, kSummaryOpenSeconds, 1);
     AddSweep(b, 0.0, 0.55, 220.0, 880.0, 1.0, 3.0, 0.25);
     AddSweep(b, 0.0, 0.55, 330.0, 1320.0, 0.4, 4.0, 0.25);
     AddNoise(b, 0.0, 0.5, 0.12, 5.0, 0.85, false, 404u);
@@ -224,14 +242,14 @@ AudioClipPtr SummaryOpen(int rate) {
 }
 
 AudioClipPtr ScoreLine(int rate) {
-    Buffer b(rate, 0.18, 1);
+    Buffer b(rate, kScoreLineSeconds, 1);
     AddSweep(b, 0.0, 0.16, 450.0, 1100.0, 1.0, 20.0, 0.004);
     return Finish("ScoreLine", b, 0.7f);
 }
 
 AudioClipPtr CountTick(int rate) {
     // 20 ticks over the 1.4 s count-up, rising an octave.
-    Buffer b(rate, 1.45, 1);
+    Buffer b(rate, kCountTickSeconds, 1);
     for (int i = 0; i < 20; ++i) {
         const double hz = 900.0 * std::pow(2.0, i / 19.0);
         AddTone(b, 0.07 * i, 0.045, hz, {{1.0, 1.0, 70.0}, {2.0, 0.2, 90.0}}, 1.0, 0.001);
@@ -240,7 +258,7 @@ AudioClipPtr CountTick(int rate) {
 }
 
 AudioClipPtr Reveal(int rate) {
-    Buffer b(rate, 1.0, 1);
+    Buffer b(rate, kRevealSeconds, 1);
     for (int note : {72, 76, 79, 84}) AddTone(b, 0.0, 0.95, NoteHz(note), kBell, 1.0, 0.004);
     AddTone(b, 0.05, 0.3, NoteHz(96), {{1.0, 1.0, 12.0}}, 0.5);
     AddTone(b, 0.10, 0.3, NoteHz(100), {{1.0, 1.0, 12.0}}, 0.4);
@@ -248,7 +266,7 @@ AudioClipPtr Reveal(int rate) {
 }
 
 AudioClipPtr BestScore(int rate) {
-    Buffer b(rate, 1.6, 1);
+    Buffer b(rate, kBestScoreSeconds, 1);
     const int pickup[] = {67, 72, 76};
     for (int i = 0; i < 3; ++i) AddTone(b, 0.1 * i, 0.16, NoteHz(pickup[i]), kBrass, 0.8, 0.01);
     for (int note : {72, 76, 79, 84}) AddTone(b, 0.32, 1.25, NoteHz(note), kBrass, 0.6, 0.02);
@@ -291,7 +309,7 @@ SharedSamples MusicSamples(int rate) {
 AudioClipPtr Music(int rate) { return std::make_shared<const AudioClip>("Music", 2, rate, MusicSamples(rate)); }
 
 AudioClipPtr OutOfBalls(int rate) {
-    Buffer b(rate, 1.1, 1);
+    Buffer b(rate, kOutOfBallsSeconds, 1);
     // Two notes that slide down and sag: a deflating "aw", not the clock's phrase.
     AddSweep(b, 0.0, 0.35, NoteHz(62), NoteHz(58), 1.0, 2.0, 0.01);
     AddSweep(b, 0.32, 0.75, NoteHz(57), NoteHz(45), 1.0, 2.2, 0.01);
@@ -300,7 +318,7 @@ AudioClipPtr OutOfBalls(int rate) {
 }
 
 AudioClipPtr ExtraBall(int rate) {
-    Buffer b(rate, 0.7, 1);
+    Buffer b(rate, kExtraBallSeconds, 1);
     const int notes[] = {79, 84, 88, 91, 96};
     for (int i = 0; i < 5; ++i) AddTone(b, 0.045 * i, 0.45, NoteHz(notes[i]), kBell, 1.0 - 0.1 * i, 0.002);
     AddSweep(b, 0.0, 0.3, 1200.0, 2600.0, 0.25, 8.0, 0.01);
@@ -352,11 +370,47 @@ AudioClipPtr SummaryMusic(int rate) {
     return std::make_shared<const AudioClip>("SummaryMusic", 2, rate, SummaryMusicSamples(rate));
 }
 
-// A music loop made on a thread of its own: the clip is there at once, its
-// samples a little later (the mixer keeps it silent until then).
-AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, SharedSamples (*make)(int)) {
-    const int frames = static_cast<int>(std::lround(LoopSeconds(bpm) * rate));
-    return AudioClip::Deferred(name, 2, rate, frames, [make, rate] { return make(rate); });
+// A clip made later (on a thread of its own or queued): it is there at once
+// with its length, its samples a little later (the mixer keeps it silent until
+// then). `seconds` is the length its maker gives it.
+AudioClipPtr Later(std::string name, int channels, int rate, double seconds, std::function<SharedSamples()> make,
+                   DeferredMaking making) {
+    const int frames = static_cast<int>(std::lround(seconds * rate));
+    return AudioClip::Deferred(std::move(name), channels, rate, frames, std::move(make), making);
+}
+
+AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, SharedSamples (*make)(int), DeferredMaking making) {
+    return Later(name, 2, rate, LoopSeconds(bpm), [make, rate] { return make(rate); }, making);
+}
+
+// An effect's samples, from the clip it makes (a few kilobytes, copied).
+SharedSamples SamplesOf(const AudioClipPtr& clip) { return SharedSamples(clip->data()); }
+
+// Every effect queued, the menus' click first (it is the first a player hears).
+void QueueEffects(SynthClipSet& set, int rate) {
+    const DeferredMaking queue = DeferredMaking::Queue;
+    auto later = [&](const char* name, double seconds, AudioClipPtr (*make)(int)) {
+        return Later(name, 1, rate, seconds, [make, rate] { return SamplesOf(make(rate)); }, queue);
+    };
+    set.uiClick = later("UIClick", kUIClickSeconds, UIClick);
+    for (int i = 0; i < SynthClips::kPegHitCount; ++i)
+        set.pegHits.push_back(Later("PegHit" + std::to_string(i + 1), 1, rate, kPegHitSeconds,
+                                    [rate, i] { return SamplesOf(PegHit(rate, i)); }, queue));
+    set.shot = later("Shot", kShotSeconds, Shot);
+    set.bucketCatch = later("BucketCatch", kBucketCatchSeconds, BucketCatch);
+    set.pegPop = later("PegPop", kPegPopSeconds, PegPop);
+    set.warningMinute = Later("WarningMinute", 1, rate, BeepsSeconds(2, 0.2, 0.13),
+                              [rate] { return SamplesOf(Beeps("WarningMinute", rate, 2, 0.2, 0.13, 81)); }, queue);
+    set.warningThirty = Later("WarningThirty", 1, rate, BeepsSeconds(3, 0.16, 0.1),
+                              [rate] { return SamplesOf(Beeps("WarningThirty", rate, 3, 0.16, 0.1, 86)); }, queue);
+    set.timeOver = later("TimeOver", kTimeOverSeconds, TimeOver);
+    set.summaryOpen = later("SummaryOpen", kSummaryOpenSeconds, SummaryOpen);
+    set.scoreLine = later("ScoreLine", kScoreLineSeconds, ScoreLine);
+    set.countTick = later("CountTick", kCountTickSeconds, CountTick);
+    set.reveal = later("Reveal", kRevealSeconds, Reveal);
+    set.bestScore = later("BestScore", kBestScoreSeconds, BestScore);
+    set.outOfBalls = later("OutOfBalls", kOutOfBallsSeconds, OutOfBalls);
+    set.extraBall = later("ExtraBall", kExtraBallSeconds, ExtraBall);
 }
 
 }  // namespace
@@ -405,13 +459,20 @@ SynthClipSet SynthClips::Build(int sampleRate, bool withMusic) {
     return set;
 }
 
-SynthClipSet SynthClips::BuildDeferred(int sampleRate) {
-    SynthClipSet set = Build(sampleRate, false);
-    // The rate Build settled on (it refuses rates out of range).
-    sampleRate = set.shot->frequency();
-    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, MusicSamples);
-    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusicSamples);
-    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusicSamples);
+SynthClipSet SynthClips::BuildDeferred(int sampleRate, DeferredMaking making) {
+    if (sampleRate < 8000 || sampleRate > 96000) {
+        Log::Error("Sounds cannot be synthesized at {0} Hz; they are made at {1} Hz", sampleRate, kDefaultRate);
+        sampleRate = kDefaultRate;
+    }
+    // On threads the effects are made here (a few milliseconds); queued, they
+    // wait their turn too, before the music.
+    SynthClipSet set;
+    if (making == DeferredMaking::Queue) QueueEffects(set, sampleRate);
+    else set = Build(sampleRate, false);
+    // The menus' loop first: a queued set makes it first of the three.
+    set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusicSamples, making);
+    set.music = DeferredLoop("Music", sampleRate, kMusicBpm, MusicSamples, making);
+    set.summaryMusic = DeferredLoop("SummaryMusic", sampleRate, kSummaryMusicBpm, SummaryMusicSamples, making);
     return set;
 }
 
@@ -420,9 +481,10 @@ const SynthClipSet& SynthClips::Shared() {
     // most of the work, on threads of their own, so whoever asks first (the
     // first scene's build) is not held back by them.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A build without threads makes everything at once: a deferred clip
-    // would wait for a thread that can never run.
-    static const SynthClipSet set = Build(kDefaultRate, true);
+    // A build without threads queues every clip: making them all here would
+    // hold the first scene back. The page makes the queued clips between
+    // frames once its first frame is on screen.
+    static const SynthClipSet set = BuildDeferred(kDefaultRate, DeferredMaking::Queue);
 #else
     static const SynthClipSet set = BuildDeferred(kDefaultRate);
 #endif

@@ -48,10 +48,13 @@ public:
     // loops only when asked.
     static SynthClipSet Build(int sampleRate = kDefaultRate, bool withMusic = true);
     // The same set with the music loops deferred: each is synthesized on a
-    // thread of its own, and reading its samples waits for them.
-    static SynthClipSet BuildDeferred(int sampleRate = kDefaultRate);
+    // thread of its own, and reading its samples waits for them; or every
+    // clip, effects too, queued: made by AudioClip::MakeQueued, the click
+    // first and the music last, or when first read.
+    static SynthClipSet BuildDeferred(int sampleRate = kDefaultRate, DeferredMaking making = DeferredMaking::Thread);
     // The deferred set at the default rate, made once per process on first
-    // use and shared (thread-safe).
+    // use and shared (thread-safe). A process that cannot run threads (the
+    // browser build) queues every clip.
     static const SynthClipSet& Shared();
 };
 

@@ -48,6 +48,11 @@ int CaptureSink::Count(std::string_view text) const {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
+bool Log::Heard() {
+    const LogState& state = State();
+    return state.muted == 0 && (state.stderrEnabled || state.file || state.stream || !state.sinks.empty());
+}
+
 void Log::Write(LogLevel level, std::string text) {
     LogState& state = State();
     if (state.muted > 0) return;

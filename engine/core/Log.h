@@ -48,12 +48,22 @@ public:
 
 class Log {
 public:
+    // A line nobody would read (no sink, standard error off, no file or
+    // stream, or muted) is not even formatted.
     template <typename... Args>
-    static void Info(std::string_view format, const Args&... args) { Write(LogLevel::Info, Format(format, args...)); }
+    static void Info(std::string_view format, const Args&... args) {
+        if (Heard()) Write(LogLevel::Info, Format(format, args...));
+    }
     template <typename... Args>
-    static void Warning(std::string_view format, const Args&... args) { Write(LogLevel::Warning, Format(format, args...)); }
+    static void Warning(std::string_view format, const Args&... args) {
+        if (Heard()) Write(LogLevel::Warning, Format(format, args...));
+    }
     template <typename... Args>
-    static void Error(std::string_view format, const Args&... args) { Write(LogLevel::Error, Format(format, args...)); }
+    static void Error(std::string_view format, const Args&... args) {
+        if (Heard()) Write(LogLevel::Error, Format(format, args...));
+    }
+    // Whether a line written now reaches anything on this thread.
+    static bool Heard();
 
     static void Write(LogLevel level, std::string text);
 

@@ -5,19 +5,32 @@
 // instead of dangling. "A destroyed component counts as absent" rests on this.
 
 #include <cassert>
+#include <cstddef>
 #include <memory>
+#include <new>
+
+#include "engine/core/ObjectPool.h"
 
 namespace eng {
 
 class Object {
 public:
-    Object() : life_(std::make_shared<int>(0)) {}
+    Object() : life_(std::allocate_shared<int>(object_pool::Allocator<int>{}, 0)) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     // Weak view of this object's life: expired once it is destroyed.
     std::weak_ptr<const void> Life() const { return life_; }
+    // Objects and their life tokens live in recycled blocks (ObjectPool.h).
+    static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { object_pool::Release(block, size); }
+    // Over-aligned classes keep the heap's aligned blocks.
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(block, size, align);
+    }
+
     // True between a call to Destroy and the end of the frame that carries it out.
     bool IsMarkedForDestroy() const { return markedForDestroy_; }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ObjectPool.h"
 #include "engine/tween/Tween.h"
 
 namespace eng {
@@ -40,6 +41,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // A routine's frame is made every time one starts: recycled blocks,
+        // like the scene's objects.
+        static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { object_pool::Release(frame, size); }
     };
 
     Routine() = default;
@@ -62,6 +67,9 @@ private:
 
 // What a suspended routine waits for. Filled by the awaiters below.
 struct RoutineState {
+    static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { object_pool::Release(block, size); }
+
     std::coroutine_handle<Routine::promise_type> handle;
     std::weak_ptr<const void> owner;
     const void* ownerId = nullptr;

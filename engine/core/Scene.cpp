@@ -54,11 +54,15 @@ void Scene::EndConstruction() {
     if (--constructionDepth_ > 0) return;
     // Awake may instantiate more objects; those awake on their own.
     std::vector<Component*> pending;
+    pending.swap(awakeScratch_);
+    pending.clear();
     pending.swap(pendingAwake_);
     for (Component* c : pending) {
         if (!c || c->awoken_ || c->markedForDestroy_) continue;
         if (c->gameObject().activeInHierarchy()) Awaken(c);
     }
+    pending.clear();
+    awakeScratch_.swap(pending);
 }
 
 void Scene::Register(Component* component) {
@@ -231,15 +235,24 @@ void Scene::RunFixedStep(float dt) {
 void Scene::TickDelayedDestroys(float dt) {
     if (delayed_.empty()) return;
     std::vector<DelayedDestroy> due;
-    for (auto& d : delayed_) d.remaining -= dt;
-    auto split = std::stable_partition(delayed_.begin(), delayed_.end(), [](const DelayedDestroy& d) { return d.remaining > 0.0f; });
-    due.assign(split, delayed_.end());
-    delayed_.erase(split, delayed_.end());
+    due.swap(dueScratch_);
+    due.clear();
+    // The ones still waiting keep their order; the due ones go, in theirs.
+    size_t kept = 0;
+    for (size_t i = 0; i < delayed_.size(); ++i) {
+        DelayedDestroy& d = delayed_[i];
+        d.remaining -= dt;
+        if (!(d.remaining > 0.0f)) due.push_back(std::move(d));
+        else if (kept++ != i) delayed_[kept - 1] = std::move(d);
+    }
+    delayed_.resize(kept);
     for (auto& d : due) {
         if (d.life.expired()) continue;
         if (auto* object = dynamic_cast<GameObject*>(d.target)) Destroy(object);
         else if (auto* component = dynamic_cast<Component*>(d.target)) Destroy(component);
     }
+    due.clear();
+    dueScratch_.swap(due);
 }
 
 void Scene::CollectTree(GameObject* object, std::vector<GameObject*>& out) {
@@ -249,6 +262,8 @@ void Scene::CollectTree(GameObject* object, std::vector<GameObject*>& out) {
 
 void Scene::DestroyNow(GameObject* object) {
     std::vector<GameObject*> tree;
+    tree.swap(treeScratch_);
+    tree.clear();
     CollectTree(object, tree);
     for (GameObject* o : tree)
         for (auto& c : o->components_)
@@ -268,11 +283,19 @@ void Scene::DestroyNow(GameObject* object) {
     for (GameObject* o : tree) {
         for (auto& c : o->components_) {
             ClearSlot(components_, c->sceneIndex_, c.get());
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
-            std::replace(pendingAwake_.begin(), pendingAwake_.end(), c.get(), static_cast<Component*>(nullptr));
+            // Also one added to the tree while it was being destroyed.
+            c->markedForDestroy_ = true;
         }
         ClearSlot(objectOrder_, o->orderIndex_, o);
     }
+    // The waiting lists are passed over once for the whole tree. A marked
+    // component outside it goes before this destruction pass ends as well.
+    auto clearMarked = [](std::vector<Component*>& list) {
+        for (Component*& c : list)
+            if (c && c->markedForDestroy_) c = nullptr;
+    };
+    clearMarked(pendingStart_);
+    clearMarked(pendingAwake_);
     // Deleting resets every life token: Refs to these objects now read empty.
     for (GameObject* o : tree) {
         if (o->ownedIndex_ < owned_.size() && owned_[o->ownedIndex_].get() == o) {
@@ -283,6 +306,8 @@ void Scene::DestroyNow(GameObject* object) {
         if (it != owned_.end()) it->reset();
     }
     needsCompact_ = true;
+    tree.clear();
+    treeScratch_.swap(tree);
 }
 
 void Scene::DestroyComponentNow(Component* c) {
@@ -302,22 +327,36 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::ProcessDestroys() {
     // OnDestroy may destroy more; keep going until nothing is left.
+    if (destroyObjects_.empty() && destroyComponents_.empty() && !needsCompact_) return;
+    std::vector<Component*> components;
+    components.swap(destroyComponentsScratch_);
+    std::vector<GameObject*> objects;
+    objects.swap(destroyObjectsScratch_);
+    std::vector<std::pair<GameObject*, std::weak_ptr<const void>>> alive;
+    alive.swap(aliveScratch_);
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<Component*> components;
+        // The lists trade storage with the pass's own, both kept.
+        components.clear();
         components.swap(destroyComponents_);
         for (Component* c : components) {
             // A component whose object goes too is handled with the object.
             if (!c->gameObject().markedForDestroy_) DestroyComponentNow(c);
         }
-        std::vector<GameObject*> objects;
+        objects.clear();
         objects.swap(destroyObjects_);
         // Take the objects through their life tokens: a child listed after its
         // parent is already gone.
-        std::vector<std::pair<GameObject*, std::weak_ptr<const void>>> alive;
+        alive.clear();
         for (GameObject* o : objects) alive.emplace_back(o, o->Life());
         for (auto& [object, life] : alive)
             if (!life.expired()) DestroyNow(object);
     }
+    components.clear();
+    destroyComponentsScratch_.swap(components);
+    objects.clear();
+    destroyObjectsScratch_.swap(objects);
+    alive.clear();
+    aliveScratch_.swap(alive);
     if (needsCompact_) Compact();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -68,14 +69,14 @@ public:
     template <typename T>
     T* FindObjectOfType() const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) return t;
+            if (auto* t = ComponentCast<T>(c); t && c->gameObject().activeInHierarchy()) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c); t && c->gameObject().activeInHierarchy()) out.push_back(t);
         return out;
     }
     GameObject* FindWithTag(std::string_view tag) const;
@@ -181,6 +182,14 @@ private:
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<DelayedDestroy> delayed_;
+    // Storage the end-of-frame passes reuse (they take it while they run, so
+    // a pass started inside another gets storage of its own).
+    std::vector<Component*> awakeScratch_;
+    std::vector<Component*> destroyComponentsScratch_;
+    std::vector<GameObject*> destroyObjectsScratch_;
+    std::vector<std::pair<GameObject*, std::weak_ptr<const void>>> aliveScratch_;
+    std::vector<GameObject*> treeScratch_;
+    std::vector<DelayedDestroy> dueScratch_;
     std::vector<SystemEntry> systems_;
     int constructionDepth_ = 0;
     bool needsCompact_ = false;

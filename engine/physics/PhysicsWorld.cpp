@@ -298,7 +298,7 @@ void PhysicsWorld::DestroyBody(Rigidbody2D& rb) {
     BodyLink& link = *rb.link_;
     // Colliders that stay (only the body was removed) move to the next body
     // up their chain, or become fixed colliders.
-    std::vector<Collider2D*> orphans = link.colliders;
+    std::vector<Collider2D*> orphans(link.colliders.begin(), link.colliders.end());
     for (Collider2D* c : orphans) RemoveCollider(*c);
     rb.link_ = nullptr;
     DeleteLink(link);
@@ -334,13 +334,21 @@ Rigidbody2D* PhysicsWorld::FindRigidbody(const Collider2D& collider) const {
 void PhysicsWorld::AdoptColliders(Rigidbody2D& rb) {
     // Colliders enabled before this body existed sit on fixed bodies (or on a
     // body further up); those whose nearest body is now this one move here.
+    // The storage is taken while this runs: AddCollider may come back here.
     std::vector<Collider2D*> found;
-    std::vector<const Transform*> stack{&rb.transform()};
+    found.swap(adoptFound_);
+    found.clear();
+    std::vector<const Transform*> stack;
+    stack.swap(adoptStack_);
+    stack.clear();
+    stack.push_back(&rb.transform());
     while (!stack.empty()) {
         const Transform* t = stack.back();
         stack.pop_back();
-        for (Collider2D* c : t->gameObject->GetComponents<Collider2D>())
-            if (c->fixture_ && c->link_ != rb.link_ && FindRigidbody(*c) == &rb) found.push_back(c);
+        for (const auto& component : t->gameObject->components())
+            if (Collider2D* c = ComponentCast<Collider2D>(component.get());
+                c && c->fixture_ && c->link_ != rb.link_ && FindRigidbody(*c) == &rb)
+                found.push_back(c);
         for (const Transform* child : t->children())
             if (!child->gameObject->GetComponent<Rigidbody2D>()) stack.push_back(child);
     }
@@ -348,6 +356,10 @@ void PhysicsWorld::AdoptColliders(Rigidbody2D& rb) {
         RemoveCollider(*c);
         AddCollider(*c);
     }
+    found.clear();
+    adoptFound_.swap(found);
+    stack.clear();
+    adoptStack_.swap(stack);
 }
 
 // ---------------------------------------------------------------- colliders
@@ -466,8 +478,8 @@ void PhysicsWorld::ApplyMaterial(Collider2D& c) {
 }
 
 void PhysicsWorld::OnComponentDestroyed(Component& component) {
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) DestroyBody(*rb);
-    else if (auto* c = dynamic_cast<Collider2D*>(&component)) RemoveCollider(*c);
+    if (auto* rb = ComponentCast<Rigidbody2D>(&component)) DestroyBody(*rb);
+    else if (auto* c = ComponentCast<Collider2D>(&component)) RemoveCollider(*c);
 }
 
 // ---------------------------------------------------------------- the step

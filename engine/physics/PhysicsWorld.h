@@ -58,11 +58,15 @@ struct BodyLink {
     GameObject* owner = nullptr;
     // Null for the fixed body of a lone collider.
     Rigidbody2D* rigidbody = nullptr;
-    std::vector<Collider2D*> colliders;
+    std::vector<Collider2D*, object_pool::Allocator<Collider2D*>> colliders;
     // Position in PhysicsWorld::links_ (and tracked_), and for a
     // Rigidbody2D's body in PhysicsWorld::rigidbodies_.
     size_t index = 0;
     size_t rigidbodyIndex = 0;
+
+    // Made and freed with every ball: recycled blocks, like the objects'.
+    static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { object_pool::Release(block, size); }
 };
 
 struct PhysicsSettings {
@@ -208,6 +212,9 @@ private:
     std::vector<Follower> followers_;
     // Colliders that sit on a child of their body's object.
     std::vector<Collider2D*> offsetColliders_;
+    // AdoptColliders' storage, kept between calls.
+    std::vector<Collider2D*> adoptFound_;
+    std::vector<const Transform*> adoptStack_;
     // Filled by the listener; swapped out before dispatch so that contacts
     // ended by handlers are kept for the next dispatch.
     std::vector<PendingEvent> pending_;

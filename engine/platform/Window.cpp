@@ -61,6 +61,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& requested, std::string* er
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (def.openGl) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           def.width, def.height, flags);
     if (!window) {

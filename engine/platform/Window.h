@@ -27,6 +27,9 @@ struct WindowDef {
     bool resizable = true;
     // Covers the whole display at its own resolution instead.
     bool fullscreen = false;
+    // Made for OpenGL drawing from the start: where the renderer will draw with
+    // OpenGL anyway (the browser's WebGL), it need not make the window again.
+    bool openGl = false;
 };
 
 // The portrait window that fits a display's usable area: 9:16, as tall as

@@ -59,6 +59,8 @@ TextureId ArtLibrary::Add(std::string_view name, Generator generator) {
         entry.generator = std::move(generator);
         entry.image = Image();
         entry.drawn = false;
+        entry.standIn.reset();
+        entry.waiting = false;
         ++entry.version;
         ++revision_;
         return static_cast<TextureId>(i);
@@ -67,9 +69,15 @@ TextureId ArtLibrary::Add(std::string_view name, Generator generator) {
         Log::Error("The art library is full; picture '{0}' was not added", std::string(name));
         return kNoTexture;
     }
-    entries_.push_back({std::string(name), std::move(generator), Image(), false, 1});
+    entries_.push_back({std::string(name), std::move(generator), Image(), false, 1, std::nullopt, false});
     ++revision_;
     return static_cast<TextureId>(entries_.size() - 1);
+}
+
+TextureId ArtLibrary::Add(std::string_view name, Generator generator, Color standIn) {
+    const TextureId id = Add(name, std::move(generator));
+    if (id != kNoTexture) entries_[id].standIn = standIn;
+    return id;
 }
 
 TextureId ArtLibrary::Add(std::string_view name, Image image) {
@@ -96,16 +104,39 @@ Sprite ArtLibrary::MakeSprite(std::string_view name, Vec2 worldSize) const {
 
 const Image& ArtLibrary::image(TextureId id) {
     Entry& entry = entries_[id < entries_.size() ? id : 0];
-    if (!entry.drawn) {
-        entry.image = entry.generator ? entry.generator() : Image();
-        entry.drawn = true;
-        if (entry.image.empty() || entry.image.rgba.size() != static_cast<size_t>(entry.image.width) * static_cast<size_t>(entry.image.height) * 4u) {
-            Log::Error("Picture '{0}' came out empty or malformed; using a white pixel", entry.name);
-            entry.image = Image(1, 1);
-            entry.image.Set(0, 0, Color::White());
-        }
+    if (entry.drawn || entry.waiting) return entry.image;
+    if (deferSlow_ && entry.standIn) {
+        entry.image = Image(1, 1);
+        entry.image.Set(0, 0, *entry.standIn);
+        entry.waiting = true;
+        return entry.image;
     }
+    Draw(entry);
     return entry.image;
+}
+
+void ArtLibrary::Draw(Entry& entry) {
+    entry.image = entry.generator ? entry.generator() : Image();
+    entry.drawn = true;
+    entry.waiting = false;
+    if (entry.image.empty() || entry.image.rgba.size() != static_cast<size_t>(entry.image.width) * static_cast<size_t>(entry.image.height) * 4u) {
+        Log::Error("Picture '{0}' came out empty or malformed; using a white pixel", entry.name);
+        entry.image = Image(1, 1);
+        entry.image.Set(0, 0, Color::White());
+    }
+}
+
+bool ArtLibrary::DrawDeferred() {
+    for (Entry& entry : entries_) {
+        if (!entry.waiting) continue;
+        Draw(entry);
+        // The stand-in is replaced: backends upload the picture, and a frame
+        // kept on screen is drawn again.
+        ++entry.version;
+        ++revision_;
+        return true;
+    }
+    return false;
 }
 
 uint32_t ArtLibrary::version(TextureId id) const { return id < entries_.size() ? entries_[id].version : 0; }

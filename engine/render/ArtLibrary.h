@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,11 @@ public:
     // gets the new picture (its version goes up, so backends upload it again).
     TextureId Add(std::string_view name, Generator generator);
     TextureId Add(std::string_view name, Image image);
+    // A picture slow to draw (a full-screen backdrop, say). While the library
+    // defers slow pictures, its first use gets a single pixel of `standIn` and
+    // the picture is drawn later, by DrawDeferred; otherwise it is drawn on
+    // first use like any other.
+    TextureId Add(std::string_view name, Generator generator, Color standIn);
 
     // The id of a named picture; kNoTexture (with an error logged) when the
     // name is unknown, so a typo shows as a white quad rather than a crash.
@@ -91,6 +97,13 @@ public:
 
     // The pixels of a texture, drawn on first use. Unknown ids give the white pixel.
     const Image& image(TextureId id);
+    // Off by default: every picture is drawn when first used, so every frame
+    // and every saved picture is whole. A window that wants its first frame
+    // soon turns it on and calls DrawDeferred between frames.
+    void DeferSlowPictures(bool defer) { deferSlow_ = defer; }
+    // Draws one slow picture that was used while deferred, replacing its stand-in
+    // (its version goes up); false when none waits.
+    bool DrawDeferred();
     // Bumped each time a texture's picture is replaced.
     uint32_t version(TextureId id) const;
     // Goes up whenever any picture is added or replaced.
@@ -105,8 +118,15 @@ private:
         Image image;
         bool drawn = false;
         uint32_t version = 1;
+        // A slow picture's colour while it waits to be drawn.
+        std::optional<Color> standIn;
+        // Showing its stand-in, waiting for DrawDeferred.
+        bool waiting = false;
     };
+    void Draw(Entry& entry);
+
     uint64_t revision_ = 0;
+    bool deferSlow_ = false;
     std::vector<Entry> entries_;
 };
 

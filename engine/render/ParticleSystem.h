@@ -110,7 +110,10 @@ public:
         float size = 0.1f;
         Color color = Color::White();
     };
-    const std::vector<Particle>& particles() const { return particles_; }
+    // Live particles; the list's storage is recycled like the objects'
+    // (a peg's burst grows it from empty every time).
+    using ParticleList = std::vector<Particle, object_pool::Allocator<Particle>>;
+    const ParticleList& particles() const { return particles_; }
 
     void Awake() override;
     void Update() override;
@@ -122,7 +125,7 @@ private:
     float Draw01() { return rng_.NextFloat(); }
     float DrawRange(FloatRange range) { return range.min + Draw01() * (range.max - range.min); }
 
-    std::vector<Particle> particles_;
+    ParticleList particles_;
     Pcg32 rng_;
     float time_ = 0.0f;
     float rateCarry_ = 0.0f;

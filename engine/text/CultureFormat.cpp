@@ -133,7 +133,7 @@ std::optional<std::string> FormatCultureArg(const Culture& culture, const Cultur
     return std::visit(Formatter{culture, ParseForm(form)}, arg.Get());
 }
 
-std::string FormatCultureList(const Culture& culture, std::string_view format, const std::vector<CultureArg>& args) {
+std::string FormatCultureList(const Culture& culture, std::string_view format, std::span<const CultureArg> args) {
     std::string out;
     out.reserve(format.size() + 16);
     size_t i = 0;

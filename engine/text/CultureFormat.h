@@ -15,6 +15,8 @@
 // screen instead of failing. Without a culture argument the current culture
 // is used. Log lines use eng::Format instead, which never follows a culture.
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,16 +53,19 @@ private:
 // not apply to it.
 std::optional<std::string> FormatCultureArg(const Culture& culture, const CultureArg& arg, std::string_view form);
 
-std::string FormatCultureList(const Culture& culture, std::string_view format, const std::vector<CultureArg>& args);
+std::string FormatCultureList(const Culture& culture, std::string_view format, std::span<const CultureArg> args);
 
+// The arguments stay on the stack: a label updated in play formats without
+// a list on the heap.
 template <typename... Args>
 std::string FormatCulture(const Culture& culture, std::string_view format, const Args&... args) {
-    return FormatCultureList(culture, format, std::vector<CultureArg>{CultureArg(args)...});
+    const std::array<CultureArg, sizeof...(Args)> list{CultureArg(args)...};
+    return FormatCultureList(culture, format, list);
 }
 
 template <typename... Args>
 std::string FormatCulture(std::string_view format, const Args&... args) {
-    return FormatCultureList(Culture::Current(), format, std::vector<CultureArg>{CultureArg(args)...});
+    return FormatCulture(Culture::Current(), format, args...);
 }
 
 }  // namespace eng

@@ -10,7 +10,11 @@ void RectTransform::Awake() { Sync(); }
 
 RectTransform* RectTransform::parentRect() const {
     const Transform* parent = transform().parent();
-    return parent ? FirstUi<RectTransform>(*parent->gameObject) : nullptr;
+    if (!parent) return nullptr;
+    // The parent last placed against, while it is still the parent's: a
+    // layout asks for it at every level of every Sync and rect.
+    if (RectTransform* placed = placedParent_.Get(); placed && &placed->transform() == parent) return placed;
+    return FirstUi<RectTransform>(*parent->gameObject);
 }
 
 Canvas* RectTransform::rootCanvas() const {
@@ -28,14 +32,18 @@ Vec2 RectTransform::AnchoredIn(const RectF& parentRect) const {
     return transform().localPosition().XY() - ReferencePoint(parentRect);
 }
 
-void RectTransform::Sync() const {
+void RectTransform::Sync() const { SyncedRect(); }
+
+RectF RectTransform::SyncedRect() const {
     const RectTransform* parent = parentRect();
+    RectF parentRect{};
     if (parent) {
-        parent->Sync();
+        parentRect = parent->SyncedRect();
     } else if (Canvas* canvas = gameObject().GetComponent<Canvas>()) {
         canvas->Refresh();
     }
-    SyncWith(parent, parent ? parent->rect() : RectF{});
+    SyncWith(parent, parentRect);
+    return RectIn(parentRect);
 }
 
 void RectTransform::SyncWith(const RectTransform* parent, const RectF& parentRect) const {

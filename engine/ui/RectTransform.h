@@ -97,6 +97,9 @@ public:
 private:
     friend class Canvas;
 
+    // Sync, giving this element's rectangle: the chain above is synced and
+    // measured in one walk up.
+    RectF SyncedRect() const;
     Vec2 ReferencePoint(const RectF& parentRect) const;
     Vec2 AnchoredIn(const RectF& parentRect) const;
     void PlaceAt(Vec2 anchored);

@@ -133,27 +133,46 @@ void timereffect::DisplayTime(float timeToDisplay) {
     timeText->text.assign(ClockText(whole));
 }
 
+namespace {
+
+// The culture's numbers 0..59, plain and two-digit: made once per culture on
+// each thread (a label then changes every second without formatting or
+// allocating, and a new match's clock does not format them again).
+struct ClockDigits {
+    std::string culture;
+    std::array<std::string, 60> plain{};
+    std::array<std::string, 60> padded{};
+};
+
+const ClockDigits& DigitsOf(const eng::Culture& culture) {
+    thread_local ClockDigits digits;
+    if (digits.culture.empty() || digits.culture != culture.Name()) {
+        digits.culture = culture.Name();
+        for (int n = 0; n < 60; ++n) {
+            digits.plain[static_cast<size_t>(n)] = eng::FormatCulture(culture, "{0}", n);
+            digits.padded[static_cast<size_t>(n)] = eng::FormatCulture(culture, "{0:00}", n);
+        }
+    }
+    return digits;
+}
+
+}  // namespace
+
 // Under a minute the plain seconds ("{0}"), else minutes and seconds
 // ("{0:00}:{1:00}"), as FormatCulture writes them; the numbers up to 59 come
 // from the table, longer matches are formatted as they come.
 const std::string& timereffect::ClockText(long long whole) {
     const eng::Culture& culture = eng::Culture::Current();
-    if (digitsCulture_.empty() || digitsCulture_ != culture.Name()) {
-        digitsCulture_ = culture.Name();
-        for (int n = 0; n < 60; ++n) {
-            plainDigits_[n] = eng::FormatCulture(culture, "{0}", n);
-            paddedDigits_[n] = eng::FormatCulture(culture, "{0:00}", n);
-        }
-    }
-    if (whole < 60) return plainDigits_[static_cast<size_t>(whole)];
+    const ClockDigits& digits = DigitsOf(culture);
+    if (whole < 60) return digits.plain[static_cast<size_t>(whole)];
     const long long minutes = whole / 60;
     if (minutes >= 60) {
         clockText_ = eng::FormatCulture(culture, "{0:00}:{1:00}", minutes, whole % 60);
         return clockText_;
     }
-    clockText_.assign(paddedDigits_[static_cast<size_t>(minutes)]);
+    clockText_.assign(digits.padded[static_cast<size_t>(minutes)]);
     clockText_.append(":");
-    clockText_.append(paddedDigits_[static_cast<size_t>(whole % 60)]);
+    clockText_.append(digits.padded[static_cast<size_t>(whole % 60)]);
     return clockText_;
 }
 

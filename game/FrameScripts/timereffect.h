@@ -94,11 +94,8 @@ private:
 
     // The whole seconds the label shows now; -1 before the first frame.
     long long displayedSeconds_ = -1;
-    // The culture's numbers 0..59, plain and two-digit, made once per culture
-    // (the label then changes every second without formatting or allocating).
-    std::string digitsCulture_;
-    std::array<std::string, 60> plainDigits_{};
-    std::array<std::string, 60> paddedDigits_{};
+    // The minutes-and-seconds text over a minute (kept, so it is rewritten in
+    // place once a second without allocating).
     std::string clockText_;
 };
 

@@ -21,7 +21,7 @@ namespace pegfall {
 
 namespace {
 
-bool Holds(const std::vector<eng::Ref<Peg>>& pegs, const Peg* peg) {
+bool Holds(const Ball::PegList& pegs, const Peg* peg) {
     return std::find(pegs.begin(), pegs.end(), peg) != pegs.end();
 }
 

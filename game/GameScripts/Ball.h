@@ -40,10 +40,12 @@ public:
     float timeStationary = 0.0f;
     float timeSinceLaunched = 0.0f;
     // Pegs in contact right now (a set: each peg at most once).
-    std::vector<eng::Ref<Peg>> touchingPegs;
+    // Storage recycled like the ball's own (a new ball every shot).
+    using PegList = std::vector<eng::Ref<Peg>, eng::object_pool::Allocator<eng::Ref<Peg>>>;
+    PegList touchingPegs;
     int32_t pegsHitCount = 0;
     // The pegs this ball counted (a set; pegsHitCount is its size).
-    std::vector<eng::Ref<Peg>> hitPegsThisTurn;
+    PegList hitPegsThisTurn;
     bool collectedInBucket = false;
 
     // Takes the ball out of play; a catch passes its bucket's multiplier,

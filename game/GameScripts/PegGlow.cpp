@@ -37,13 +37,13 @@ void PegGlow::Light() {
     halo->color = lit.WithAlpha(glowAlpha);
     if (MatchFeedback* feedback = MatchFeedback::Find(scene())) feedback->PegLit(transform().position(), lit);
     halo->SetEnabled(true);
-    eng::Ref<eng::SpriteRenderer> target = halo;
-    const eng::Vec3 from = haloScale;
+    // The accessors hold only this component (the tween dies with it), so
+    // they fit in place and lighting a peg allocates nothing.
     breath = engine()
                  .tweens
-                 .To<float>([target, from] { return target ? target->transform().localScale().x / from.x : 1.0f; },
-                            [target, from](float k) {
-                                if (target) target->transform().SetLocalScale(from * k);
+                 .To<float>([this] { return halo ? halo->transform().localScale().x / haloScale.x : 1.0f; },
+                            [this](float k) {
+                                if (halo) halo->transform().SetLocalScale(haloScale * k);
                             },
                             breathScale, breathSeconds)
                  .SetEase(eng::Ease::InOutSine)

@@ -130,7 +130,9 @@ void RegisterGameArt(eng::ArtLibrary& library) {
     library.Add(kBarrel, [] { return pa::ShadedCylinder(64, 96, 26); });
     library.Add(kCannonBase, [] { return pa::ShadedSphere(128, 0.7f, 0.35f); });
     library.Add(kWall, [] { return WallGlow(32, 8); });
-    library.Add(kBackdrop, [] { return Backdrop(270, 480); });
+    // The largest picture by far: where the library defers slow pictures, the
+    // first frame shows the sky's middle colour until it is drawn.
+    library.Add(kBackdrop, [] { return Backdrop(270, 480); }, eng::Lerp(kNightBottom, kNightTop, 0.5f));
     library.Add(kIconClock, [] { return ClockIcon(96); });
     library.Add(kIconScore, [] { return pa::Star(96, 5, 0.48f); });
     library.Add(kIconBall, [] { return pa::ShadedSphere(96, 0.92f, 0.7f); });

@@ -414,8 +414,11 @@ std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
     // The planning match's lines are not the match's.
     eng::ScopedLogMute mute;
     // Every fork copies the page tables of this process's private memory:
-    // the heap pages that earlier work freed go back to the system first.
+    // the heap pages that earlier work freed go back to the system first
+    // (where the C library can: the browser's has no such call, nor forks).
+#ifdef __GLIBC__
     malloc_trim(0);
+#endif
     auto shots = std::make_shared<ForkedShots>(def);
     MatchSession session(def.session);
     session.Start(std::make_unique<ShotBot>(

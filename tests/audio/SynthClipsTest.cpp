@@ -112,20 +112,56 @@ TEST(SynthClips, ClipsPlayAtTheirOwnRateOnTheMixer) {
 
 }  // namespace
 
-// The set made with its music deferred has the same clips, to the sample, as
-// the one made all at once; each loop's length is known before its samples.
+// The set made with its music deferred, on threads or queued, has the same
+// clips, to the sample, as the one made all at once; each loop's length is
+// known before its samples.
 TEST(SynthClips, DeferredMusicIsTheSameMusic) {
-    const SynthClipSet deferred = SynthClips::BuildDeferred(22050);
     const SynthClipSet made = SynthClips::Build(22050);
-    const std::vector<AudioClipPtr> all = deferred.All(), again = made.All();
-    ASSERT_EQ(all.size(), again.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        SCOPED_TRACE(again[i]->name());
-        EXPECT_EQ(all[i]->name(), again[i]->name());
-        EXPECT_EQ(all[i]->channels(), again[i]->channels());
-        EXPECT_EQ(all[i]->samples(), again[i]->samples());
-        EXPECT_TRUE(std::equal(all[i]->data().begin(), all[i]->data().end(), again[i]->data().begin(),
-                               again[i]->data().end()));
-        EXPECT_TRUE(all[i]->ready());
+    const std::vector<AudioClipPtr> again = made.All();
+    for (const DeferredMaking making : {DeferredMaking::Thread, DeferredMaking::Queue}) {
+        SCOPED_TRACE(making == DeferredMaking::Thread ? "on threads" : "queued");
+        const SynthClipSet deferred = SynthClips::BuildDeferred(22050, making);
+        const std::vector<AudioClipPtr> all = deferred.All();
+        ASSERT_EQ(all.size(), again.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(again[i]->name());
+            EXPECT_EQ(all[i]->name(), again[i]->name());
+            EXPECT_EQ(all[i]->channels(), again[i]->channels());
+            EXPECT_EQ(all[i]->samples(), again[i]->samples());
+            EXPECT_TRUE(std::equal(all[i]->data().begin(), all[i]->data().end(), again[i]->data().begin(),
+                                   again[i]->data().end()));
+            EXPECT_TRUE(all[i]->ready());
+        }
+        // Reading made every queued loop: nothing is left to make.
+        EXPECT_FALSE(AudioClip::MakeQueued());
     }
+}
+
+// Queued clips wait, silent to the mixer, until the thread that owns them
+// makes them between frames: the click first, the other effects, then the
+// menus' loop before the match's; a clip no longer held is not made at all.
+TEST(SynthClips, QueuedClipsAreMadeOneAtATimeClickFirstMusicLast) {
+    while (AudioClip::MakeQueued()) {
+    }
+    SynthClipSet set = SynthClips::BuildDeferred(22050, DeferredMaking::Queue);
+    for (const AudioClipPtr& clip : set.All()) {
+        SCOPED_TRACE(clip->name());
+        EXPECT_FALSE(clip->ready());
+        EXPECT_GT(clip->samples(), 0);
+    }
+    ASSERT_TRUE(AudioClip::MakeQueued());
+    EXPECT_TRUE(set.uiClick->ready());
+    EXPECT_FALSE(set.shot->ready());
+
+    while (!set.menuMusic->ready()) ASSERT_TRUE(AudioClip::MakeQueued());
+    for (const AudioClipPtr& effect : set.pegHits) EXPECT_TRUE(effect->ready());
+    EXPECT_TRUE(set.extraBall->ready());
+    EXPECT_FALSE(set.music->ready());
+    EXPECT_GT(set.menuMusic->Peak(), 0.0f);
+
+    // The match loop is dropped unmade: only the summary's is left to make.
+    set.music.reset();
+    ASSERT_TRUE(AudioClip::MakeQueued());
+    EXPECT_TRUE(set.summaryMusic->ready());
+    EXPECT_FALSE(AudioClip::MakeQueued());
 }

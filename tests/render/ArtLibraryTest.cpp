@@ -53,6 +53,49 @@ TEST(ArtLibraryTest, UnknownNamesAndBrokenGeneratorsFallBackToWhiteWithAnError) 
     EXPECT_EQ(art.image(999).width, 1);
 }
 
+// A slow picture is drawn on first use unless the library defers slow
+// pictures: then it shows as one pixel of its stand-in colour until
+// DrawDeferred draws it, with a new version and revision so backends upload it
+// and a kept frame is drawn again. Other pictures are never deferred.
+TEST(ArtLibraryTest, SlowPicturesShowTheirStandInUntilDrawnWhenDeferred) {
+    const Color standIn = Color::Hex(0x102040);
+    for (const bool defer : {false, true}) {
+        SCOPED_TRACE(defer ? "deferred" : "drawn on first use");
+        int drawn = 0;
+        ArtLibrary art;
+        art.DeferSlowPictures(defer);
+        const TextureId slow = art.Add("sky", [&drawn] {
+            ++drawn;
+            return procedural::Circle(32);
+        }, standIn);
+        const TextureId quick = art.Add("dot", procedural::Circle(8));
+        EXPECT_EQ(art.image(quick).width, 8);
+        const uint32_t version = art.version(slow);
+        const uint64_t revision = art.revision();
+        if (!defer) {
+            EXPECT_EQ(art.image(slow).width, 32);
+            EXPECT_FALSE(art.DrawDeferred());
+            EXPECT_EQ(art.version(slow), version);
+            continue;
+        }
+        // Not asked for yet: nothing waits.
+        EXPECT_FALSE(art.DrawDeferred());
+        const Image& shown = art.image(slow);
+        ASSERT_EQ(shown.width, 1);
+        EXPECT_EQ(shown.Get(0, 0), Color(standIn.r, standIn.g, standIn.b, 1.0f));
+        art.image(slow);
+        EXPECT_EQ(drawn, 0);
+
+        ASSERT_TRUE(art.DrawDeferred());
+        EXPECT_EQ(drawn, 1);
+        EXPECT_EQ(art.image(slow).width, 32);
+        EXPECT_GT(art.version(slow), version);
+        EXPECT_GT(art.revision(), revision);
+        EXPECT_FALSE(art.DrawDeferred());
+        EXPECT_EQ(drawn, 1);
+    }
+}
+
 TEST(ProceduralArtTest, ShapesAreAntiAliasedWhiteMasks) {
     const Image circle = procedural::Circle(64);
     EXPECT_EQ(circle.Get(32, 32), Color::White());

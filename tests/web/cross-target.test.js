@@ -81,6 +81,7 @@ test('replays and hashes agree between the native program and the browser', { ti
     assert.strictEqual(nativeExported.code, 0, nativeExported.out);
     const nativeReplay = fs.readFileSync(nativeFile, 'utf8');
     for (const key of ['seed', 'board', 'end', 'final-score', 'frames', 'inputs', 'hash']) {
+      assert.ok(meta(replay, key), `the browser's replay has no meta ${key}`);
       assert.strictEqual(meta(replay, key), meta(nativeReplay, key), `meta ${key}`);
     }
     // And the natively recorded one, played in the browser, ends there too.

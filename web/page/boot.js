@@ -48,6 +48,23 @@
     };
   }
 
+  // The WebAssembly compiles while it downloads, from the moment this script
+  // runs rather than once pegfall.js has been read and run; pegfall.js then only
+  // instantiates it (Module.instantiateWasm below).
+  function compileProgram() {
+    var url = 'pegfall.wasm';
+    var whole = function () {
+      return fetch(url, { credentials: 'same-origin' }).then(function (response) {
+        if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+        return response.arrayBuffer();
+      }).then(function (bytes) { return WebAssembly.compile(bytes); });
+    };
+    if (!WebAssembly.compileStreaming) return whole();
+    // A server that does not send it as application/wasm: compiled once downloaded.
+    return WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' })).catch(whole);
+  }
+  var program = compileProgram();
+
   var captured = null;
   function print(text) { if (captured) captured.push(text); console.log(text); }
   function printErr(text) { if (captured) captured.push(text); console.warn(text); }
@@ -57,16 +74,31 @@
     noInitialRun: true,
     print: print,
     printErr: printErr,
-    preRun: [function () {
+    // Runs as soon as pegfall.js has been run: the saved data is read from
+    // IndexedDB, and the game's drawing context made, while the WebAssembly
+    // compiles, not after (main waits for the data as a run dependency).
+    preInit: [function () {
       FS.mkdir(DATA);
       FS.mount(IDBFS, {}, DATA);
       addRunDependency('pegfall-saved-data');
       FS.syncfs(true, function (err) {
         if (err) console.error('pegfall: the saved data could not be read: ' + err);
+        performance.mark('pegfall:saved-data');
         watchWrites();
         removeRunDependency('pegfall-saved-data');
       });
+      if (!toolsOnly) prepareDrawing();
     }],
+    preRun: [function () { performance.mark('pegfall:program'); }],
+    instantiateWasm: function (imports, receiveInstance) {
+      program.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receiveInstance(instance, module); });
+      }).catch(function (err) {
+        status.textContent = 'The game could not load: ' + err;
+        console.error('pegfall: the WebAssembly could not start: ' + err);
+      });
+      return {};
+    },
     onRuntimeInitialized: function () {
       window.pegfall.runtimeMs = performance.now();
       if (toolsOnly) { status.textContent = 'Tools ready'; window.pegfall.ready = true; return; }
@@ -91,6 +123,33 @@
       window.pegfall.ready = true;
     },
   };
+
+  // The WebGL context the game draws with, made and given its extensions ahead of
+  // the game, which asks for it the same way and gets this one (a canvas has one
+  // context). The attributes are those the game's renderer asks for: no alpha, a
+  // depth buffer, no stencil, no antialiasing; the extensions, all that the
+  // WebAssembly's GL layer enables itself.
+  function prepareDrawing() {
+    var made = { alpha: false, depth: true, stencil: false, antialias: false };
+    var gl = canvas.getContext('webgl', made);
+    if (!gl) return;
+    (gl.getSupportedExtensions() || []).forEach(function (name) {
+      if (name.indexOf('lose_context') < 0 && name.indexOf('debug') < 0) gl.getExtension(name);
+    });
+    // Should the renderer ever ask for other attributes, it still gets this
+    // context: say so rather than draw differently unnoticed.
+    var getContext = canvas.getContext;
+    canvas.getContext = function (type, attributes) {
+      Object.keys(made).forEach(function (name) {
+        if (attributes && name in attributes && !!attributes[name] !== made[name]) {
+          console.error('pegfall: the game asked for a drawing context with ' + name + ' ' + attributes[name] +
+                        ', but it was made with ' + made[name] + ' (web/page/boot.js)');
+        }
+      });
+      return getContext.call(canvas, type, attributes);
+    };
+    performance.mark('pegfall:context');
+  }
 
   function resize() {
     Module._pegfall_web_resize(Math.max(1, Math.floor(window.innerWidth)), Math.max(1, Math.floor(window.innerHeight)));

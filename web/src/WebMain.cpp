@@ -27,6 +27,7 @@
 #include "app/Cli.h"
 #include "app/Play.h"
 #include "app/PlatformCheck.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -57,9 +58,37 @@ struct WebGame {
     // Milliseconds of work of each frame (the engine's frame, drawing included),
     // for the page's figures.
     std::vector<float> frameWork;
+    // The local platform, opened right after the first frame: the start menu
+    // asks nothing of it before a touch, and its records take tens of
+    // milliseconds to open.
+    std::optional<pegfall::LocalPlatformDef> platform;
 };
 
 WebGame* gGame = nullptr;
+
+// A named moment of the start in the page's performance timeline (the figures'
+// breakdown of the time to the first frame reads them).
+void Mark(const char* name) {
+    EM_ASM({ performance.mark(UTF8ToString($0)); }, name);
+}
+
+// What the first frame did without, one piece a frame once it is on screen: the
+// platform first, before the frame's input can reach it; then the slow pictures
+// (their stand-ins showed meanwhile); then the queued sounds (nothing plays them
+// before the first touch opens the sound device).
+void FinishStart(eng::Engine& engine) {
+    if (gGame->platform) {
+        pegfall::LocalPlatform::Install(engine, std::move(*gGame->platform));
+        gGame->platform.reset();
+        Mark("pegfall:platform");
+        return;
+    }
+    eng::ArtLibrary& art = engine.Service<eng::Renderer>().art();
+    if (art.DrawDeferred()) return;
+    // A later scene's pictures are drawn whole on first use again.
+    art.DeferSlowPictures(false);
+    eng::AudioClip::MakeQueued();
+}
 
 // The tool's `play` run being stepped by the page, and the exit code of the last one.
 std::unique_ptr<app::PlayRun> gRun;
@@ -81,7 +110,9 @@ void Frame() {
     // The browser paces the frames (one per display refresh); the pacer only measures.
     const float frameTime = gGame->pacer.NextFrame(0.0);
     const double begin = emscripten_get_now();
+    if (engine.time.frameCount > 0) FinishStart(engine);
     engine.Frame(frameTime);
+    if (engine.time.frameCount == 1) Mark("pegfall:first-frame");
     std::vector<float>& work = gGame->frameWork;
     // The latest few minutes of frames are kept, not a whole session's.
     if (work.size() >= 20000) work.erase(work.begin(), work.begin() + 10000);
@@ -107,7 +138,10 @@ int StartGame(const std::vector<std::string>& args) {
     eng::WindowDef def;
     def.width = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerWidth)); });
     def.height = EM_ASM_INT({ return Math.max(1, Math.floor(window.innerHeight)); });
+    // The canvas draws with WebGL: made for it, it is not made twice.
+    def.openGl = true;
     std::string error;
+    Mark("pegfall:main");
     game->window = eng::Window::Open(def, &error);
     if (!game->window) {
         std::fprintf(stderr, "pegfall: cannot open the game's canvas: %s\n", error.c_str());
@@ -126,6 +160,8 @@ int StartGame(const std::vector<std::string>& args) {
         return 1;
     }
     renderer.SetBackend(std::move(backend));
+    renderer.art().DeferSlowPictures(true);
+    Mark("pegfall:canvas");
     engine.Service<eng::Application>().UseSystemHandler(true);
     // Sound: the device opens on the page's first touch (pegfall_web_start_audio), the
     // moment browsers let a page start sound; until then voices play on unheard.
@@ -133,12 +169,13 @@ int StartGame(const std::vector<std::string>& args) {
     engine.Service<eng::HapticEngine>().OpenDevice();
     input.SetSource(std::make_unique<eng::SdlInputSource>(game->window->sdlWindow(), game->window->points(),
                                                           game->window->pixels()));
-    pegfall::LocalPlatformDef platform;
-    platform.dataFolder = dataDir;
-    pegfall::LocalPlatform::Install(engine, std::move(platform));
+    Mark("pegfall:services");
+    game->platform.emplace();
+    game->platform->dataFolder = dataDir;
     pegfall::RegisterScenes(engine.scenes);
     app::RegisterPlatformCheck(engine.scenes);
     engine.scenes.LoadSceneNow(game::SceneNames::StartMenu);
+    Mark("pegfall:menu");
     eng::Log::Info("Canvas {0} x {1} points, {2} x {3} pixels", game->window->points().x, game->window->points().y,
                    game->window->pixels().x, game->window->pixels().y);
 
@@ -235,5 +272,8 @@ EMSCRIPTEN_KEEPALIVE double pegfall_web_frame_work_p99() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "play-web") return StartGame(args);
+    // A tool runs as natively, with every sound made before it starts.
+    while (eng::AudioClip::MakeQueued()) {
+    }
     return app::Run(args, StartRun);
 }
