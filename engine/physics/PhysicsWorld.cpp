@@ -508,10 +508,13 @@ void PhysicsWorld::RemoveFollower(Rigidbody2D& rb) {
 
 namespace {
 
-// The angle brought into [-pi, pi].
+// The angle brought into [-pi, pi]. An angle already there is its own
+// remainder, to the bit (the nearest whole number of turns is 0, a tie at
+// exactly pi rounding to the even 0 too): most steps of most followers, a
+// slide's unchanging angle among them, skip the library call.
 float WrapRadians(float a) {
-    a = std::remainder(a, 2.0f * kPi);
-    return a;
+    if (a >= -kPi && a <= kPi) return a;
+    return std::remainder(a, 2.0f * kPi);
 }
 
 // Puts a Transform on a path's pose, writing only what differs.

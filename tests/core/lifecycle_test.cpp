@@ -261,6 +261,55 @@ TEST_F(LifecycleTest, SearchByTypeSkipsInactiveObjectsInCreationOrder) {
     EXPECT_EQ(t.scene().FindWithTag("Ball")->name, "tagged");
 }
 
+// A search repeated while the scene changes sees each change: a component
+// added or destroyed since, an object shown or hidden since, a component
+// that moved to another scene, a subclass found through its base.
+TEST_F(LifecycleTest, SearchByTypeRepeatedFollowsEveryChangeOfTheScene) {
+    struct Special : Recorder {};
+    GameObject* first = nullptr;
+    t.Load([&](Scene& s) {
+        first = s.CreateGameObject("one");
+        AddRecorder(*first, "one");
+    });
+    Scene& scene = t.scene();
+    auto labels = [&scene] {
+        std::vector<std::string> out;
+        for (Recorder* r : scene.FindObjectsOfType<Recorder>()) out.push_back(r->label);
+        return out;
+    };
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(labels(), Labels{"one"});
+
+    Special* special = scene.CreateGameObject("special")->AddComponent<Special>();
+    special->label = "special";
+    EXPECT_EQ(labels(), (Labels{"one", "special"}));
+    EXPECT_EQ(scene.FindObjectOfType<Special>(), special);
+
+    first->SetActive(false);
+    EXPECT_EQ(scene.FindObjectOfType<Recorder>(), special);
+    first->SetActive(true);
+    EXPECT_EQ(scene.FindObjectOfType<Recorder>()->label, "one");
+
+    scene.Destroy(first->GetComponent<Recorder>());
+    t.Frames(1);
+    EXPECT_EQ(labels(), Labels{"special"});
+    AddRecorder(*first, "one again");
+    EXPECT_EQ(labels(), (Labels{"special", "one again"}));
+
+    scene.Destroy(&special->gameObject());
+    t.Frames(1);
+    EXPECT_EQ(scene.FindObjectOfType<Special>(), nullptr);
+    EXPECT_EQ(labels(), Labels{"one again"});
+
+    // Moved into the persistent scene: found there, no longer here.
+    Scene& persistent = t.engine.scenes.persistentScene();
+    EXPECT_EQ(persistent.FindObjectOfType<Recorder>(), nullptr);
+    scene.TransferTo(first, persistent);
+    EXPECT_EQ(scene.FindObjectOfType<Recorder>(), nullptr);
+    ASSERT_NE(persistent.FindObjectOfType<Recorder>(), nullptr);
+    EXPECT_EQ(persistent.FindObjectOfType<Recorder>()->label, "one again");
+}
+
 TEST_F(LifecycleTest, NegativeFrameTimeIsRefused) {
     t.Load([](Scene&) {});
     t.Frames(1, 0.5f);
