@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <fstream>
 
+#if !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -23,6 +28,29 @@ struct LogState {
 LogState& State() {
     thread_local LogState state;
     return state;
+}
+
+// The log's own copy of the standard error, taken once per process. While a
+// device opens, LibraryNoise points descriptor 2 at a file for a moment, on
+// whichever thread opens it; lines logged meanwhile on another thread must
+// still reach the terminal, not that file. (The browser has no such moment.)
+std::FILE* Terminal() {
+#if defined(__EMSCRIPTEN__)
+    return stderr;
+#else
+    static std::FILE* const terminal = [] {
+        const int fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+        if (!file) {
+            if (fd >= 0) ::close(fd);
+            return stderr;
+        }
+        // Unbuffered like stderr, so its lines and stderr's keep their order.
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        return file;
+    }();
+    return terminal;
+#endif
 }
 }  // namespace
 
@@ -59,7 +87,7 @@ void Log::Write(LogLevel level, std::string text) {
     const LogLine line{level, std::move(text)};
     const std::string prefix = state.prefix ? state.prefix() : std::string();
     if (state.stderrEnabled) {
-        std::fprintf(stderr, "%s[%s] %s\n", prefix.c_str(), LogLevelName(level), line.text.c_str());
+        std::fprintf(Terminal(), "%s[%s] %s\n", prefix.c_str(), LogLevelName(level), line.text.c_str());
     }
     if (state.file) {
         *state.file << prefix << '[' << LogLevelName(level) << "] " << line.text << '\n';
@@ -79,6 +107,8 @@ void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
 }
 
 void Log::SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+
+void Log::KeepTerminal() { (void)Terminal(); }
 
 bool Log::SetFile(const std::string& path) {
     LogState& state = State();

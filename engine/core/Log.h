@@ -72,6 +72,10 @@ public:
     static void RemoveSink(const std::shared_ptr<LogSink>& sink);
     // Standard error is a sink like the others; simulations switch it off.
     static void SetStderrEnabled(bool enabled);
+    // Takes the log's own copy of the standard error now, if not yet taken:
+    // called before descriptor 2 is pointed elsewhere for a while
+    // (LibraryNoise), so the log keeps writing to the terminal meanwhile.
+    static void KeepTerminal();
     // Appends every line to a file (empty path closes it). Returns false when
     // the file cannot be opened.
     static bool SetFile(const std::string& path);

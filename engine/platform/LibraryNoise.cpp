@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
+
 namespace eng {
 
 LibraryNoise::LibraryNoise(std::string& said) : said_(said) {
     said_.clear();
+    // The log's lines, from any thread, stay on the terminal meanwhile.
+    Log::KeepTerminal();
     std::fflush(stderr);
     char name[] = "/tmp/pegfall-noise-XXXXXX";
     capture_ = ::mkstemp(name);
