@@ -78,8 +78,8 @@ public:
     // search for a scene that holds one active T.
     template <typename T>
     T* FindObjectOfType(Ref<T>& remembered) const {
-        if (T* held = remembered.Get(); held && &held->gameObject().scene() == this && held->gameObject().activeInHierarchy())
-            return held;
+        T* held = remembered.Get();
+        if (held && &held->gameObject().scene() == this && held->gameObject().activeInHierarchy()) return held;
         remembered = FindObjectOfType<T>();
         return remembered.Get();
     }

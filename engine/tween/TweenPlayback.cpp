@@ -124,7 +124,8 @@ void TweenRunner::Advance(uint32_t index, float delta) {
 
 bool TweenRunner::StepWithinLoop(uint32_t index, float delta) {
     TweenSlot& slot = At(index);
-    if (slot.kind != TweenKind::Property || slot.duration <= 0.0f || slot.Finished() || slot.AddsRotation()) return false;
+    if (slot.kind != TweenKind::Property || slot.duration <= 0.0f || slot.Finished() || slot.AddsRotation())
+        return false;
     // The loop count as Advance works it out: a step that reaches the end
     // of the loop takes the whole walk, with its loop callbacks.
     const float reach = slot.position + delta;
