@@ -96,6 +96,11 @@ struct MemoryConnections {
 };
 
 MemoryConnections& IdleMemoryConnections() {
+    // The statements' table is made first so that it is destroyed after the
+    // idle connections as the thread ends: their destructor finalises the
+    // statements through it before closing them (a connection closed with
+    // statements alive stays open, and is lost).
+    Prepared();
     thread_local MemoryConnections connections;
     return connections;
 }
