@@ -59,15 +59,14 @@ bool Planar(const Transform& t) {
     return true;
 }
 
-// The pose of a z-turned transform from its parent's pose (null for a
-// root): the same composition as Transform::TransformPoint, in the plane.
-Pose2D Compose(const Transform& t, const Pose2D* parent) {
-    const Vec3 lp = t.localPosition();
-    const Vec3 ls = t.localScale();
+// The pose of a z-turned local pose (position, z turn in degrees, scale)
+// on its parent's pose (null for a root): the same composition as
+// Transform::TransformPoint, in the plane.
+Pose2D ComposeLocal(Vec2 lp, float degrees, Vec2 ls, const Pose2D* parent) {
     Pose2D pose;
-    pose.position = {lp.x, lp.y};
-    pose.angle = t.localEulerAngles().z * kDegToRad;
-    pose.scale = {ls.x, ls.y};
+    pose.position = lp;
+    pose.angle = degrees * kDegToRad;
+    pose.scale = ls;
     if (!parent) return pose;
     Vec2 q{parent->scale.x * lp.x, parent->scale.y * lp.y};
     if (parent->angle != 0.0f) {
@@ -79,6 +78,13 @@ Pose2D Compose(const Transform& t, const Pose2D* parent) {
     pose.angle += parent->angle;
     pose.scale = {parent->scale.x * ls.x, parent->scale.y * ls.y};
     return pose;
+}
+
+// The pose of a z-turned transform from its parent's pose (null for a root).
+Pose2D Compose(const Transform& t, const Pose2D* parent) {
+    const Vec3 lp = t.localPosition();
+    const Vec3 ls = t.localScale();
+    return ComposeLocal({lp.x, lp.y}, t.localEulerAngles().z, {ls.x, ls.y}, parent);
 }
 
 Pose2D PlanarChain(const Transform& t) {
@@ -401,7 +407,9 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
                    c.gameObject().name, layer);
     Rigidbody2D* rb = FindRigidbody(c);
     BodyLink& link = rb ? EnsureBody(*rb) : NewLink(c.gameObject(), nullptr, b2_staticBody);
-    const b2Transform& xf = link.body->GetTransform();
+    // On a lagging follower's body the shape is placed on the body's pose to
+    // come; its bounds follow when the world catches up.
+    const b2Transform xf = TransformOf(link);
     const ColliderFrame frame = FrameOf(c, link, FromB2(xf.p), xf.q.GetAngle());
 
     b2CircleShape circle;
@@ -453,13 +461,14 @@ void PhysicsWorld::ReshapeCollider(Collider2D& c) {
     NoteChange(c);
     BodyLink& link = *c.link_;
     b2Body* body = link.body;
-    const b2Vec2 p = body->GetPosition();
-    const float angle = body->GetAngle();
-    WriteShape(c, link, FromB2(p), angle);
+    const BodyState state = StateOf(link);
+    WriteShape(c, link, state.position, state.angle);
+    ApplyMass(link);
+    // A lagging follower's bounds are refreshed when the world catches up.
+    if (Lags(link)) return;
     // Moving the body onto its own pose refreshes the shapes' bounds in the
     // broad phase; the shape changed in place, so its contacts go on.
-    body->SetTransform(p, angle);
-    ApplyMass(link);
+    body->SetTransform(body->GetPosition(), body->GetAngle());
     if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
     else WakeAround(link);
 }
@@ -485,11 +494,42 @@ void PhysicsWorld::OnComponentDestroyed(Component& component) {
 // ---------------------------------------------------------------- the step
 
 void PhysicsWorld::FixedStep(float dt) {
-    DriveFollowers(dt);
-    PullTransforms();
-    world_.Step(dt, settings_.velocityIterations, settings_.positionIterations);
-    PushPoses();
+    if (CanRest()) {
+        Rest(dt);
+    } else {
+        CatchUp();
+        DriveFollowers(dt);
+        PullTransforms();
+        world_.Step(dt, settings_.velocityIterations, settings_.positionIterations);
+        ++box2dSteps_;
+        PushPoses();
+    }
+    // Handlers of the last step, or a body destroyed since, may have ended
+    // contacts: their messages go out on a rested step too.
     Dispatch();
+}
+
+bool PhysicsWorld::CanRest() const {
+    // Box2D makes pairs only where a dynamic body takes part (a sleeping one
+    // can be woken by a follower running into it); a kinematic body that is
+    // neither on a path nor standing still moves by Box2D's integration.
+    for (const BodyLink* link : rigidbodies_) {
+        const b2Body* body = link->body;
+        if (!body->IsEnabled()) continue;
+        switch (body->GetType()) {
+            case b2_staticBody: continue;
+            case b2_dynamicBody: return false;
+            case b2_kinematicBody: break;
+        }
+        if (link->rigidbody->followsPath()) continue;
+        if (body->GetLinearVelocity() != b2Vec2_zero || body->GetAngularVelocity() != 0.0f) return false;
+    }
+    return true;
+}
+
+bool PhysicsWorld::Lags(const BodyLink& link) const {
+    return resting_ && link.rigidbody && link.rigidbody->followsPath() && link.body->GetType() == b2_kinematicBody &&
+           link.body->IsEnabled();
 }
 
 void PhysicsWorld::AddFollower(Rigidbody2D& rb) {
@@ -536,6 +576,108 @@ void Place(Transform& t, const PathPose& pose, bool worldPosition) {
 constexpr float kAngleBound = 4.0f * kPi;
 
 }  // namespace
+
+void PhysicsWorld::Rest(float dt) {
+    resting_ = true;
+    restDt_ = dt;
+    // The drive's clock and poses without the bodies: they are placed when
+    // the world catches up.
+    if (dt > 0.0f) {
+        for (const Follower& f : followers_) {
+            Rigidbody2D& rb = *f.rigidbody;
+            BodyLink* link = rb.link_;
+            if (!link || !Lags(*link) || rb.pathPaused_) continue;
+            rb.pathTime_ += static_cast<double>(dt);
+            const KinematicPath& path = *rb.path_;
+            Place(link->owner->transform, path.PoseAt(rb.pathTime_), path.WorldPosition());
+            NoteChanges(*link);
+        }
+    }
+    // Fixed colliders moved by their Transforms still move at once: line
+    // casts and point tests read them from Box2D.
+    PullTransforms();
+    sleepingBodies_ = 0;
+}
+
+void PhysicsWorld::CatchUp() {
+    if (!resting_) return;
+    for (const Follower& f : followers_) {
+        BodyLink* link = f.rigidbody->link_;
+        if (!link || !Lags(*link)) continue;
+        const BodyState state = StateOf(*link);
+        b2Body* body = link->body;
+        body->SetTransform(ToB2(state.position), state.angle);
+        body->SetLinearVelocity(ToB2(state.velocity));
+        body->SetAngularVelocity(state.angularVelocity);
+        tracked_[link->index].seen = link->owner->transform.chainVersion();
+    }
+    resting_ = false;
+}
+
+b2Transform PhysicsWorld::TransformOf(const BodyLink& link) const {
+    if (!Lags(link)) return link.body->GetTransform();
+    const BodyState state = StateOf(link);
+    return b2Transform(ToB2(state.position), b2Rot(state.angle));
+}
+
+Pose2D PhysicsWorld::PoseBefore(const Transform& t) const {
+    Pose2D up;
+    const Transform* parent = t.parent();
+    if (parent) up = PoseBefore(*parent);
+    const Pose2D* on = parent ? &up : nullptr;
+    const auto* rb = t.gameObject->GetComponent<Rigidbody2D>();
+    if (!rb || !rb->link_ || !Lags(*rb->link_) || rb->pathPaused_) return Compose(t, on);
+    const KinematicPath& path = *rb->path_;
+    const PathPose before = path.PoseAt(std::max(0.0, rb->pathTime_ - static_cast<double>(restDt_)));
+    const Vec3 ls = t.localScale();
+    if (!path.WorldPosition()) return ComposeLocal(before.position, before.degrees, {ls.x, ls.y}, on);
+    Pose2D pose = ComposeLocal(before.position, before.degrees, {ls.x, ls.y}, nullptr);
+    if (on) {
+        pose.angle += on->angle;
+        pose.scale = {on->scale.x * ls.x, on->scale.y * ls.y};
+    }
+    return pose;
+}
+
+PhysicsWorld::BodyState PhysicsWorld::StateOf(const BodyLink& link) const {
+    const b2Body* body = link.body;
+    BodyState state;
+    if (!Lags(link)) {
+        state.position = FromB2(body->GetPosition());
+        state.angle = body->GetAngle();
+        state.velocity = FromB2(body->GetLinearVelocity());
+        state.angularVelocity = body->GetAngularVelocity();
+        state.awake = body->IsAwake();
+        return state;
+    }
+    // The pose the Transform shows; the velocities that brought it there
+    // over the last step, as a stepped follower would have them (none for a
+    // held path, a jump, or a path not yet begun).
+    const Transform& t = link.owner->transform;
+    const Rigidbody2D& rb = *link.rigidbody;
+    const Pose2D now = WorldPose(t);
+    state.position = now.position;
+    state.angle = now.angle;
+    const double time = rb.pathTime_;
+    const double from = std::max(0.0, time - static_cast<double>(restDt_));
+    const bool moved = !rb.pathPaused_ && time > 0.0 && restDt_ > 0.0f && Planar(t) &&
+                       !rb.path_->JumpsBetween(from, time);
+    if (moved) {
+        const Pose2D before = PoseBefore(t);
+        const float inverse = 1.0f / restDt_;
+        state.velocity = {(now.position.x - before.position.x) * inverse,
+                          (now.position.y - before.position.y) * inverse};
+        state.angularVelocity = WrapRadians(now.angle - before.angle) * inverse;
+    }
+    state.awake = body->IsAwake() || state.velocity != Vec2{} || state.angularVelocity != 0.0f;
+    return state;
+}
+
+bool PhysicsWorld::OverlapPoint(const Collider2D& collider, Vec2 point) const {
+    const b2Fixture* fixture = collider.fixture_;
+    if (!fixture) return false;
+    return fixture->GetShape()->TestPoint(TransformOf(*collider.link_), ToB2(point));
+}
 
 void PhysicsWorld::DriveFollowers(float dt) {
     if (followers_.empty() || !(dt > 0.0f)) return;
@@ -610,8 +752,8 @@ void PhysicsWorld::PullTransforms() {
         if (version == tracked.seen) continue;
         BodyLink& link = *links_[i];
         // A disabled body keeps its old version and is brought up to date
-        // when it is enabled again.
-        if (!link.body->IsEnabled()) continue;
+        // when it is enabled again; so does a follower's that lags.
+        if (!link.body->IsEnabled() || Lags(link)) continue;
         const Transform& t = *tracked.transform;
         const Transform* parent = t.parent();
         Pose2D pose;
@@ -644,6 +786,7 @@ void PhysicsWorld::PullTransforms() {
 }
 
 void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
+    assert(!Lags(link) && "PhysicsWorld::PullPose: a follower's body is placed when the resting world catches up");
     const Vec2 scale = Abs(pose.scale);
     bool reshaped = false;
     for (Collider2D* c : link.colliders) {
@@ -824,13 +967,43 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) cons
     struct Accepts {
         const PhysicsWorld& world;
         uint32_t mask;
-        Collider2D* operator()(const b2Fixture* f) const {
+        // A shape the cast may hit, wherever its body stands.
+        Collider2D* OnMask(const b2Fixture* f) const {
             if (f->IsSensor()) return nullptr;
             Collider2D* c = ColliderOf(f);
             return c && (mask & Layers::Bit(world.LayerOf(*c))) ? c : nullptr;
         }
+        // One the broad phase holds where it stands: a lagging follower's
+        // shapes are cast apart, where their paths put them.
+        Collider2D* operator()(const b2Fixture* f) const {
+            Collider2D* c = OnMask(f);
+            return c && !world.Lags(*c->link_) ? c : nullptr;
+        }
     };
     const Accepts accepts{*this, layerMask};
+
+    // The shapes of the followers' bodies that lag while the world rests:
+    // `visit(collider, fixture, transform)` for each on the mask, until it
+    // answers true.
+    auto eachLagging = [&](const auto& visit) {
+        if (!resting_) return;
+        for (const Follower& f : followers_) {
+            const BodyLink* link = f.rigidbody->link_;
+            if (!link || !Lags(*link)) continue;
+            const b2Transform xf = TransformOf(*link);
+            for (const b2Fixture* fixture = link->body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+                if (Collider2D* c = accepts.OnMask(fixture); c && visit(c, fixture, xf)) return;
+        }
+    };
+    auto laggingInside = [&](b2Vec2 point) {
+        Collider2D* found = nullptr;
+        eachLagging([&](Collider2D* c, const b2Fixture* fixture, const b2Transform& xf) {
+            if (!fixture->GetShape()->TestPoint(xf, point)) return false;
+            found = c;
+            return true;
+        });
+        return found;
+    };
 
     auto insideHit = [&](Collider2D* c) {
         RaycastHit2D hit;
@@ -861,6 +1034,7 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) cons
         box.lowerBound = inside.point - b2Vec2(b2_epsilon, b2_epsilon);
         box.upperBound = inside.point + b2Vec2(b2_epsilon, b2_epsilon);
         world_.QueryAABB(&inside, box);
+        if (!inside.found) inside.found = laggingInside(inside.point);
         return inside.found ? insideHit(inside.found) : RaycastHit2D{};
     }
 
@@ -903,6 +1077,22 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) cons
     input.maxFraction = 1.0f;
     walk.broadPhase->RayCast(&walk, input);
     if (walk.inside) return insideHit(walk.inside);
+    if (Collider2D* c = laggingInside(walk.start)) return insideHit(c);
+    eachLagging([&](Collider2D* c, const b2Fixture* fixture, const b2Transform& xf) {
+        const b2Shape& shape = *fixture->GetShape();
+        for (int child = 0; child < shape.GetChildCount(); ++child) {
+            input.maxFraction = walk.best ? walk.best.fraction : 1.0f;
+            b2RayCastOutput output;
+            if (!shape.RayCast(&output, input, xf, child) || (walk.best && output.fraction >= walk.best.fraction))
+                continue;
+            const float fraction = output.fraction;
+            walk.best.collider = c;
+            walk.best.point = FromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
+            walk.best.normal = FromB2(output.normal);
+            walk.best.fraction = fraction;
+        }
+        return false;
+    });
     if (walk.best) walk.best.distance = walk.best.fraction * length;
     return walk.best;
 }
