@@ -2,6 +2,7 @@
 #include "engine/math/FloatMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -108,6 +109,28 @@ Pose2D WorldPose(const Transform& t) {
 
 Vec2 Abs(Vec2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }
 
+// World poses of transforms one after another, siblings often side by side
+// (a board's pegs under their element, elements under their board): each
+// parent's pose is worked out once for all of them, to the same bits as
+// WorldPose. The parent must stand still while the memo is in use.
+struct PoseMemo {
+    const Transform* parent = nullptr;
+    Pose2D pose;
+    bool planar = false;
+
+    Pose2D Of(const Transform& t) {
+        const Transform* up = t.parent();
+        if (!up) return WorldPose(t);
+        if (up != parent) {
+            parent = up;
+            planar = Planar(*up);
+            if (planar) pose = PlanarChain(*up);
+        }
+        const Vec3 e = t.localEulerAngles();
+        return planar && e.x == 0.0f && e.y == 0.0f ? Compose(t, &pose) : WorldPose(t);
+    }
+};
+
 }  // namespace
 
 namespace {
@@ -206,8 +229,17 @@ int PhysicsWorld::LayerOf(const Collider2D& collider) const {
     return Layers::Valid(layer) ? layer : 0;
 }
 
-void PhysicsWorld::NoteChanges(const BodyLink& link) {
-    for (const Collider2D* c : link.colliders) NoteChange(*c);
+void PhysicsWorld::NoteChanges(BodyLink& link) {
+    // A moved body counts once per layer, however many shapes it carries
+    // (a moving element's pegs); the mask is taken again when a collider
+    // comes or goes or an object of the scene changes its layer.
+    const uint64_t sceneLayers = scene_->layerChanges();
+    if (link.layersTaken != sceneLayers) {
+        link.layers = 0;
+        for (const Collider2D* c : link.colliders) link.layers |= Layers::Bit(LayerOf(*c));
+        link.layersTaken = sceneLayers;
+    }
+    for (uint32_t m = link.layers; m != 0; m &= m - 1) ++layerChanges_[std::countr_zero(m)];
 }
 
 uint64_t PhysicsWorld::LayerChanges(uint32_t layerMask) const {
@@ -428,6 +460,7 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
     c.link_ = &link;
     c.writtenScale_ = frame.scale;
     link.colliders.push_back(&c);
+    link.layersTaken = BodyLink::kLayersUntaken;
     if (&c.gameObject() != link.owner) {
         c.offsetKey_ = TransformChainKey(&c.transform(), &link.owner->transform);
         c.offsetVersion_ = c.transform().version();
@@ -451,6 +484,7 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
     c.link_ = nullptr;
     auto& list = link.colliders;
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    link.layersTaken = BodyLink::kLayersUntaken;
     offsetColliders_.erase(std::remove(offsetColliders_.begin(), offsetColliders_.end(), &c), offsetColliders_.end());
     if (!link.rigidbody) DeleteLink(link);
     else ApplyMass(link);
@@ -695,6 +729,9 @@ void PhysicsWorld::DriveFollowers(float dt) {
         tracked.seen = version;
     }
     const float inverse = 1.0f / dt;
+    // Followers go parents first: by the time a follower is driven, every
+    // follower above it has been, so the memo's parents stand still.
+    PoseMemo memo;
     for (const Follower& f : followers_) {
         Rigidbody2D& rb = *f.rigidbody;
         BodyLink* link = rb.link_;
@@ -712,14 +749,14 @@ void PhysicsWorld::DriveFollowers(float dt) {
         const KinematicPath& path = *rb.path_;
         Transform& t = link->owner->transform;
         Place(t, path.PoseAt(to), path.WorldPosition());
-        const Pose2D target = WorldPose(t);
+        const Pose2D target = memo.Of(t);
         tracked_[link->index].seen = t.chainVersion();
         NoteChanges(*link);
         float angle = body->GetAngle();
-        if (path.JumpsBetween(from, to) || std::fabs(angle) > kAngleBound) {
+        const bool jump = path.JumpsBetween(from, to);
+        if (jump || std::fabs(angle) > kAngleBound) {
             // A jump is a placement; so is the rare bringing back of a long
             // turn's angle, which leaves the pose as it is.
-            const bool jump = path.JumpsBetween(from, to);
             const b2Vec2 at = jump ? ToB2(target.position) : body->GetPosition();
             angle = jump ? target.angle : WrapRadians(angle);
             body->SetTransform(at, angle);
@@ -741,11 +778,8 @@ void PhysicsWorld::DriveFollowers(float dt) {
 }
 
 void PhysicsWorld::PullTransforms() {
-    // Siblings usually sit side by side in the list (a board's pegs under
-    // their element): their parent's pose is worked out once for all of them.
-    const Transform* memoParent = nullptr;
-    Pose2D memoPose;
-    bool memoPlanar = false;
+    // Pulling poses moves no Transform: the memo's parents stand still.
+    PoseMemo memo;
     for (size_t i = 0; i < tracked_.size(); ++i) {
         Tracked& tracked = tracked_[i];
         const uint32_t version = tracked.transform->chainVersion();
@@ -754,21 +788,7 @@ void PhysicsWorld::PullTransforms() {
         // A disabled body keeps its old version and is brought up to date
         // when it is enabled again; so does a follower's that lags.
         if (!link.body->IsEnabled() || Lags(link)) continue;
-        const Transform& t = *tracked.transform;
-        const Transform* parent = t.parent();
-        Pose2D pose;
-        if (!parent) {
-            pose = WorldPose(t);
-        } else {
-            if (parent != memoParent) {
-                memoParent = parent;
-                memoPlanar = Planar(*parent);
-                if (memoPlanar) memoPose = PlanarChain(*parent);
-            }
-            const Vec3 e = t.localEulerAngles();
-            pose = memoPlanar && e.x == 0.0f && e.y == 0.0f ? Compose(t, &memoPose) : WorldPose(t);
-        }
-        PullPose(link, pose);
+        PullPose(link, memo.Of(*tracked.transform));
         tracked.seen = version;
     }
     // A collider below its body's object may move on the body.

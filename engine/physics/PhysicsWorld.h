@@ -87,6 +87,11 @@ private:
     // its path. Only the world touches it; others go through
     // PhysicsWorld::StateOf (to read) and PhysicsWorld::Current (to change).
     b2Body* body = nullptr;
+    // The layers of the colliders as a mask, and the scene's count of layer
+    // changes when it was taken (kLayersUntaken: to be taken again).
+    static constexpr uint64_t kLayersUntaken = ~uint64_t{0};
+    uint32_t layers = 0;
+    uint64_t layersTaken = kLayersUntaken;
 };
 
 struct PhysicsSettings {
@@ -249,7 +254,8 @@ private:
     void Record(b2Contact* contact, bool begin);
     int LayerOf(const Collider2D& collider) const;
     void NoteChange(const Collider2D& collider) { ++layerChanges_[LayerOf(collider)]; }
-    void NoteChanges(const BodyLink& link);
+    // One change for each layer the body's colliders are on.
+    void NoteChanges(BodyLink& link);
 
     Scene* scene_ = nullptr;
     PhysicsSettings settings_{};
