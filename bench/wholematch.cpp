@@ -61,6 +61,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/GameScripts/CannonControllerMobile.h"
@@ -266,9 +267,9 @@ public:
                                  body->GetAngle() - back * body->GetAngularVelocity(), false});
                 moves.push_back({mine, {}, 0.0f, true, body->GetLinearVelocity(), body->GetAngularVelocity()});
             } else if (body->GetType() == b2_kinematicBody) {
-                if (mine->GetLinearVelocity() != body->GetLinearVelocity() ||
-                    mine->GetAngularVelocity() != body->GetAngularVelocity())
-                    moves.push_back({mine, {}, 0.0f, true, body->GetLinearVelocity(), body->GetAngularVelocity()});
+                const MoverState state = StateOf(*body);
+                if (mine->GetLinearVelocity() != state.velocity || mine->GetAngularVelocity() != state.angularVelocity)
+                    moves.push_back({mine, {}, 0.0f, true, state.velocity, state.angularVelocity});
             } else if (body->GetType() == b2_staticBody && (mine->GetPosition() != body->GetPosition() ||
                                                             mine->GetAngle() != body->GetAngle())) {
                 moves.push_back({mine, body->GetPosition(), body->GetAngle()});
@@ -293,7 +294,8 @@ public:
             // Kinematic movers stand where the engine's do before the frame;
             // the steps move them by their velocities.
             if (original->GetType() == b2_kinematicBody) {
-                mine->SetTransform(original->GetPosition(), original->GetAngle());
+                const MoverState state = StateOf(*original);
+                mine->SetTransform(state.position, state.angle);
                 continue;
             }
             if (original->GetType() != b2_dynamicBody) continue;
@@ -326,6 +328,31 @@ public:
     long contacts() const { return listener.contacts; }
 
 private:
+    // A kinematic mover's pose and velocities as the game has them: Box2D's,
+    // or while the engine's world rests (its followers' bodies lagging), what
+    // its Rigidbody2D reads from its path, so a bare world that does not rest
+    // moves its movers as before.
+    struct MoverState {
+        b2Vec2 position{};
+        float angle = 0.0f;
+        b2Vec2 velocity{};
+        float angularVelocity = 0.0f;
+    };
+    MoverState StateOf(const b2Body& body) const {
+        MoverState state{body.GetPosition(), body.GetAngle(), body.GetLinearVelocity(), body.GetAngularVelocity()};
+        auto* fixture = const_cast<b2Fixture*>(body.GetFixtureList());
+        const auto* collider = fixture ? reinterpret_cast<const eng::Collider2D*>(fixture->GetUserData().pointer) : nullptr;
+        const eng::Rigidbody2D* rigidbody = collider ? collider->attachedRigidbody() : nullptr;
+        if (!source.resting() || !rigidbody) return state;
+        const eng::Vec2 p = rigidbody->position();
+        const eng::Vec2 v = rigidbody->velocity();
+        state.position = {p.x, p.y};
+        state.angle = rigidbody->rotation() * eng::kDegToRad;
+        state.velocity = {v.x, v.y};
+        state.angularVelocity = rigidbody->angularVelocity() * eng::kDegToRad;
+        return state;
+    }
+
     struct Mirrored {
         b2Body* body = nullptr;
         // Tells a new body at a freed body's address from the old one.
