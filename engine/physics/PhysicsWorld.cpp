@@ -497,12 +497,13 @@ void PhysicsWorld::ReshapeCollider(Collider2D& c) {
     b2Body* body = link.body;
     const BodyState state = StateOf(link);
     WriteShape(c, link, state.position, state.angle);
-    ApplyMass(link);
-    // A lagging follower's bounds are refreshed when the world catches up.
+    // A lagging follower's bounds are refreshed when the world catches up
+    // (and a kinematic body has no mass to apply).
     if (Lags(link)) return;
     // Moving the body onto its own pose refreshes the shapes' bounds in the
     // broad phase; the shape changed in place, so its contacts go on.
     body->SetTransform(body->GetPosition(), body->GetAngle());
+    ApplyMass(link);
     if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
     else WakeAround(link);
 }
