@@ -119,6 +119,52 @@ TEST(RestingWorld, RestsOnlyWithoutADynamicBodyAndStepsAgainWithOne) {
     EXPECT_EQ(resting.world().box2dSteps(), 2u) << "the step of the frame the ball was destroyed in";
 }
 
+// What keeps a world stepping: any enabled dynamic body, awake or asleep (a
+// follower running into a sleeping ball wakes it), and a kinematic body that
+// moves by its own velocity; a disabled ball or a still kinematic body does not.
+TEST(RestingWorld, StepsWhileAnythingButAPathCouldMove) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> add;
+        bool rests;
+    };
+    const Case cases[] = {
+        {"nothing but followers", [](Scene&) {}, true},
+        {"a ball asleep",
+         [](Scene& s) {
+             auto* body = physics_kit::Ball(s, "Sleeper", {0.0f, 50.0f})->GetComponent<Rigidbody2D>();
+             body->SetGravityScale(0.0f);
+         },
+         false},
+        {"a disabled ball", [](Scene& s) { physics_kit::Ball(s, "Off", {0.0f, 50.0f})->SetActive(false); }, true},
+        {"a kinematic body gliding on its own",
+         [](Scene& s) {
+             GameObject* o = Box(s, "Glider", {0.0f, 50.0f}, {1.0f, 1.0f});
+             auto* body = o->AddComponent<Rigidbody2D>();
+             body->SetBodyType(RigidbodyType2D::Kinematic);
+             body->SetVelocity({1.0f, 0.0f});
+         },
+         false},
+        {"a kinematic body standing still",
+         [](Scene& s) {
+             GameObject* o = Box(s, "Stand", {0.0f, 50.0f}, {1.0f, 1.0f});
+             o->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Movers m(false);
+        c.add(*m.scene);
+        // Long enough for a still ball to fall asleep.
+        m.test.Frames(90);
+        EXPECT_EQ(m.world().resting(), c.rests);
+        EXPECT_EQ(m.world().box2dSteps(), c.rests ? 0u : 90u);
+        if (GameObject* sleeper = m.scene->Find("Sleeper"))
+            EXPECT_FALSE(sleeper->GetComponent<Rigidbody2D>()->IsAwake()) << "the ball fell asleep, and still counts";
+    }
+}
+
 // Frame by frame, the followers' poses and velocities read through their
 // bodies are those of the same followers in a world that steps: the held one
 // stands still, the looping one stands still over the step it starts again.
