@@ -160,8 +160,9 @@ TEST(RestingWorld, StepsWhileAnythingButAPathCouldMove) {
         m.test.Frames(90);
         EXPECT_EQ(m.world().resting(), c.rests);
         EXPECT_EQ(m.world().box2dSteps(), c.rests ? 0u : 90u);
-        if (GameObject* sleeper = m.scene->Find("Sleeper"))
+        if (GameObject* sleeper = m.scene->Find("Sleeper")) {
             EXPECT_FALSE(sleeper->GetComponent<Rigidbody2D>()->IsAwake()) << "the ball fell asleep, and still counts";
+        }
     }
 }
 
