@@ -615,8 +615,22 @@ constexpr float kAngleBound = 4.0f * kPi;
 void PhysicsWorld::Rest(float dt) {
     resting_ = true;
     restDt_ = dt;
-    // The drive's clock and poses without the bodies: they are placed when
-    // the world catches up.
+    // A follower whose Transform was changed by anyone else since the last
+    // step (its scale, a move of an object above it) takes its shapes' new
+    // frames now, on the pose its body will have; the body itself follows
+    // when the world catches up. All are checked before any is placed, as
+    // the drive does.
+    for (const Follower& f : followers_) {
+        BodyLink* link = f.rigidbody->link_;
+        if (!link || !Lags(*link)) continue;
+        Tracked& tracked = tracked_[link->index];
+        const uint32_t version = tracked.transform->chainVersion();
+        if (version == tracked.seen) continue;
+        if (WriteShapes(*link, WorldPose(*tracked.transform))) ApplyMass(*link);
+        NoteChanges(*link);
+        tracked.seen = version;
+    }
+    // The drive's clock and poses without the bodies.
     if (dt > 0.0f) {
         for (const Follower& f : followers_) {
             Rigidbody2D& rb = *f.rigidbody;
@@ -624,7 +638,9 @@ void PhysicsWorld::Rest(float dt) {
             if (!link || !Lags(*link) || rb.pathPaused_) continue;
             rb.pathTime_ += static_cast<double>(dt);
             const KinematicPath& path = *rb.path_;
-            Place(link->owner->transform, path.PoseAt(rb.pathTime_), path.WorldPosition());
+            Transform& t = link->owner->transform;
+            Place(t, path.PoseAt(rb.pathTime_), path.WorldPosition());
+            tracked_[link->index].seen = t.chainVersion();
             NoteChanges(*link);
         }
     }
@@ -644,8 +660,9 @@ void PhysicsWorld::CatchUp() {
         body->SetTransform(ToB2(state.position), state.angle);
         body->SetLinearVelocity(ToB2(state.velocity));
         body->SetAngularVelocity(state.angularVelocity);
-        tracked_[link->index].seen = link->owner->transform.chainVersion();
     }
+    // A Transform changed since the last rested step is still unseen: the
+    // drive or the pull takes it in as it would after any step.
     resting_ = false;
 }
 
@@ -806,8 +823,7 @@ void PhysicsWorld::PullTransforms() {
     }
 }
 
-void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
-    assert(!Lags(link) && "PhysicsWorld::PullPose: a follower's body is placed when the resting world catches up");
+bool PhysicsWorld::WriteShapes(BodyLink& link, const Pose2D& pose) {
     const Vec2 scale = Abs(pose.scale);
     bool reshaped = false;
     for (Collider2D* c : link.colliders) {
@@ -816,6 +832,12 @@ void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
         WriteShape(*c, link, pose.position, pose.angle);
         reshaped = true;
     }
+    return reshaped;
+}
+
+void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
+    assert(!Lags(link) && "PhysicsWorld::PullPose: a follower's body is placed when the resting world catches up");
+    const bool reshaped = WriteShapes(link, pose);
     link.body->SetTransform(ToB2(pose.position), pose.angle);
     NoteChanges(link);
     if (reshaped) ApplyMass(link);

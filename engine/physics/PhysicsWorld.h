@@ -248,6 +248,9 @@ private:
     Pose2D PoseBefore(const Transform& t) const;
     void PullTransforms();
     void PullPose(BodyLink& link, const Pose2D& pose);
+    // Writes the body's shapes for its object standing at `pose` (those on
+    // the object itself only when its scale changed); whether any changed.
+    bool WriteShapes(BodyLink& link, const Pose2D& pose);
     void PushPoses();
     void Dispatch();
     void Deliver(const PendingEvent& event, Collider2D& self, Collider2D& other, bool selfIsA);

@@ -239,6 +239,31 @@ TEST(RestingWorld, CastsAndPointTestsMeetShapesWhereTheyAreDrawn) {
     EXPECT_TRUE(m.world().resting()) << "looking did not wake the world";
 }
 
+// A follower scaled while the world rests (a pop of its element) has the
+// shapes of its new size at once, for casts and point tests, and keeps them
+// when the world catches up; the pegs it carries scale with it.
+TEST(RestingWorld, AFollowerScaledWhileRestingHasItsNewShapes) {
+    Movers m(false);
+    m.test.Frames(60);
+    Transform& spinner = m.Body("Spinner").transform();
+    spinner.SetLocalScale({2.0f, 2.0f, 1.0f});
+    m.test.Frames(1);
+    ASSERT_TRUE(m.world().resting());
+    const Collider2D& peg = *m.scene->Find("SpinnerPeg")->GetComponent<CircleCollider2D>();
+    // A quarter turn and a step on: the peg, twice as far out and twice as
+    // wide, stands about (3, 1) with radius 0.2.
+    const Vec2 centre = peg.transform().position().XY();
+    EXPECT_NEAR(centre.y, 1.0f, 0.01f);
+    const Vec2 rim = centre + Vec2{0.15f, 0.0f};
+    EXPECT_TRUE(peg.OverlapPoint(rim)) << "resting, the peg has its new size";
+    m.world().box2d();
+    ASSERT_FALSE(m.world().resting());
+    EXPECT_TRUE(peg.OverlapPoint(rim)) << "caught up, Box2D's shape has it too";
+    m.test.Frames(1);
+    const Vec2 now = peg.transform().position().XY() + Vec2{0.15f, 0.0f};
+    EXPECT_TRUE(peg.OverlapPoint(now)) << "and keeps it as the world rests on";
+}
+
 // Two resting worlds, one looked at every frame (bodies read, lines cast,
 // points tested, the scene hashed), then a ball through both: they play
 // the same to the bit.
