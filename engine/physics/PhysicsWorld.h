@@ -27,7 +27,9 @@
 // up: each follower's body is put on its path's pose with the velocity the
 // path has there, and stepping goes on as before. That is the next step
 // with a dynamic body in the world, a change made to a follower's body
-// (box2d(), Rigidbody2D's setters), and nothing else.
+// (box2d(), Rigidbody2D's setters), and nothing else. A follower's shapes
+// changed meanwhile (a collider added or reshaped, the object rescaled) are
+// written at once, on the pose its body will have.
 //
 // Message order within one contact: the side whose body is dynamic receives
 // its messages first, then the other side (for a ball and a peg, the ball's
