@@ -26,6 +26,10 @@
 //                              heap allocations per engine frame; the frames
 //                              that load the game scene are counted apart
 //                              (match_scene_load_frames_cpu).
+//
+// Profiling one phase: under callgrind, started with --collect-atstart=no,
+// PEGFALL_PROFILE_PHASE=aiming (or flight, idle) collects the engine's frames
+// of that phase in the lockstep benchmark and nothing else.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +43,13 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PEGFALL_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PEGFALL_CALLGRIND_TOGGLE() ((void)0)
+#endif
 
 #include "CountAllocations.h"
 #include "Report.h"
@@ -505,10 +516,21 @@ bool BallInFlight(b2World& world) {
     return false;
 }
 
+// The phase whose engine frames a profiler collects (PEGFALL_PROFILE_PHASE),
+// or Count for none.
+Phase ProfiledPhase() {
+    const char* wanted = std::getenv("PEGFALL_PROFILE_PHASE");
+    if (!wanted) return Phase::Count;
+    for (int i = 0; i < static_cast<int>(Phase::Count); ++i)
+        if (std::string(wanted) == kPhaseNames[i]) return static_cast<Phase>(i);
+    return Phase::Count;
+}
+
 // One match, each frame of the game scene followed, in lockstep, by the
 // bare mirror's steps from the same dynamic state; both are timed apart in
 // processor time, the copying in between is not.
 void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, double overhead, SideBySide& totals) {
+    static const Phase profiledPhase = ProfiledPhase();
     Game game(seed, root);
     game.Start(seed);
     std::unique_ptr<BareMirror> mirror;
@@ -525,10 +547,14 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
             else if (game.shooter->FingerDown()) phase = Phase::Aiming;
         }
         const int fixedSteps = FixedStepsFor(time, time.physicsAccumulator, kFrame);
+        // Only steady frames: the load frames are idle by the test above.
+        const bool profiled = inGame && framesInScene >= kLoadFrames && phase == profiledPhase;
         const long long allocationsBefore = bench::AllocationCount();
+        if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         const double t0 = ThreadSeconds();
         game.engine.Frame(kFrame);
         const double t1 = ThreadSeconds();
+        if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         const long long allocations = bench::AllocationCount() - allocationsBefore;
         eng::Scene* scene = game.engine.activeScene();
         if (!scene || scene->name() != game::SceneNames::Game) continue;
