@@ -69,14 +69,15 @@ void CannonControllerMobile::ReadInput() {
         if (isDragging) CancelDrag();
         return;
     }
+    // Looked up once a frame and handed down.
     const eng::Input* input = engine().FindService<eng::Input>();
     if (!input) return;
-    if (input->touchCount() > 0) ReadTouch();
-    else ReadMouse();
+    if (input->touchCount() > 0) ReadTouch(*input);
+    else ReadMouse(*input);
 }
 
-void CannonControllerMobile::ReadTouch() {
-    const eng::Touch& touch = engine().FindService<eng::Input>()->GetTouch(0);
+void CannonControllerMobile::ReadTouch(const eng::Input& input) {
+    const eng::Touch& touch = input.GetTouch(0);
     switch (touch.phase) {
     case eng::TouchPhase::Began: Press(touch.position); break;
     case eng::TouchPhase::Moved:
@@ -93,8 +94,7 @@ void CannonControllerMobile::ReadTouch() {
     }
 }
 
-void CannonControllerMobile::ReadMouse() {
-    const eng::Input& input = *engine().FindService<eng::Input>();
+void CannonControllerMobile::ReadMouse(const eng::Input& input) {
     const eng::Vec2 position = input.mousePosition();
     if (input.GetMouseButtonDown(0)) Press(position);
     else if (input.GetMouseButtonHeld(0) && isDragging && !startedOnUI) UpdateDrag(position);

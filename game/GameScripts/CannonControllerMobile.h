@@ -18,6 +18,10 @@
 #include "engine/core/Scene.h"
 #include "engine/render/LineRenderer.h"
 
+namespace eng {
+class Input;
+}
+
 namespace pegfall {
 
 class CannonControllerMobile : public eng::Component, public eng::LineSource {
@@ -74,8 +78,8 @@ public:
 
 private:
     void ReadInput();
-    void ReadTouch();
-    void ReadMouse();
+    void ReadTouch(const eng::Input& input);
+    void ReadMouse(const eng::Input& input);
     void Press(eng::Vec2 position);
     void StartDrag(eng::Vec2 position);
     void UpdateDrag(eng::Vec2 position);
