@@ -205,21 +205,25 @@ void CannonControllerMobile::Shoot() {
 }
 
 void CannonControllerMobile::DrawTrajectory() {
-    eng::LineRenderer& line = *trajectoryLine;
+    // Only marked: the muzzle, the aim and the walls are read when something
+    // reads the line, so a headless match, which draws nothing, never pays
+    // for them or for the casts.
+    trajectoryLine->SetPending(*this);
+}
+
+CannonControllerMobile::PreviewInputs CannonControllerMobile::CurrentPreview(const eng::LineRenderer& line) const {
     const eng::Vec3 start = Muzzle().position();
     const eng::PhysicsWorld& physics = scene().System<eng::PhysicsWorld>();
-    const PreviewInputs inputs{start.XY(),         start.z, GetShootingDirection() * shootingForce,
-                               physics.gravity(),  PreviewPointCount(), trajectoryTimeStep,
-                               physics.LayerChanges(wallLayer), &line};
-    if (previewDrawn_ && inputs == drawnPreview_) return;
-    drawnPreview_ = inputs;
-    previewDrawn_ = true;
-    // The casts wait until something reads the line: a headless match, which
-    // draws nothing, never pays for them.
-    line.SetPending(*this);
+    return PreviewInputs{start.XY(),        start.z,           GetShootingDirection() * shootingForce,
+                         physics.gravity(), PreviewPointCount(), trajectoryTimeStep,
+                         physics.LayerChanges(wallLayer), &line};
 }
 
 void CannonControllerMobile::FillLine(eng::LineRenderer& line) {
+    const PreviewInputs inputs = CurrentPreview(line);
+    if (previewDrawn_ && inputs == drawnPreview_) return;
+    drawnPreview_ = inputs;
+    previewDrawn_ = true;
     const PreviewInputs& in = drawnPreview_;
     const eng::PhysicsWorld& physics = scene().System<eng::PhysicsWorld>();
     const int n = in.points;

@@ -89,8 +89,9 @@ private:
     void SmoothBarrel();
     void UpdatePreviewVisibility();
     void DrawTrajectory();
-    // Casts the preview worked out from drawnPreview_ into the line: run when
-    // the line's points are first read (drawn, or asked for), not per frame.
+    // Works the preview out from the cannon as it stands and casts it into
+    // the line: run when the line's points are first read (drawn, or asked
+    // for), not per frame. An unchanged preview keeps the points it has.
     void FillLine(eng::LineRenderer& line) override;
     int PreviewPointCount() const;
     eng::Transform& Muzzle() const;
@@ -111,6 +112,7 @@ private:
         const eng::LineRenderer* line = nullptr;
         bool operator==(const PreviewInputs&) const = default;
     };
+    PreviewInputs CurrentPreview(const eng::LineRenderer& line) const;
     PreviewInputs drawnPreview_{};
     // The barrel angle last written to the transform, and the transform's
     // chain version right after: while both hold, the write is skipped.
