@@ -29,7 +29,9 @@
 //
 // Profiling one phase: under callgrind, started with --collect-atstart=no,
 // PEGFALL_PROFILE_PHASE=aiming (or flight, idle) collects the engine's frames
-// of that phase in the lockstep benchmark and nothing else.
+// of that phase in the lockstep benchmark and nothing else; with
+// PEGFALL_PROFILE_BARE=1 it collects the bare world's steps of those frames
+// instead (instruction counts of both sides hold still on a busy machine).
 
 #include <benchmark/benchmark.h>
 
@@ -531,6 +533,7 @@ Phase ProfiledPhase() {
 // processor time, the copying in between is not.
 void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, double overhead, SideBySide& totals) {
     static const Phase profiledPhase = ProfiledPhase();
+    static const bool profileBare = std::getenv("PEGFALL_PROFILE_BARE") != nullptr;
     Game game(seed, root);
     game.Start(seed);
     std::unique_ptr<BareMirror> mirror;
@@ -548,7 +551,8 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
         }
         const int fixedSteps = FixedStepsFor(time, time.physicsAccumulator, kFrame);
         // Only steady frames: the load frames are idle by the test above.
-        const bool profiled = inGame && framesInScene >= kLoadFrames && phase == profiledPhase;
+        const bool profiled =
+            !profileBare && inGame && framesInScene >= kLoadFrames && phase == profiledPhase;
         const long long allocationsBefore = bench::AllocationCount();
         if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         const double t0 = ThreadSeconds();
@@ -572,9 +576,12 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
             continue;
         }
         mirror->Sync();
+        const bool bareProfiled = profileBare && phase == profiledPhase;
+        if (bareProfiled) PEGFALL_CALLGRIND_TOGGLE();
         const double t2 = ThreadSeconds();
         mirror->Step(fixedSteps, time.fixedDeltaTime);
         const double t3 = ThreadSeconds();
+        if (bareProfiled) PEGFALL_CALLGRIND_TOGGLE();
         PhaseTotals& p = totals.phases[static_cast<int>(phase)];
         p.engineSeconds += t1 - t0 - overhead;
         p.bareSeconds += t3 - t2 - overhead;
