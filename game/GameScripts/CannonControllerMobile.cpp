@@ -1,7 +1,6 @@
 #include "game/GameScripts/CannonControllerMobile.h"
 
 #include <cmath>
-#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -160,11 +159,8 @@ bool CannonControllerMobile::IsPointerOverUI(eng::Vec2 screenPosition) const {
         eng::Log::Info("No EventSystem found - allowing cannon control");
         return false;
     }
-    eng::PointerEventData pointer;
-    pointer.position = screenPosition;
-    std::vector<eng::RaycastResult> results;
-    events->RaycastAll(pointer, results);
-    return !results.empty();
+    // The event system's own scratch list: a press over the UI allocates nothing.
+    return events->IsPointerOverUI(screenPosition);
 }
 
 bool CannonControllerMobile::CanControlCannon() const {
