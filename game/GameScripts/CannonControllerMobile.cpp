@@ -19,6 +19,12 @@ namespace pegfall {
 namespace {
 // Below this world height the preview's free-flight arc is cut off.
 constexpr float kPreviewFloor = -10.0f;
+
+// A finger on the screen, or the left button going down, held or up.
+bool PointerActive(const eng::Input& input) {
+    return input.touchCount() > 0 || input.GetMouseButtonDown(0) || input.GetMouseButtonHeld(0) ||
+           input.GetMouseButtonUp(0);
+}
 }  // namespace
 
 void CannonControllerMobile::Start() {
@@ -64,12 +70,15 @@ void CannonControllerMobile::UpdatePreviewVisibility() {
 }
 
 void CannonControllerMobile::ReadInput() {
+    // Looked up once a frame and handed down.
+    const eng::Input* input = engine().FindService<eng::Input>();
+    // No finger, no button and no drag to end (most frames of a ball's
+    // flight): the readers below would do nothing.
+    if (!isDragging && (!input || !PointerActive(*input))) return;
     if (!CanControlCannon()) {
         if (isDragging) CancelDrag();
         return;
     }
-    // Looked up once a frame and handed down.
-    const eng::Input* input = engine().FindService<eng::Input>();
     if (!input) return;
     if (input->touchCount() > 0) ReadTouch(*input);
     else ReadMouse(*input);
