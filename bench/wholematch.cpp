@@ -36,6 +36,12 @@
 //                              world learnt to rest), also per phase;
 //   match_rested_steps         the share of fixed steps the engine's world
 //                              rested through.
+//
+// Profiling one phase: under callgrind, started with --collect-atstart=no,
+// PEGFALL_PROFILE_PHASE=aiming (or flight, idle) collects the engine's frames
+// of that phase in the lockstep benchmark and nothing else; with
+// PEGFALL_PROFILE_BARE=1 it collects the bare world's steps of those frames
+// instead (instruction counts of both sides hold still on a busy machine).
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +55,13 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PEGFALL_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PEGFALL_CALLGRIND_TOGGLE() ((void)0)
+#endif
 
 #include "CountAllocations.h"
 #include "Report.h"
@@ -562,10 +575,22 @@ bool BallInFlight(b2World& world) {
     return false;
 }
 
+// The phase whose engine frames a profiler collects (PEGFALL_PROFILE_PHASE),
+// or Count for none.
+Phase ProfiledPhase() {
+    const char* wanted = std::getenv("PEGFALL_PROFILE_PHASE");
+    if (!wanted) return Phase::Count;
+    for (int i = 0; i < static_cast<int>(Phase::Count); ++i)
+        if (std::string(wanted) == kPhaseNames[i]) return static_cast<Phase>(i);
+    return Phase::Count;
+}
+
 // One match, each frame of the game scene followed, in lockstep, by the
 // bare mirror's steps from the same dynamic state; both are timed apart in
 // processor time, the copying in between is not.
 void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, double overhead, SideBySide& totals) {
+    static const Phase profiledPhase = ProfiledPhase();
+    static const bool profileBare = std::getenv("PEGFALL_PROFILE_BARE") != nullptr;
     Game game(seed, root);
     game.Start(seed);
     std::unique_ptr<BareMirror> mirror;
@@ -589,10 +614,15 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
             else if (game.shooter->FingerDown()) phase = Phase::Aiming;
         }
         const int fixedSteps = FixedStepsFor(time, time.physicsAccumulator, kFrame);
+        // Only steady frames: the load frames are idle by the test above.
+        const bool profiled =
+            !profileBare && inGame && framesInScene >= kLoadFrames && phase == profiledPhase;
         const long long allocationsBefore = bench::AllocationCount();
+        if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         const double t0 = ThreadSeconds();
         game.engine.Frame(kFrame);
         const double t1 = ThreadSeconds();
+        if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         const long long allocations = bench::AllocationCount() - allocationsBefore;
         eng::Scene* scene = game.engine.activeScene();
         if (!scene || scene->name() != game::SceneNames::Game) continue;
@@ -617,9 +647,12 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
         const bool caughtUp = restedBefore && box2dSteps > 0;
         mirror->Sync(caughtUp, box2dSteps, time.fixedDeltaTime);
         stepping->Sync();
+        const bool bareProfiled = profileBare && phase == profiledPhase;
+        if (bareProfiled) PEGFALL_CALLGRIND_TOGGLE();
         const double t2 = ThreadSeconds();
         mirror->Step(box2dSteps, time.fixedDeltaTime);
         const double t3 = ThreadSeconds();
+        if (bareProfiled) PEGFALL_CALLGRIND_TOGGLE();
         stepping->Step(fixedSteps, time.fixedDeltaTime);
         const double t4 = ThreadSeconds();
         PhaseTotals& p = totals.phases[static_cast<int>(phase)];
