@@ -4,7 +4,9 @@
 // prints, one `name value` line each: a bare fork (the copy ends at once)
 // until reaped, a fork whose copy plays the shot until reaped, the copies'
 // minor page faults, this process's memory mappings, private memory and page
-// tables; with FORK_PROBE_MAPS set, the mappings themselves (lines "# ...").
+// tables; with FORK_PROBE_MAPS set, the mappings themselves and what the
+// first copy that plays wrote in each (its private dirty memory), in lines
+// "# ...".
 //
 // bench/CMakeLists.txt builds it twice, with the whole game
 // (fork-probe-full: SDL, libcurl and the rest, as pegfall links them) and
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,24 @@ long StatusKb(const std::string& field) {
     while (std::getline(status, line))
         if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
     return -1;
+}
+
+// Private dirty memory of each mapping of this process, in kB: in a fresh
+// copy, what it wrote since the fork.
+void PrintWrittenPages() {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    std::string mapping;
+    while (std::getline(smaps, line)) {
+        if (line.find('-') != std::string::npos && line.find(':') > line.find('-') && line.find(' ') < 40 &&
+            std::isxdigit(static_cast<unsigned char>(line[0])) && line.find("kB") == std::string::npos) {
+            mapping = line;
+            continue;
+        }
+        if (line.rfind("Private_Dirty:", 0) == 0 && std::stol(line.substr(14)) > 0)
+            std::printf("# written %s kB in %s\n", line.substr(14, line.size() - 17).c_str(), mapping.c_str());
+    }
+    std::fflush(stdout);
 }
 
 long ChildFaults() {
@@ -86,6 +107,8 @@ int main() {
             if (child == 0) {
                 for (int frame = 0; play && !again && !session.Ended() && frame < 6000; ++frame)
                     session.Frame(kFrameTime);
+                // The pages this copy wrote (copied from the parent's), by mapping.
+                if (play && i == 0 && std::getenv("FORK_PROBE_MAPS")) PrintWrittenPages();
                 _exit(0);
             }
             int status = 0;
