@@ -240,6 +240,9 @@ TEST(InMemoryMatchStore, KeepsItsRecordsWhileOpenAndTheNextStoreStartsEmptyWithI
         EXPECT_EQ(store.Submissions(match.id).size(), 1u);
         EXPECT_EQ(*store.Replay(match.id), "pegfall-input 1\n");
     }
+    // The connection, emptied (a match and its submission among the rows),
+    // waits for the next in-memory store of this thread.
+    EXPECT_EQ(MatchStore::IdleInMemoryConnections(), 1u);
     // Nothing of it reached a file.
     EXPECT_FALSE(std::filesystem::exists(MatchStore::inMemory));
 }
