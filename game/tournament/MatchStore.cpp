@@ -96,6 +96,12 @@ struct MemoryConnections {
 };
 
 MemoryConnections& IdleMemoryConnections() {
+    // The statements' map is made first, so it outlives the connections,
+    // whose end finalises their statements in it (thread-locals end in the
+    // reverse order of their making): otherwise a thread whose first store
+    // was in memory closed its connections with their statements still
+    // open, and SQLite kept them for ever.
+    Prepared();
     thread_local MemoryConnections connections;
     return connections;
 }
