@@ -96,10 +96,11 @@ struct MemoryConnections {
 };
 
 MemoryConnections& IdleMemoryConnections() {
-    // The statements' table is made first so that it is destroyed after the
-    // idle connections as the thread ends: their destructor finalises the
-    // statements through it before closing them (a connection closed with
-    // statements alive stays open, and is lost).
+    // The statements' map is made first, so it outlives the connections,
+    // whose end finalises their statements in it (thread-locals end in the
+    // reverse order of their making): otherwise a thread whose first store
+    // was in memory closed its connections with their statements still
+    // open, and SQLite kept them for ever.
     Prepared();
     thread_local MemoryConnections connections;
     return connections;
