@@ -74,7 +74,11 @@ struct AudioEngine::Voice {
 };
 
 AudioEngine::AudioEngine(Engine& engine, AudioEngineDef def)
-    : engine_(&engine), def_(def), sampleRate_(def.sampleRate), mixer_(AudioMixer::CreateStandard()) {
+    : engine_(&engine),
+      def_(def),
+      sampleRate_(def.sampleRate),
+      mixer_(AudioMixer::CreateStandard()),
+      playLog_(def.playLogCapacity) {
     if (sampleRate_ < 8000 || sampleRate_ > 192000) {
         Log::Error("An audio output rate of {0} Hz was refused; the null device runs at 48000 Hz", sampleRate_);
         sampleRate_ = 48000;
@@ -153,7 +157,7 @@ void AudioEngine::Record(const Voice& voice) {
     r.voice = voice.id;
     r.clip = voice.clip->name();
     r.source = voice.source->gameObject().name;
-    r.group = voice.source->outputAudioMixerGroup ? voice.source->outputAudioMixerGroup->name() : std::string();
+    r.group = voice.source->outputAudioMixerGroup ? voice.source->outputAudioMixerGroup->name() : std::string_view();
     r.oneShot = voice.oneShot;
     r.loop = voice.loops();
     r.volume = voice.source->volume() * voice.volumeScale;
@@ -161,8 +165,7 @@ void AudioEngine::Record(const Voice& voice) {
     r.gain = voice.gain();
     r.time = engine_->time.unscaledTime;
     r.frame = engine_->time.frameCount;
-    if (static_cast<int>(playLog_.size()) >= def_.playLogCapacity) playLog_.pop_front();
-    playLog_.push_back(std::move(r));
+    playLog_.push_back(r);
 }
 
 void AudioEngine::StopVoice(uint64_t voice) {

@@ -14,7 +14,6 @@
 // effective gain at the start) and what plays now from ActiveVoices().
 
 #include <cstdint>
-#include <deque>
 #include <future>
 #include <memory>
 #include <span>
@@ -24,6 +23,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RingLog.h"
 
 namespace eng {
 
@@ -35,7 +35,8 @@ struct AudioEngineDef {
     int sampleRate = 48000;
     // Voices beyond this steal the oldest one-shot (or the oldest voice).
     int maxVoices = 32;
-    // playLog() keeps at most this many records, dropping the oldest.
+    // playLog() keeps at most this many records, dropping the oldest (their
+    // storage is taken when the service is made).
     int playLogCapacity = 4096;
     // Stereo frames a real device is kept ahead by.
     int deviceLeadFrames = 2048;
@@ -44,11 +45,13 @@ struct AudioEngineDef {
 // One voice as it started.
 struct AudioPlayRecord {
     uint64_t voice = 0;
-    std::string clip;
+    // Names are kept in fixed buffers (cut past LogName::kCapacity bytes) so a
+    // record costs no allocation.
+    LogName clip;
     // The name of the source's object.
-    std::string source;
+    LogName source;
     // The output group's name, empty for none.
-    std::string group;
+    LogName group;
     bool oneShot = false;
     bool loop = false;
     // Source volume × one-shot volume scale.
@@ -134,7 +137,7 @@ public:
     // mixed).
     float lastFramePeak() const { return lastPeak_; }
 
-    const std::deque<AudioPlayRecord>& playLog() const { return playLog_; }
+    const RingLog<AudioPlayRecord>& playLog() const { return playLog_; }
     void ClearPlayLog() { playLog_.clear(); }
     std::vector<AudioVoiceInfo> ActiveVoices() const;
     int activeVoiceCount() const { return static_cast<int>(voices_.size()); }
@@ -168,7 +171,7 @@ private:
     std::shared_ptr<AudioMixer> mixer_;
     std::vector<std::unique_ptr<Voice>> voices_;
     std::vector<float> scratch_;
-    std::deque<AudioPlayRecord> playLog_;
+    RingLog<AudioPlayRecord> playLog_;
     // Output frames owed to the voices, carried between frames.
     double pendingFrames_ = 0.0;
     uint64_t nextVoice_ = 1;

@@ -15,12 +15,12 @@
 // was played and whether the switch let it through.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Engine.h"
+#include "engine/core/RingLog.h"
 #include "engine/haptics/HapticClip.h"
 
 namespace eng {
@@ -32,9 +32,10 @@ public:
 };
 
 struct HapticPlayRecord {
-    std::string clip;
+    // Names are kept in fixed buffers so a record costs no allocation.
+    LogName clip;
     // The name of the playing source's object.
-    std::string source;
+    LogName source;
     // Whether the switch let the pulse through.
     bool passed = false;
     // Whether a device was asked to rumble.
@@ -76,7 +77,7 @@ public:
     bool switchOn() const { return switchOn_; }
     void SetSwitch(bool on) { switchOn_ = on; }
 
-    const std::deque<HapticPlayRecord>& playLog() const { return playLog_; }
+    const RingLog<HapticPlayRecord>& playLog() const { return playLog_; }
     void ClearPlayLog() { playLog_.clear(); }
 
     void EndFrame(Engine& engine) override;
@@ -94,7 +95,7 @@ private:
     float position_ = 0.0f;
     int drivenPulse_ = -1;
     bool switchOn_ = true;
-    std::deque<HapticPlayRecord> playLog_;
+    RingLog<HapticPlayRecord> playLog_;
 };
 
 }  // namespace eng

@@ -62,7 +62,7 @@ protected:
             if (record.clip == "UIClick") ++count;
         return count;
     }
-    const std::deque<eng::HapticPlayRecord>& Pulses() { return engine->Service<eng::HapticEngine>().playLog(); }
+    const eng::RingLog<eng::HapticPlayRecord>& Pulses() { return engine->Service<eng::HapticEngine>().playLog(); }
 };
 
 TEST_F(SettingsTest, AFirstRunIsFullVolumeWithHapticsOnAndWritesBothVolumes) {

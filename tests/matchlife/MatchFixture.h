@@ -84,7 +84,7 @@ public:
     std::string Pulses() {
         std::string names;
         for (const auto& record : test->engine.Service<eng::HapticEngine>().playLog())
-            names += (names.empty() ? "" : ",") + record.clip;
+            names += (names.empty() ? "" : ",") + record.clip.str();
         return names;
     }
 
