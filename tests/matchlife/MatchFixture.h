@@ -83,8 +83,10 @@ public:
     // The names of the haptic clips played, in order.
     std::string Pulses() {
         std::string names;
-        for (const auto& record : test->engine.Service<eng::HapticEngine>().playLog())
-            names += (names.empty() ? "" : ",") + record.clip.str();
+        for (const auto& record : test->engine.Service<eng::HapticEngine>().playLog()) {
+            if (!names.empty()) names += ',';
+            names += record.clip.view();
+        }
         return names;
     }
 
