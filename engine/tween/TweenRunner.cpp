@@ -61,6 +61,9 @@ uint32_t TweenRunner::Allocate(TweenKind kind) {
     slot = TweenSlot();
     slot.generation = generation;
     slot.items = std::move(items);
+    // A sequence in a slot that never held one takes room for a typical
+    // timeline at once, rather than growing item by item as it is built.
+    if (kind == TweenKind::Sequence && slot.items.capacity() == 0) slot.items.reserve(kSequenceItemsReserved);
     slot.inUse = true;
     slot.alive = true;
     slot.kind = kind;

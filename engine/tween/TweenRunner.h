@@ -100,6 +100,8 @@ private:
     // Slots per arena block; blocks never move, so a slot's address is stable.
     static constexpr uint32_t kBlockShift = 8;
     static constexpr uint32_t kBlockSize = 1u << kBlockShift;
+    // Items a sequence's first use of a slot makes room for.
+    static constexpr size_t kSequenceItemsReserved = 8;
     // Defined here so that playback, in its own file, reads slots inline.
     TweenSlot& At(uint32_t index) const { return blocks_[index >> kBlockShift][index & (kBlockSize - 1)]; }
     bool Alive(uint32_t index, uint32_t generation) const {
