@@ -188,8 +188,11 @@ void GameManager::UpdateProgressUI(bool animate) {
         }
     }
     if (progressText) {
-        progressText->SetText(showPercentage ? eng::FormatCulture("{0:F0}%", fraction * 100.0f)
-                                             : eng::FormatCulture(textFormat, pegsHit, totalPegsAtStart));
+        // Written over the label's own text, so its storage is reused.
+        if (showPercentage)
+            eng::FormatCultureInto(progressText->text, "{0:F0}%", fraction * 100.0f);
+        else
+            eng::FormatCultureInto(progressText->text, textFormat, pegsHit, totalPegsAtStart);
     }
 }
 
