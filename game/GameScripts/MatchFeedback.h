@@ -11,6 +11,8 @@
 // component, not an object of its own) and is found by a search of the scene
 // at the moment of use, so a scene without it simply shows less.
 
+#include <string>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -49,6 +51,12 @@ public:
     void BallMissed(eng::Vec3 position, int pegs, int pointsPerPeg);
     // A pass through the hoop at `position`, worth `balls` extra balls.
     void ExtraBall(eng::Vec3 position, int balls);
+
+private:
+    // The catch texts are formatted into these kept strings (the effect layer
+    // copies them into its own pool), so a catch costs no allocation.
+    std::string totalText_;
+    std::string sumText_;
 };
 
 }  // namespace pegfall
