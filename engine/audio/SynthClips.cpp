@@ -430,11 +430,16 @@ std::vector<AudioClipPtr> SynthClipSet::All() const {
     return out;
 }
 
+// The rate sounds are made at: the one asked for, or the default (said so)
+// when it is outside what the synthesis supports.
+static int SynthesisRate(int sampleRate) {
+    if (sampleRate >= 8000 && sampleRate <= 96000) return sampleRate;
+    Log::Error("Sounds cannot be synthesized at {0} Hz; they are made at {1} Hz", sampleRate, SynthClips::kDefaultRate);
+    return SynthClips::kDefaultRate;
+}
+
 SynthClipSet SynthClips::Build(int sampleRate, bool withMusic) {
-    if (sampleRate < 8000 || sampleRate > 96000) {
-        Log::Error("Sounds cannot be synthesized at {0} Hz; they are made at {1} Hz", sampleRate, kDefaultRate);
-        sampleRate = kDefaultRate;
-    }
+    sampleRate = SynthesisRate(sampleRate);
     SynthClipSet set;
     for (int i = 0; i < kPegHitCount; ++i) set.pegHits.push_back(PegHit(sampleRate, i));
     set.shot = Shot(sampleRate);
@@ -460,10 +465,7 @@ SynthClipSet SynthClips::Build(int sampleRate, bool withMusic) {
 }
 
 SynthClipSet SynthClips::BuildDeferred(int sampleRate, DeferredMaking making) {
-    if (sampleRate < 8000 || sampleRate > 96000) {
-        Log::Error("Sounds cannot be synthesized at {0} Hz; they are made at {1} Hz", sampleRate, kDefaultRate);
-        sampleRate = kDefaultRate;
-    }
+    sampleRate = SynthesisRate(sampleRate);
     // On threads the effects are made here (a few milliseconds); queued, they
     // wait their turn too, before the music.
     SynthClipSet set;

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody2D.h"
+
 namespace pegfall {
 
 namespace {
@@ -41,16 +45,28 @@ float YoyoProgress(eng::Ease ease, double seconds, double duration) {
     return eng::EaseValue(ease, static_cast<float>(t / duration));
 }
 
+// The progress of an endless movement `seconds` after it began: Yoyo loop
+// pairs, or Restart loops of the move and its hold.
+float LoopedProgress(eng::Ease ease, bool yoyo, double seconds, float duration, float hold) {
+    if (yoyo) return YoyoProgress(ease, seconds, duration);
+    const LoopPoint p = LoopAt(seconds, static_cast<double>(duration) + hold);
+    return Progress(ease, p.into, duration);
+}
+
 }  // namespace
 
-eng::PathPose SlidePath::PoseAt(double seconds) const {
-    float progress = 0.0f;
-    if (def_.loop == Loop::Yoyo) {
-        progress = YoyoProgress(def_.ease, seconds, def_.duration);
-    } else {
-        const LoopPoint p = LoopAt(seconds, static_cast<double>(def_.duration) + def_.hold);
-        progress = Progress(def_.ease, p.into, def_.duration);
+eng::Rigidbody2D& PathBodyOf(eng::GameObject& object) {
+    eng::Rigidbody2D* body = object.GetComponent<eng::Rigidbody2D>();
+    if (!body) {
+        eng::ConstructionScope construction(object.scene());
+        body = object.AddComponent<eng::Rigidbody2D>();
+        body->SetBodyType(eng::RigidbodyType2D::Kinematic);
     }
+    return *body;
+}
+
+eng::PathPose SlidePath::PoseAt(double seconds) const {
+    const float progress = LoopedProgress(def_.ease, def_.loop == Loop::Yoyo, seconds, def_.duration, def_.hold);
     eng::PathPose pose = def_.start;
     float& coordinate = def_.axis == 0 ? pose.position.x : pose.position.y;
     coordinate = def_.from + (def_.to - def_.from) * progress;
@@ -68,13 +84,7 @@ bool SlidePath::JumpsBetween(double from, double to) const {
 }
 
 eng::PathPose TurnPath::PoseAt(double seconds) const {
-    float progress = 0.0f;
-    if (def_.loop == Loop::Yoyo) {
-        progress = YoyoProgress(def_.ease, seconds, def_.duration);
-    } else {
-        const LoopPoint p = LoopAt(seconds, static_cast<double>(def_.duration) + def_.hold);
-        progress = Progress(def_.ease, p.into, def_.duration);
-    }
+    const float progress = LoopedProgress(def_.ease, def_.loop == Loop::Yoyo, seconds, def_.duration, def_.hold);
     eng::PathPose pose = def_.start;
     pose.degrees = def_.start.degrees + def_.turn * progress;
     if (def_.offset) pose.degrees += *def_.offset;

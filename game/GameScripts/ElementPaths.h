@@ -10,7 +10,17 @@
 #include "engine/physics/KinematicPath.h"
 #include "engine/tween/Ease.h"
 
+namespace eng {
+class GameObject;
+class Rigidbody2D;
+}  // namespace eng
+
 namespace pegfall {
+
+// The body an element's path drives: the object's Rigidbody2D, or a new
+// kinematic one when it has none (kinematic from its creation, so its Awake
+// takes in the colliders below it).
+eng::Rigidbody2D& PathBodyOf(eng::GameObject& object);
 
 // One coordinate of the position sliding along a curve; the rest of the pose
 // stands as it was when the movement began.

@@ -29,13 +29,7 @@ void Hoop::Start() { StartPingPongMovement(); }
 void Hoop::OnDestroy() { engine().tweens.Kill(this); }
 
 eng::Rigidbody2D* Hoop::Body() {
-    eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
-    if (!body) {
-        // Kinematic from its creation: its Awake takes in the trigger area.
-        eng::ConstructionScope construction(scene());
-        body = gameObject().AddComponent<eng::Rigidbody2D>();
-        body->SetBodyType(eng::RigidbodyType2D::Kinematic);
-    }
+    eng::Rigidbody2D* body = &PathBodyOf(gameObject());
     if (body->bodyType() != eng::RigidbodyType2D::Kinematic) {
         eng::Log::Error("Hoop: its Rigidbody2D is not kinematic; it does not move");
         return nullptr;

@@ -105,16 +105,7 @@ void MovingElement::MoveToCenter(float duration) {
     MoveToPosition((minPosition + maxPosition) * 0.5f, duration, eng::Ease::InOutQuad);
 }
 
-eng::Rigidbody2D& MovingElement::Body() {
-    eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
-    if (!body) {
-        // Kinematic from its creation: its Awake takes in the colliders below.
-        eng::ConstructionScope construction(scene());
-        body = gameObject().AddComponent<eng::Rigidbody2D>();
-        body->SetBodyType(eng::RigidbodyType2D::Kinematic);
-    }
-    return *body;
-}
+eng::Rigidbody2D& MovingElement::Body() { return PathBodyOf(gameObject()); }
 
 void MovingElement::Follow(const SlidePath::Def& def) {
     eng::Rigidbody2D& body = Body();

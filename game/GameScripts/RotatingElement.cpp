@@ -60,16 +60,7 @@ bool RotatingElement::RotationPaused() const {
     return rotationTween.IsActive() && !rotationTween.IsPlaying();
 }
 
-eng::Rigidbody2D& RotatingElement::Body() {
-    eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
-    if (!body) {
-        // Kinematic from its creation: its Awake takes in the colliders below.
-        eng::ConstructionScope construction(scene());
-        body = gameObject().AddComponent<eng::Rigidbody2D>();
-        body->SetBodyType(eng::RigidbodyType2D::Kinematic);
-    }
-    return *body;
-}
+eng::Rigidbody2D& RotatingElement::Body() { return PathBodyOf(gameObject()); }
 
 eng::Rigidbody2D* RotatingElement::Following() const {
     eng::Rigidbody2D* body = gameObject().GetComponent<eng::Rigidbody2D>();
