@@ -155,9 +155,9 @@ uint64_t AudioEngine::StartVoice(const AudioSource& source, const AudioClipPtr& 
 void AudioEngine::Record(const Voice& voice) {
     AudioPlayRecord r;
     r.voice = voice.id;
-    r.clip = voice.clip->name();
+    r.clip = voice.clip;
     r.source = voice.source->gameObject().name;
-    r.group = voice.source->outputAudioMixerGroup ? voice.source->outputAudioMixerGroup->name() : std::string_view();
+    r.group = voice.source->outputAudioMixerGroup;
     r.oneShot = voice.oneShot;
     r.loop = voice.loops();
     r.volume = voice.source->volume() * voice.volumeScale;

@@ -36,8 +36,9 @@ struct AudioEngineDef {
     // Voices beyond this steal the oldest one-shot (or the oldest voice).
     int maxVoices = 32;
     // playLog() keeps at most this many records, dropping the oldest (their
-    // storage is taken when the service is made).
-    int playLogCapacity = 4096;
+    // storage is taken when the service is made). Only tests and tools read
+    // the log; a whole match with its summary starts about 60 to 200 sounds.
+    int playLogCapacity = 512;
     // Stereo frames a real device is kept ahead by.
     int deviceLeadFrames = 2048;
 };
@@ -45,13 +46,14 @@ struct AudioEngineDef {
 // One voice as it started.
 struct AudioPlayRecord {
     uint64_t voice = 0;
-    // Names are kept in fixed buffers (cut past LogName::kCapacity bytes) so a
-    // record costs no allocation.
-    LogName clip;
-    // The name of the source's object.
+    // The clip and the group are held, not their names copied, so a record
+    // costs no allocation and loses nothing of them.
+    AudioClipPtr clip;
+    // The name of the source's object, copied (the object may be gone by the
+    // time the log is read) into a fixed buffer.
     LogName source;
-    // The output group's name, empty for none.
-    LogName group;
+    // The output group, null for none.
+    AudioMixerGroupPtr group;
     bool oneShot = false;
     bool loop = false;
     // Source volume × one-shot volume scale.
@@ -62,6 +64,10 @@ struct AudioPlayRecord {
     // Real time and frame of the engine when it started.
     double time = 0.0;
     uint64_t frame = 0;
+
+    std::string_view clipName() const { return clip ? std::string_view(clip->name()) : std::string_view(); }
+    // Empty for none.
+    std::string_view groupName() const { return group ? std::string_view(group->name()) : std::string_view(); }
 };
 
 // One voice as it plays now.

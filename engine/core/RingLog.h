@@ -5,7 +5,8 @@
 // starting a sound in a steady frame costs no heap allocation.
 //
 // LogName is a name copied into a fixed buffer (longer names are cut at
-// LogName::kCapacity bytes), so a record holding names stays fixed-size.
+// LogName::kCapacity bytes, and say so by cut()), so a record holding names
+// stays fixed-size.
 
 #include <algorithm>
 #include <cassert>
@@ -35,6 +36,8 @@ public:
     std::string str() const { return std::string(view()); }
     std::size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
+    // Whether the name given was longer than the buffer and lost its end.
+    bool cut() const { return cut_; }
 
     friend bool operator==(const LogName& a, const LogName& b) { return a.view() == b.view(); }
     friend bool operator==(const LogName& a, std::string_view b) { return a.view() == b; }
@@ -45,11 +48,13 @@ public:
 private:
     void Assign(std::string_view text) {
         length_ = static_cast<uint8_t>(std::min(text.size(), kCapacity));
+        cut_ = text.size() > kCapacity;
         std::copy_n(text.data(), length_, chars_);
     }
 
     char chars_[kCapacity] = {};
     uint8_t length_ = 0;
+    bool cut_ = false;
 };
 
 template <typename Record>

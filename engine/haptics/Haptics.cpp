@@ -33,7 +33,7 @@ void HapticEngine::Play(const HapticClipPtr& clip, std::string_view source, cons
         return;
     }
     HapticPlayRecord r;
-    r.clip = clip->name();
+    r.clip = clip;
     r.source = source;
     r.passed = switchOn_;
     r.time = engine_->time.unscaledTime;

@@ -32,9 +32,9 @@ public:
 };
 
 struct HapticPlayRecord {
-    // Names are kept in fixed buffers so a record costs no allocation.
-    LogName clip;
-    // The name of the playing source's object.
+    // The clip is held, not its name copied, so a record costs no allocation.
+    HapticClipPtr clip;
+    // The name of the playing source's object, copied into a fixed buffer.
     LogName source;
     // Whether the switch let the pulse through.
     bool passed = false;
@@ -42,13 +42,17 @@ struct HapticPlayRecord {
     bool felt = false;
     double time = 0.0;
     uint64_t frame = 0;
+
+    std::string_view clipName() const { return clip ? std::string_view(clip->name()) : std::string_view(); }
 };
 
 class HapticDevice;
 
 class HapticEngine : public EngineService {
 public:
-    explicit HapticEngine(Engine& engine, int playLogCapacity = 1024);
+    // playLog() keeps the last `playLogCapacity` records (only tests and
+    // tools read it; a whole match plays some 10 to 50 pulses).
+    explicit HapticEngine(Engine& engine, int playLogCapacity = 256);
     ~HapticEngine() override;
     HapticEngine(const HapticEngine&) = delete;
     HapticEngine& operator=(const HapticEngine&) = delete;

@@ -59,6 +59,7 @@ TEST(RingLogTest, LogNamesKeepShortNamesWholeAndCutLongOnes) {
         EXPECT_EQ(name.str(), kept) << given;
         EXPECT_EQ(name, kept) << given;
         EXPECT_EQ(name.size(), kept.size()) << given;
+        EXPECT_EQ(name.cut(), given.size() > kept.size()) << given;
     }
     LogName name("Shot");
     name = "BucketCatch";

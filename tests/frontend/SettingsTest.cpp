@@ -59,7 +59,7 @@ protected:
     int Clicks() {
         int count = 0;
         for (const eng::AudioPlayRecord& record : engine->Service<eng::AudioEngine>().playLog())
-            if (record.clip == "UIClick") ++count;
+            if (record.clipName() == "UIClick") ++count;
         return count;
     }
     const eng::RingLog<eng::HapticPlayRecord>& Pulses() { return engine->Service<eng::HapticEngine>().playLog(); }

@@ -77,7 +77,7 @@ public:
     int Played(const std::string& clip, const std::string& source) {
         int count = 0;
         for (const auto& record : test->engine.Service<eng::AudioEngine>().playLog())
-            if (record.clip == clip && record.source == source) ++count;
+            if (record.clipName() == clip && record.source == source) ++count;
         return count;
     }
     // The names of the haptic clips played, in order.
@@ -85,7 +85,7 @@ public:
         std::string names;
         for (const auto& record : test->engine.Service<eng::HapticEngine>().playLog()) {
             if (!names.empty()) names += ',';
-            names += record.clip.view();
+            names += record.clipName();
         }
         return names;
     }
