@@ -42,7 +42,7 @@ inline long long AllocationCount() { return g_allocations.load(std::memory_order
 
 class AllocationStacks {
 public:
-    static constexpr int kMaxStacks = 1024;
+    static constexpr int kMaxStacks = 12288;
     static constexpr int kDepth = 32;
     static constexpr int kMaxTags = 8;
 
@@ -162,6 +162,12 @@ private:
     // module that holds it (a return address points past its call: one
     // byte back is inside it).
     static std::string Name(void* address) {
+        static std::map<void*, std::string> known;
+        auto [it, added] = known.try_emplace(address);
+        if (added) it->second = Lookup(address);
+        return it->second;
+    }
+    static std::string Lookup(void* address) {
         Dl_info info{};
         if (!dladdr(address, &info) || !info.dli_fname) return "?";
         const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;

@@ -84,6 +84,9 @@ AudioEngine::AudioEngine(Engine& engine, AudioEngineDef def)
         sampleRate_ = 48000;
     }
     def_.maxVoices = std::max(def_.maxVoices, 1);
+    // A voice beyond the limit steals a place, so the list never grows past
+    // it: its room is taken once, not as the first sounds of a match start.
+    voices_.reserve(static_cast<size_t>(def_.maxVoices));
     def_.deviceLeadFrames = std::max(def_.deviceLeadFrames, 256);
 }
 

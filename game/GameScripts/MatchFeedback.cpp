@@ -21,6 +21,11 @@ constexpr eng::Color kMissColor = eng::Color::Hex(0xB8C7E0);
 
 }  // namespace
 
+MatchFeedback::MatchFeedback() {
+    totalText_.reserve(eng::EffectLayer::kTextLength);
+    sumText_.reserve(eng::EffectLayer::kTextLength);
+}
+
 MatchFeedback* MatchFeedback::Find(const eng::Scene& scene) { return scene.FindObjectOfType<MatchFeedback>(); }
 
 void MatchFeedback::PegLit(eng::Vec3 position, eng::Color color) {

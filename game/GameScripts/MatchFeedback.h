@@ -29,6 +29,8 @@ namespace pegfall {
 
 class MatchFeedback : public eng::Component {
 public:
+    MatchFeedback();
+
     // Authored settings.
     // A catch worth at least this many points shakes the picture.
     int bigCatchPoints = 500;
@@ -54,7 +56,8 @@ public:
 
 private:
     // The catch texts are formatted into these kept strings (the effect layer
-    // copies them into its own pool), so a catch costs no allocation.
+    // copies them into its own pool), so a catch costs no allocation: they
+    // have room for the longest text the pool shows from the start.
     std::string totalText_;
     std::string sumText_;
 };
