@@ -102,9 +102,9 @@ private:
     static constexpr uint32_t kBlockSize = 1u << kBlockShift;
     // Items a sequence's first use of a slot makes room for.
     static constexpr size_t kSequenceItemsReserved = 8;
-    // Blocks made with the runner: a match holds up to about 300 slots at
-    // once, so its frames make no block of their own.
-    static constexpr uint32_t kBlocksMadeAtStart = 2;
+    // Blocks made with the runner: a whole match holds some 10 to 20 slots,
+    // so the first tween of a match (a peg's first hit) makes no block.
+    static constexpr uint32_t kBlocksMadeAtStart = 1;
     // Sequences' item lists made with the runner, and the most kept spare.
     static constexpr size_t kSpareItemListsMadeAtStart = 32;
     static constexpr size_t kSpareItemListsKept = 64;
