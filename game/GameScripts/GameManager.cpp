@@ -200,8 +200,11 @@ void GameManager::ExtraBallAnimation() {
     // The pop-up starts from the element's authored place and scale each time
     // and replaces one still playing, so every award is seen.
     if (!ExtraBall) return;
-    eng::Ref<eng::Text> element = ExtraBall;
-    eng::PopUp(engine().tweens, *ExtraBall, [element] { Deactivate(element.Get()); });
+    // The pop-up is linked to the element's object (its RectTransform), so
+    // its end runs only while that object lives: a plain pointer to it is
+    // enough, and fits the callback without a trip to the heap.
+    eng::GameObject* element = &ExtraBall->gameObject();
+    eng::PopUp(engine().tweens, *ExtraBall, [element] { element->SetActive(false); });
 }
 
 void GameManager::GameCopleteAnimation() {
