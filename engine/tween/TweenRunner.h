@@ -98,15 +98,16 @@ private:
                                RotateMode mode);
     TweenSlot* Find(TweenId id) const;
     // Slots per arena block; blocks never move, so a slot's address is stable.
-    static constexpr uint32_t kBlockShift = 8;
+    // A whole match holds some 10 to 20 slots: one small block serves it.
+    static constexpr uint32_t kBlockShift = 6;
     static constexpr uint32_t kBlockSize = 1u << kBlockShift;
     // Items a sequence's first use of a slot makes room for.
     static constexpr size_t kSequenceItemsReserved = 8;
-    // Blocks made with the runner: a whole match holds some 10 to 20 slots,
-    // so the first tween of a match (a peg's first hit) makes no block.
+    // Blocks made with the runner, so the first tween of a match (a peg's
+    // first hit) makes no block.
     static constexpr uint32_t kBlocksMadeAtStart = 1;
     // Sequences' item lists made with the runner, and the most kept spare.
-    static constexpr size_t kSpareItemListsMadeAtStart = 32;
+    static constexpr size_t kSpareItemListsMadeAtStart = 16;
     static constexpr size_t kSpareItemListsKept = 64;
     // Defined here so that playback, in its own file, reads slots inline.
     TweenSlot& At(uint32_t index) const { return blocks_[index >> kBlockShift][index & (kBlockSize - 1)]; }
