@@ -17,6 +17,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/platform/Interrupt.h"
 #include "engine/storage/DataFolder.h"
+#include "game/replay/AimPlanner.h"
 #include "game/replay/OrderedJobs.h"
 #include "game/replay/ShotLengths.h"
 #include "game/replay/Simulation.h"
@@ -149,7 +150,9 @@ int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir
     // Every match runs with its own engine, on one of the job threads; what
     // it prints is written here, in the order of the matches, so the output
     // is the same whatever the number of threads.
-    auto play = [&o, &dataFolder](size_t m) {
+    // The aim bot's planner processes serve every match of the run.
+    pegfall::AimPlanners planners;
+    auto play = [&o, &dataFolder, &planners](size_t m) {
         SimulatedMatch match;
         if (eng::Interrupt::Requested()) {
             match.skipped = true;
@@ -160,6 +163,7 @@ int RunSimulate(const std::vector<std::string>& args, const std::string& dataDir
         match.def.bot = o.bot;
         match.def.frameTime = o.frameTime;
         match.def.candidates = o.candidates;
+        match.def.planners = &planners;
         match.def.stampLog = !o.log.empty();
         // Standard output carries the JSON lines only; the log lines are
         // kept for the log file.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "Report.h"
 #include "engine/core/Log.h"
 #include "engine/input/ScriptInputSource.h"
+#include "game/replay/AimPlanner.h"
 #include "game/replay/MatchSession.h"
 #include "game/replay/OrderedJobs.h"
 #include "game/replay/Simulation.h"
@@ -141,25 +143,36 @@ void BM_JobsEightOverOne(benchmark::State& state) {
 BENCHMARK(BM_JobsEightOverOne)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The aim bot with its default six candidates a shot: game time of the
-// match it plans and plays over the time spent, wall and processor (its
-// candidates' processes included).
-void BM_AimBot(benchmark::State& state) {
+// matches it plans and plays over the time spent, wall and processor (its
+// planner's and candidates' processes included, and the planner's start).
+// The planner program (pegfall-planner) is kept for the six matches as
+// simulate keeps it for a run; given a program that cannot be started, the
+// bot plans in this process instead.
+void AimBotMatches(benchmark::State& state, const std::filesystem::path& program, const std::string& figure) {
     eng::Log::SetStderrEnabled(false);
     double wall = 0.0;
-    double cpu = 0.0;
     double game = 0.0;
     uint64_t seed = 1;
-    for (auto _ : state) {
+    const double cpuStart = ProcessAndChildrenCpu();
+    {
+        // Its processes end, and their processor time counts, with the pool.
+        pegfall::AimPlanners planners(program);
         const Clock::time_point start = Clock::now();
-        const double cpuStart = ProcessAndChildrenCpu();
-        const pegfall::SimulationResult r = pegfall::Simulate({.seed = seed++, .bot = pegfall::BotKind::Aim});
-        cpu += ProcessAndChildrenCpu() - cpuStart;
-        wall += Seconds(start);
-        game += GameSeconds(r, 1.0f / 60.0f);
-        benchmark::DoNotOptimize(r.hash);
+        for (auto _ : state) {
+            const pegfall::SimulationResult r =
+                pegfall::Simulate({.seed = seed++, .bot = pegfall::BotKind::Aim, .planners = &planners});
+            game += GameSeconds(r, 1.0f / 60.0f);
+            benchmark::DoNotOptimize(r.hash);
+        }
+        wall = Seconds(start);
     }
-    bench::Report::Figure("aim_bot_real_time_factor", game / wall, "x");
-    bench::Report::Figure("aim_bot_real_time_factor_cpu", game / cpu, "x");
+    const double cpu = ProcessAndChildrenCpu() - cpuStart;
+    bench::Report::Figure(figure, game / wall, "x");
+    bench::Report::Figure(figure + "_cpu", game / cpu, "x");
+}
+
+void BM_AimBot(benchmark::State& state) {
+    AimBotMatches(state, {}, "aim_bot_real_time_factor");
     // What one copy costs here: a fork of this process (its libraries and
     // memory as the planner has them) until the copy has ended and been
     // reaped, and the mappings a fork copies.
@@ -179,5 +192,12 @@ void BM_AimBot(benchmark::State& state) {
     bench::Report::Figure("aim_bot_process_mappings", mappings, "mappings");
 }
 BENCHMARK(BM_AimBot)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The same matches planned in this process, as where pegfall-planner is
+// missing: the copies are forks of this process.
+void BM_AimBotInProcess(benchmark::State& state) {
+    AimBotMatches(state, "/nonexistent/pegfall-planner", "aim_bot_in_process_real_time_factor");
+}
+BENCHMARK(BM_AimBotInProcess)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include "Report.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "game/GameScripts/CannonControllerMobile.h"
 #include "game/replay/AimBots.h"
 #include "game/replay/MatchSession.h"
@@ -100,6 +102,20 @@ std::unique_ptr<b2World> CopyWorld(b2World& from, std::vector<b2Body*>& kinemati
     return world;
 }
 
+// A mover's pose as the game has it: its Box2D body's, or while the engine's
+// world rests (followers' bodies lagging their paths), its Rigidbody2D's,
+// which reads the path without catching the world up.
+b2Transform MoverPose(const eng::PhysicsWorld& physics, b2Body& body) {
+    const b2Fixture* fixture = body.GetFixtureList();
+    const auto* collider =
+        fixture ? reinterpret_cast<const eng::Collider2D*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer)
+                : nullptr;
+    const eng::Rigidbody2D* rigidbody = collider ? collider->attachedRigidbody() : nullptr;
+    if (!physics.resting() || !rigidbody) return body.GetTransform();
+    const eng::Vec2 p = rigidbody->position();
+    return b2Transform(b2Vec2(p.x, p.y), b2Rot(rigidbody->rotation() * eng::kDegToRad));
+}
+
 // The engine's frames of a match from its first shot on, against the same
 // bodies stepped by Box2D alone, the kinematic movers set to the poses the
 // engine gave them step by step.
@@ -136,7 +152,7 @@ void BM_EngineFrameOverBox2D(benchmark::State& state) {
         const double engineStart = CpuNow();
         for (; frames < kFrames && !session.Ended(); ++frames) {
             session.Frame(kFrame);
-            for (b2Body* b : sources) poses.push_back(b->GetTransform());
+            for (b2Body* b : sources) poses.push_back(MoverPose(*physics, *b));
         }
         engineSeconds += CpuNow() - engineStart;
         // The same steps, bare.

@@ -21,11 +21,27 @@
 //                              frame its dynamic bodies take the engine's
 //                              state (untimed), so both meet the same
 //                              contacts; its movers move as the game moves
-//                              them, and it steps as often as the engine did.
+//                              them, and it steps Box2D when the engine's
+//                              world did: not while that world rests (no
+//                              dynamic body in it), and when it catches up
+//                              the bare world places its movers too.
 //                              Also per phase (aiming, flight, idle), with the
 //                              heap allocations per engine frame; the frames
 //                              that load the game scene are counted apart
 //                              (match_scene_load_frames_cpu).
+//   match_engine_over_box2d_stepping
+//                              the same against a second bare world that
+//                              steps at every fixed step of the frame loop,
+//                              resting or not (the figure before the engine's
+//                              world learnt to rest), also per phase;
+//   match_rested_steps         the share of fixed steps the engine's world
+//                              rested through.
+//
+// Profiling one phase: under callgrind, started with --collect-atstart=no,
+// PEGFALL_PROFILE_PHASE=aiming (or flight, idle) collects the engine's frames
+// of that phase in the lockstep benchmark and nothing else; with
+// PEGFALL_PROFILE_BARE=1 it collects the bare world's steps of those frames
+// instead (instruction counts of both sides hold still on a busy machine).
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +56,13 @@
 #include <unordered_map>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PEGFALL_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PEGFALL_CALLGRIND_TOGGLE() ((void)0)
+#endif
+
 #include "CountAllocations.h"
 #include "Report.h"
 #include "engine/core/Engine.h"
@@ -51,6 +74,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/StoredSettings.h"
 #include "game/GameScripts/CannonControllerMobile.h"
@@ -212,6 +236,11 @@ struct CountingListener : b2ContactListener {
     void EndContact(b2Contact*) override { ++contacts; }
 };
 
+// The engine's Box2D world as it stands, read without catching it up (a
+// resting world's followers stand where the rest began): the benchmark only
+// looks, and looking must not change what it measures.
+b2World& AsItStands(eng::PhysicsWorld& world) { return const_cast<b2World&>(world.box2dAsItStands()); }
+
 // A bare Box2D world holding a copy of every body of the engine's world.
 // Bodies are copied when they appear and removed when they go; a fixed body
 // the engine moved takes its new pose, and the kinematic bodies of the moving
@@ -228,11 +257,13 @@ public:
     }
 
     // Untimed: brings the copy's set of bodies up to date and notes the poses
-    // the movers are to take.
-    void Sync() {
+    // the movers are to take. `placeMovers`: the engine's world caught up in
+    // this frame, its `steps` steps after placing its kinematic movers where
+    // they had gone while it rested; the copies are placed there too.
+    void Sync(bool placeMovers = false, int steps = 0, float dt = 0.0f) {
         for (auto& [key, copy] : copies) copy.seen = false;
         moves.clear();
-        for (b2Body* body = source.box2d().GetBodyList(); body; body = body->GetNext()) {
+        for (b2Body* body = AsItStands(source).GetBodyList(); body; body = body->GetNext()) {
             auto found = copies.find(body);
             if (found != copies.end() && found->second.firstFixture != body->GetFixtureList()) {
                 world.DestroyBody(found->second.body);
@@ -242,10 +273,16 @@ public:
             if (found == copies.end()) found = copies.emplace(body, Copy(*body)).first;
             found->second.seen = true;
             b2Body* mine = found->second.body;
-            if (body->GetType() == b2_kinematicBody) {
-                if (mine->GetLinearVelocity() != body->GetLinearVelocity() ||
-                    mine->GetAngularVelocity() != body->GetAngularVelocity())
-                    moves.push_back({mine, {}, 0.0f, true, body->GetLinearVelocity(), body->GetAngularVelocity()});
+            if (body->GetType() == b2_kinematicBody && placeMovers) {
+                // Where the engine placed it before its steps.
+                const float back = dt * static_cast<float>(steps);
+                moves.push_back({mine, body->GetPosition() - back * body->GetLinearVelocity(),
+                                 body->GetAngle() - back * body->GetAngularVelocity(), false});
+                moves.push_back({mine, {}, 0.0f, true, body->GetLinearVelocity(), body->GetAngularVelocity()});
+            } else if (body->GetType() == b2_kinematicBody) {
+                const MoverState state = StateOf(*body);
+                if (mine->GetLinearVelocity() != state.velocity || mine->GetAngularVelocity() != state.angularVelocity)
+                    moves.push_back({mine, {}, 0.0f, true, state.velocity, state.angularVelocity});
             } else if (body->GetType() == b2_staticBody && (mine->GetPosition() != body->GetPosition() ||
                                                             mine->GetAngle() != body->GetAngle())) {
                 moves.push_back({mine, body->GetPosition(), body->GetAngle()});
@@ -270,7 +307,8 @@ public:
             // Kinematic movers stand where the engine's do before the frame;
             // the steps move them by their velocities.
             if (original->GetType() == b2_kinematicBody) {
-                mine->SetTransform(original->GetPosition(), original->GetAngle());
+                const MoverState state = StateOf(*original);
+                mine->SetTransform(state.position, state.angle);
                 continue;
             }
             if (original->GetType() != b2_dynamicBody) continue;
@@ -284,7 +322,8 @@ public:
     }
 
     // Timed: the movers move as the game moves them (fixed bodies to their
-    // new poses, kinematic ones at their velocities), then `steps` steps.
+    // new poses, kinematic ones at their velocities, placed ones to theirs),
+    // then `steps` steps.
     void Step(int steps, float dt) {
         for (const Move& m : moves) {
             if (m.kinematic) {
@@ -302,6 +341,31 @@ public:
     long contacts() const { return listener.contacts; }
 
 private:
+    // A kinematic mover's pose and velocities as the game has them: Box2D's,
+    // or while the engine's world rests (its followers' bodies lagging), what
+    // its Rigidbody2D reads from its path, so a bare world that does not rest
+    // moves its movers as before.
+    struct MoverState {
+        b2Vec2 position{};
+        float angle = 0.0f;
+        b2Vec2 velocity{};
+        float angularVelocity = 0.0f;
+    };
+    MoverState StateOf(const b2Body& body) const {
+        MoverState state{body.GetPosition(), body.GetAngle(), body.GetLinearVelocity(), body.GetAngularVelocity()};
+        auto* fixture = const_cast<b2Fixture*>(body.GetFixtureList());
+        const auto* collider = fixture ? reinterpret_cast<const eng::Collider2D*>(fixture->GetUserData().pointer) : nullptr;
+        const eng::Rigidbody2D* rigidbody = collider ? collider->attachedRigidbody() : nullptr;
+        if (!source.resting() || !rigidbody) return state;
+        const eng::Vec2 p = rigidbody->position();
+        const eng::Vec2 v = rigidbody->velocity();
+        state.position = {p.x, p.y};
+        state.angle = rigidbody->rotation() * eng::kDegToRad;
+        state.velocity = {v.x, v.y};
+        state.angularVelocity = rigidbody->angularVelocity() * eng::kDegToRad;
+        return state;
+    }
+
     struct Mirrored {
         b2Body* body = nullptr;
         // Tells a new body at a freed body's address from the old one.
@@ -454,7 +518,11 @@ constexpr const char* kPhaseNames[] = {"aiming", "flight", "idle"};
 
 struct PhaseTotals {
     double engineSeconds = 0.0;
+    // The bare world that rests with the engine's, and the one that steps
+    // at every fixed step.
     double bareSeconds = 0.0;
+    double bareSteppingSeconds = 0.0;
+    long restedSteps = 0;
     long long allocations = 0;
     // Frames that allocated at all (a shot's new ball, a sound started, ...).
     long allocatingFrames = 0;
@@ -474,6 +542,8 @@ struct SideBySide {
         for (const PhaseTotals& p : phases) {
             all.engineSeconds += p.engineSeconds;
             all.bareSeconds += p.bareSeconds;
+            all.bareSteppingSeconds += p.bareSteppingSeconds;
+            all.restedSteps += p.restedSteps;
             all.allocations += p.allocations;
             all.allocatingFrames += p.allocatingFrames;
             all.frames += p.frames;
@@ -505,13 +575,26 @@ bool BallInFlight(b2World& world) {
     return false;
 }
 
+// The phase whose engine frames a profiler collects (PEGFALL_PROFILE_PHASE),
+// or Count for none.
+Phase ProfiledPhase() {
+    const char* wanted = std::getenv("PEGFALL_PROFILE_PHASE");
+    if (!wanted) return Phase::Count;
+    for (int i = 0; i < static_cast<int>(Phase::Count); ++i)
+        if (std::string(wanted) == kPhaseNames[i]) return static_cast<Phase>(i);
+    return Phase::Count;
+}
+
 // One match, each frame of the game scene followed, in lockstep, by the
 // bare mirror's steps from the same dynamic state; both are timed apart in
 // processor time, the copying in between is not.
 void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, double overhead, SideBySide& totals) {
+    static const Phase profiledPhase = ProfiledPhase();
+    static const bool profileBare = std::getenv("PEGFALL_PROFILE_BARE") != nullptr;
     Game game(seed, root);
     game.Start(seed);
     std::unique_ptr<BareMirror> mirror;
+    std::unique_ptr<BareMirror> stepping;
     eng::Scene* mirrored = nullptr;
     int framesInScene = 0;
     for (int f = 0; f < kMatchFrameLimit && !game.Submitted(); ++f) {
@@ -519,18 +602,29 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
         eng::Scene* before = game.engine.activeScene();
         const bool inGame = before && before == mirrored;
         Phase phase = Phase::Idle;
+        bool restedBefore = false;
+        uint64_t box2dStepsBefore = 0;
         if (inGame) {
             mirror->TakeDynamicState();
-            if (BallInFlight(before->System<eng::PhysicsWorld>().box2d())) phase = Phase::Flight;
+            stepping->TakeDynamicState();
+            eng::PhysicsWorld& physics = before->System<eng::PhysicsWorld>();
+            restedBefore = physics.resting();
+            box2dStepsBefore = physics.box2dSteps();
+            if (BallInFlight(AsItStands(physics))) phase = Phase::Flight;
             else if (game.shooter->FingerDown()) phase = Phase::Aiming;
         }
         const int fixedSteps = FixedStepsFor(time, time.physicsAccumulator, kFrame);
+        // Only steady frames: the load frames are idle by the test above.
+        const bool profiled =
+            !profileBare && inGame && framesInScene >= kLoadFrames && phase == profiledPhase;
         const long long allocationsBefore = bench::AllocationCount();
         const int stacksBefore = bench::AllocationStacks::Mark();
         bench::AllocationStacks::Trace(kPhaseNames[static_cast<int>(phase)]);
+        if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         const double t0 = ThreadSeconds();
         game.engine.Frame(kFrame);
         const double t1 = ThreadSeconds();
+        if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         bench::AllocationStacks::Stop();
         const long long allocations = bench::AllocationCount() - allocationsBefore;
         eng::Scene* scene = game.engine.activeScene();
@@ -538,8 +632,10 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
         const bool steady = scene && scene == mirrored && inGame && framesInScene >= kLoadFrames;
         if (!steady) bench::AllocationStacks::Rewind(stacksBefore);
         if (!scene || scene->name() != game::SceneNames::Game) continue;
+        eng::PhysicsWorld& physics = scene->System<eng::PhysicsWorld>();
         if (scene != mirrored) {
-            mirror = std::make_unique<BareMirror>(scene->System<eng::PhysicsWorld>());
+            mirror = std::make_unique<BareMirror>(physics);
+            stepping = std::make_unique<BareMirror>(physics);
             mirrored = scene;
             framesInScene = 0;
         }
@@ -549,15 +645,27 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
             totals.loadSeconds += t1 - t0 - overhead;
             ++totals.loadFrames;
             mirror->Sync();
+            stepping->Sync();
             continue;
         }
-        mirror->Sync();
+        // The engine's Box2D steps of this frame, and whether it caught up.
+        const int box2dSteps = static_cast<int>(physics.box2dSteps() - box2dStepsBefore);
+        const bool caughtUp = restedBefore && box2dSteps > 0;
+        mirror->Sync(caughtUp, box2dSteps, time.fixedDeltaTime);
+        stepping->Sync();
+        const bool bareProfiled = profileBare && phase == profiledPhase;
+        if (bareProfiled) PEGFALL_CALLGRIND_TOGGLE();
         const double t2 = ThreadSeconds();
-        mirror->Step(fixedSteps, time.fixedDeltaTime);
+        mirror->Step(box2dSteps, time.fixedDeltaTime);
         const double t3 = ThreadSeconds();
+        if (bareProfiled) PEGFALL_CALLGRIND_TOGGLE();
+        stepping->Step(fixedSteps, time.fixedDeltaTime);
+        const double t4 = ThreadSeconds();
         PhaseTotals& p = totals.phases[static_cast<int>(phase)];
         p.engineSeconds += t1 - t0 - overhead;
         p.bareSeconds += t3 - t2 - overhead;
+        p.bareSteppingSeconds += t4 - t3 - overhead;
+        p.restedSteps += fixedSteps - box2dSteps;
         p.allocations += allocations;
         if (allocations > 0) ++p.allocatingFrames;
         ++p.frames;
@@ -574,6 +682,12 @@ void ReportSideBySide(const std::string& prefix, const PhaseTotals& p) {
     bench::Report::Figure(prefix + "engine_frame_cpu", engineFrame, "us");
     bench::Report::Figure(prefix + "bare_box2d_frame_cpu", bareFrame, "us");
     bench::Report::Figure(prefix + "engine_over_box2d", engineFrame / bareFrame, "x");
+    const double steppingFrame = p.bareSteppingSeconds * 1e6 / frames;
+    bench::Report::Figure(prefix + "bare_box2d_stepping_frame_cpu", steppingFrame, "us");
+    bench::Report::Figure(prefix + "engine_over_box2d_stepping", engineFrame / steppingFrame, "x");
+    if (p.steps > 0)
+        bench::Report::Figure(prefix + "rested_steps", 100.0 * static_cast<double>(p.restedSteps) / p.steps,
+                              "% of steps");
     bench::Report::Figure(prefix + "allocations_per_frame", static_cast<double>(p.allocations) / frames, "allocs");
     bench::Report::Figure(prefix + "allocating_frames", 100.0 * static_cast<double>(p.allocatingFrames) / frames,
                           "% of frames");

@@ -91,13 +91,13 @@ RoutineHandle RoutineRunner::Start(Routine routine, const void* ownerId, std::we
 
 void RoutineRunner::Stop(RoutineHandle handle) {
     for (auto& state : routines_)
-        if (state->id == handle.id) state->stopped = true;
+        if (state->id == handle.id) MarkStopped(*state);
     if (!sweeping_) Sweep();
 }
 
 void RoutineRunner::StopAllOf(const void* ownerId) {
     for (auto& state : routines_)
-        if (state->ownerId == ownerId) state->stopped = true;
+        if (state->ownerId == ownerId) MarkStopped(*state);
     if (!sweeping_) Sweep();
 }
 
@@ -118,14 +118,14 @@ void RoutineRunner::Arm(RoutineState& state) {
 
 void RoutineRunner::Resume(RoutineState& state) {
     if (state.stopped || state.owner.expired()) {
-        state.stopped = true;
+        MarkStopped(state);
         return;
     }
     state.wait = RoutineWait::None;
     state.running = true;
     state.handle.resume();
     state.running = false;
-    if (state.handle.done()) state.stopped = true;
+    if (state.handle.done()) MarkStopped(state);
     else Arm(state);
 }
 
@@ -150,7 +150,7 @@ void RoutineRunner::Step() {
     for (size_t i = 0; i < count; ++i) {
         RoutineState& state = *routines_[i];
         if (state.stopped) continue;
-        if (state.owner.expired()) { state.stopped = true; continue; }
+        if (state.owner.expired()) { MarkStopped(state); continue; }
         if (Ready(state)) Resume(state);
     }
     sweeping_ = false;
@@ -168,11 +168,24 @@ void RoutineRunner::StepEndOfFrame() {
     Sweep();
 }
 
+void RoutineRunner::MarkStopped(RoutineState& state) {
+    state.stopped = true;
+    sweepDue_ = true;
+}
+
 void RoutineRunner::Sweep() {
+    // Nothing has stopped since the last sweep: the waiting routines stay.
+    if (!sweepDue_) return;
+    sweepDue_ = false;
     // Destroys finished and stopped frames exactly once. A routine that is
-    // running right now (it stopped itself) is destroyed after it suspends.
-    auto it = std::remove_if(routines_.begin(), routines_.end(), [](const std::unique_ptr<RoutineState>& s) {
-        if (!s->stopped || s->running) return false;
+    // running right now (it stopped itself) is destroyed after it suspends,
+    // at a later sweep.
+    auto it = std::remove_if(routines_.begin(), routines_.end(), [this](const std::unique_ptr<RoutineState>& s) {
+        if (!s->stopped) return false;
+        if (s->running) {
+            sweepDue_ = true;
+            return false;
+        }
         s->handle.destroy();
         return true;
     });

@@ -177,6 +177,8 @@ private:
     bool Ready(const RoutineState& state) const;
     void Resume(RoutineState& state);
     void Arm(RoutineState& state);
+    // Stops the routine and has the next sweep destroy it.
+    void MarkStopped(RoutineState& state);
     void Sweep();
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
@@ -185,6 +187,8 @@ private:
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;
     bool sweeping_ = false;
+    // A routine has stopped or finished since the last sweep.
+    bool sweepDue_ = false;
 };
 
 }  // namespace eng

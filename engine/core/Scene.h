@@ -72,6 +72,17 @@ public:
             if (auto* t = ComponentCast<T>(c); t && c->gameObject().activeInHierarchy()) return t;
         return nullptr;
     }
+    // FindObjectOfType through a remembered answer: the scene is searched
+    // only when `remembered` is empty, in another scene or no longer active,
+    // and the answer is remembered for the next call. The same answer as the
+    // search for a scene that holds one active T.
+    template <typename T>
+    T* FindObjectOfType(Ref<T>& remembered) const {
+        if (T* held = remembered.Get(); held && &held->gameObject().scene() == this && held->gameObject().activeInHierarchy())
+            return held;
+        remembered = FindObjectOfType<T>();
+        return remembered.Get();
+    }
     template <typename T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;

@@ -40,17 +40,35 @@ Mat3 Inverse(const Mat3& a) {
 }
 }  // namespace
 
+const Mat3& Transform::LocalRotation() const {
+    if (!(known_ & kLocalRotation)) {
+        localRotation_ = Mat3::FromEuler(localEuler_);
+        known_ |= kLocalRotation;
+    }
+    return localRotation_;
+}
+
 Mat3 Transform::WorldRotation() const {
-    const Mat3 local = Mat3::FromEuler(localEuler_);
-    return parent_ ? parent_->WorldRotation() * local : local;
+    if (!(known_ & kWorldRotation)) {
+        worldRotation_ = parent_ ? parent_->WorldRotation() * LocalRotation() : LocalRotation();
+        known_ |= kWorldRotation;
+    }
+    return worldRotation_;
 }
 
 Mat3 Transform::WorldLinear() const {
-    const Mat3 local = Mat3::FromEuler(localEuler_) * ScaleMatrix(localScale_);
+    const Mat3 local = LocalRotation() * ScaleMatrix(localScale_);
     return parent_ ? parent_->WorldLinear() * local : local;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    if (!(known_ & kWorldPosition)) {
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        known_ |= kWorldPosition;
+    }
+    return worldPosition_;
+}
 
 void Transform::SetPosition(Vec3 world) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
@@ -58,7 +76,11 @@ void Transform::SetPosition(Vec3 world) {
 
 Vec3 Transform::eulerAngles() const {
     if (!parent_) return localEuler_;
-    return WorldRotation().ToEuler();
+    if (!(known_ & kWorldEuler)) {
+        worldEuler_ = WorldRotation().ToEuler();
+        known_ |= kWorldEuler;
+    }
+    return worldEuler_;
 }
 
 void Transform::SetEulerAngles(Vec3 world) {
@@ -72,13 +94,13 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    const Vec3 inParent = Mat3::FromEuler(localEuler_) * Scale(localScale_, local) + localPosition_;
+    const Vec3 inParent = LocalRotation() * Scale(localScale_, local) + localPosition_;
     return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-    const Mat3 linear = Mat3::FromEuler(localEuler_) * ScaleMatrix(localScale_);
+    const Mat3 linear = LocalRotation() * ScaleMatrix(localScale_);
     return Inverse(linear) * (inParent - localPosition_);
 }
 
@@ -89,6 +111,8 @@ Vec3 Transform::InverseTransformDirection(Vec3 world) const { return WorldRotati
 void Transform::TouchDescendants() {
     for (Transform* child : children_) {
         ++child->chainVersion_;
+        // Its own local rotation still holds; its world values do not.
+        child->known_ &= kLocalRotation;
         if (!child->children_.empty()) child->TouchDescendants();
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Position, rotation (Euler degrees, applied Z then X then Y) and scale of a
 // GameObject, relative to its parent. World values are derived from the parent
-// chain on demand rather than cached, so they can never go stale; chains in
-// this game are a few levels deep.
+// chain when read, and remembered until this transform or one above it
+// changes: every change already walks the transforms below it (their chain
+// versions), and that walk forgets what they remembered. A remembered value
+// is the very value the derivation gives, so reading it changes no result.
 
 #include <cstdint>
 #include <vector>
@@ -64,9 +66,22 @@ private:
     void Touch() {
         ++version_;
         ++chainVersion_;
+        known_ = 0;
         if (!children_.empty()) TouchDescendants();
     }
     void TouchDescendants();
+
+    // The rotation of the local Euler angles, which only this transform's
+    // own change alters.
+    const Mat3& LocalRotation() const;
+
+    // What is remembered (bits of known_).
+    enum Known : uint8_t {
+        kLocalRotation = 1,
+        kWorldPosition = 2,
+        kWorldRotation = 4,
+        kWorldEuler = 8,
+    };
 
     Vec3 localPosition_{};
     Vec3 localEuler_{};
@@ -75,6 +90,11 @@ private:
     std::vector<Transform*> children_;
     uint32_t version_ = 0;
     uint32_t chainVersion_ = 0;
+    mutable uint8_t known_ = 0;
+    mutable Mat3 localRotation_{};
+    mutable Mat3 worldRotation_{};
+    mutable Vec3 worldPosition_{};
+    mutable Vec3 worldEuler_{};
 };
 
 }  // namespace eng

@@ -366,10 +366,13 @@ InputScriptReadResult LoadInputScript(const std::string& path) {
 }
 
 std::string WriteInputScript(const InputScript& script) {
+    return WriteInputScript(script.meta, script.frames, script.screenshots);
+}
+
+std::string WriteInputScript(const std::vector<ScriptMeta>& meta, const std::vector<ScriptFrame>& frames,
+                             const std::vector<ScriptScreenshot>& shots) {
     std::string out = Format("{0} {1}\n", kMagic, kInputScriptVersion);
-    for (const ScriptMeta& m : script.meta) out += Format("meta {0} {1}\n", m.key, m.value);
-    const auto& frames = script.frames;
-    const auto& shots = script.screenshots;
+    for (const ScriptMeta& m : meta) out += Format("meta {0} {1}\n", m.key, m.value);
     size_t nextShot = 0;
     auto hasShot = [&](size_t frame) { return nextShot < shots.size() && shots[nextShot].frame == frame; };
     for (size_t i = 0; i < frames.size();) {

@@ -91,6 +91,10 @@ InputScriptReadResult LoadInputScript(const std::string& path);
 // written as one `frames` line. Floats are written in their shortest form
 // that reads back to the same value, so a write / read round trip is exact.
 std::string WriteInputScript(const InputScript& script);
+// The same text from the script's parts, for a caller that holds its frames
+// elsewhere and need not copy them into a script first.
+std::string WriteInputScript(const std::vector<ScriptMeta>& meta, const std::vector<ScriptFrame>& frames,
+                             const std::vector<ScriptScreenshot>& screenshots = {});
 // Writes to a temporary file next to `path` and renames it over `path`.
 bool SaveInputScript(const std::string& path, const InputScript& script, std::string* error = nullptr);
 

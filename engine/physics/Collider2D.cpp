@@ -67,6 +67,6 @@ const std::string& Collider2D::tag() const { return gameObject().tag; }
 
 bool Collider2D::CompareTag(std::string_view tag) const { return gameObject().tag == tag; }
 
-bool Collider2D::OverlapPoint(Vec2 point) const { return fixture_ && fixture_->TestPoint(b2Vec2(point.x, point.y)); }
+bool Collider2D::OverlapPoint(Vec2 point) const { return link_ && link_->world->OverlapPoint(*this, point); }
 
 }  // namespace eng

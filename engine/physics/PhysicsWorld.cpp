@@ -2,6 +2,7 @@
 #include "engine/math/FloatMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -59,15 +60,14 @@ bool Planar(const Transform& t) {
     return true;
 }
 
-// The pose of a z-turned transform from its parent's pose (null for a
-// root): the same composition as Transform::TransformPoint, in the plane.
-Pose2D Compose(const Transform& t, const Pose2D* parent) {
-    const Vec3 lp = t.localPosition();
-    const Vec3 ls = t.localScale();
+// The pose of a z-turned local pose (position, z turn in degrees, scale)
+// on its parent's pose (null for a root): the same composition as
+// Transform::TransformPoint, in the plane.
+Pose2D ComposeLocal(Vec2 lp, float degrees, Vec2 ls, const Pose2D* parent) {
     Pose2D pose;
-    pose.position = {lp.x, lp.y};
-    pose.angle = t.localEulerAngles().z * kDegToRad;
-    pose.scale = {ls.x, ls.y};
+    pose.position = lp;
+    pose.angle = degrees * kDegToRad;
+    pose.scale = ls;
     if (!parent) return pose;
     Vec2 q{parent->scale.x * lp.x, parent->scale.y * lp.y};
     if (parent->angle != 0.0f) {
@@ -79,6 +79,13 @@ Pose2D Compose(const Transform& t, const Pose2D* parent) {
     pose.angle += parent->angle;
     pose.scale = {parent->scale.x * ls.x, parent->scale.y * ls.y};
     return pose;
+}
+
+// The pose of a z-turned transform from its parent's pose (null for a root).
+Pose2D Compose(const Transform& t, const Pose2D* parent) {
+    const Vec3 lp = t.localPosition();
+    const Vec3 ls = t.localScale();
+    return ComposeLocal({lp.x, lp.y}, t.localEulerAngles().z, {ls.x, ls.y}, parent);
 }
 
 Pose2D PlanarChain(const Transform& t) {
@@ -101,6 +108,28 @@ Pose2D WorldPose(const Transform& t) {
 }
 
 Vec2 Abs(Vec2 v) { return {std::fabs(v.x), std::fabs(v.y)}; }
+
+// World poses of transforms one after another, siblings often side by side
+// (a board's pegs under their element, elements under their board): each
+// parent's pose is worked out once for all of them, to the same bits as
+// WorldPose. The parent must stand still while the memo is in use.
+struct PoseMemo {
+    const Transform* parent = nullptr;
+    Pose2D pose;
+    bool planar = false;
+
+    Pose2D Of(const Transform& t) {
+        const Transform* up = t.parent();
+        if (!up) return WorldPose(t);
+        if (up != parent) {
+            parent = up;
+            planar = Planar(*up);
+            if (planar) pose = PlanarChain(*up);
+        }
+        const Vec3 e = t.localEulerAngles();
+        return planar && e.x == 0.0f && e.y == 0.0f ? Compose(t, &pose) : WorldPose(t);
+    }
+};
 
 }  // namespace
 
@@ -209,8 +238,17 @@ int PhysicsWorld::LayerOf(const Collider2D& collider) const {
     return Layers::Valid(layer) ? layer : 0;
 }
 
-void PhysicsWorld::NoteChanges(const BodyLink& link) {
-    for (const Collider2D* c : link.colliders) NoteChange(*c);
+void PhysicsWorld::NoteChanges(BodyLink& link) {
+    // A moved body counts once per layer, however many shapes it carries
+    // (a moving element's pegs); the mask is taken again when a collider
+    // comes or goes or an object of the scene changes its layer.
+    const uint64_t sceneLayers = scene_->layerChanges();
+    if (link.layersTaken != sceneLayers) {
+        link.layers = 0;
+        for (const Collider2D* c : link.colliders) link.layers |= Layers::Bit(LayerOf(*c));
+        link.layersTaken = sceneLayers;
+    }
+    for (uint32_t m = link.layers; m != 0; m &= m - 1) ++layerChanges_[std::countr_zero(m)];
 }
 
 uint64_t PhysicsWorld::LayerChanges(uint32_t layerMask) const {
@@ -410,7 +448,9 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
                    c.gameObject().name, layer);
     Rigidbody2D* rb = FindRigidbody(c);
     BodyLink& link = rb ? EnsureBody(*rb) : NewLink(c.gameObject(), nullptr, b2_staticBody);
-    const b2Transform& xf = link.body->GetTransform();
+    // On a lagging follower's body the shape is placed on the body's pose to
+    // come; its bounds follow when the world catches up.
+    const b2Transform xf = TransformOf(link);
     const ColliderFrame frame = FrameOf(c, link, FromB2(xf.p), xf.q.GetAngle());
 
     b2CircleShape circle;
@@ -429,6 +469,7 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
     c.link_ = &link;
     c.writtenScale_ = frame.scale;
     link.colliders.push_back(&c);
+    link.layersTaken = BodyLink::kLayersUntaken;
     if (&c.gameObject() != link.owner) {
         c.offsetKey_ = TransformChainKey(&c.transform(), &link.owner->transform);
         c.offsetVersion_ = c.transform().version();
@@ -452,6 +493,7 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
     c.link_ = nullptr;
     auto& list = link.colliders;
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    link.layersTaken = BodyLink::kLayersUntaken;
     offsetColliders_.erase(std::remove(offsetColliders_.begin(), offsetColliders_.end(), &c), offsetColliders_.end());
     if (!link.rigidbody) DeleteLink(link);
     else ApplyMass(link);
@@ -462,12 +504,14 @@ void PhysicsWorld::ReshapeCollider(Collider2D& c) {
     NoteChange(c);
     BodyLink& link = *c.link_;
     b2Body* body = link.body;
-    const b2Vec2 p = body->GetPosition();
-    const float angle = body->GetAngle();
-    WriteShape(c, link, FromB2(p), angle);
+    const BodyState state = StateOf(link);
+    WriteShape(c, link, state.position, state.angle);
+    // A lagging follower's bounds are refreshed when the world catches up
+    // (and a kinematic body has no mass to apply).
+    if (Lags(link)) return;
     // Moving the body onto its own pose refreshes the shapes' bounds in the
     // broad phase; the shape changed in place, so its contacts go on.
-    body->SetTransform(p, angle);
+    body->SetTransform(body->GetPosition(), body->GetAngle());
     ApplyMass(link);
     if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
     else WakeAround(link);
@@ -494,11 +538,42 @@ void PhysicsWorld::OnComponentDestroyed(Component& component) {
 // ---------------------------------------------------------------- the step
 
 void PhysicsWorld::FixedStep(float dt) {
-    DriveFollowers(dt);
-    PullTransforms();
-    world_.Step(dt, settings_.velocityIterations, settings_.positionIterations);
-    PushPoses();
+    if (CanRest()) {
+        Rest(dt);
+    } else {
+        CatchUp();
+        DriveFollowers(dt);
+        PullTransforms();
+        world_.Step(dt, settings_.velocityIterations, settings_.positionIterations);
+        ++box2dSteps_;
+        PushPoses();
+    }
+    // Handlers of the last step, or a body destroyed since, may have ended
+    // contacts: their messages go out on a rested step too.
     Dispatch();
+}
+
+bool PhysicsWorld::CanRest() const {
+    // Box2D makes pairs only where a dynamic body takes part (a sleeping one
+    // can be woken by a follower running into it); a kinematic body that is
+    // neither on a path nor standing still moves by Box2D's integration.
+    for (const BodyLink* link : rigidbodies_) {
+        const b2Body* body = link->body;
+        if (!body->IsEnabled()) continue;
+        switch (body->GetType()) {
+            case b2_staticBody: continue;
+            case b2_dynamicBody: return false;
+            case b2_kinematicBody: break;
+        }
+        if (link->rigidbody->followsPath()) continue;
+        if (body->GetLinearVelocity() != b2Vec2_zero || body->GetAngularVelocity() != 0.0f) return false;
+    }
+    return true;
+}
+
+bool PhysicsWorld::Lags(const BodyLink& link) const {
+    return resting_ && link.rigidbody && link.rigidbody->followsPath() && link.body->GetType() == b2_kinematicBody &&
+           link.body->IsEnabled();
 }
 
 void PhysicsWorld::AddFollower(Rigidbody2D& rb) {
@@ -546,6 +621,125 @@ constexpr float kAngleBound = 4.0f * kPi;
 
 }  // namespace
 
+void PhysicsWorld::Rest(float dt) {
+    resting_ = true;
+    restDt_ = dt;
+    // A follower whose Transform was changed by anyone else since the last
+    // step (its scale, a move of an object above it) takes its shapes' new
+    // frames now, on the pose its body will have; the body itself follows
+    // when the world catches up. All are checked before any is placed, as
+    // the drive does.
+    for (const Follower& f : followers_) {
+        BodyLink* link = f.rigidbody->link_;
+        if (!link || !Lags(*link)) continue;
+        Tracked& tracked = tracked_[link->index];
+        const uint32_t version = tracked.transform->chainVersion();
+        if (version == tracked.seen) continue;
+        if (WriteShapes(*link, WorldPose(*tracked.transform))) ApplyMass(*link);
+        NoteChanges(*link);
+        tracked.seen = version;
+    }
+    // The drive's clock and poses without the bodies.
+    if (dt > 0.0f) {
+        for (const Follower& f : followers_) {
+            Rigidbody2D& rb = *f.rigidbody;
+            BodyLink* link = rb.link_;
+            if (!link || !Lags(*link) || rb.pathPaused_) continue;
+            rb.pathTime_ += static_cast<double>(dt);
+            const KinematicPath& path = *rb.path_;
+            Transform& t = link->owner->transform;
+            Place(t, path.PoseAt(rb.pathTime_), path.WorldPosition());
+            tracked_[link->index].seen = t.chainVersion();
+            NoteChanges(*link);
+        }
+    }
+    // Fixed colliders moved by their Transforms still move at once: line
+    // casts and point tests read them from Box2D.
+    PullTransforms();
+    sleepingBodies_ = 0;
+}
+
+void PhysicsWorld::CatchUp() {
+    if (!resting_) return;
+    for (const Follower& f : followers_) {
+        BodyLink* link = f.rigidbody->link_;
+        if (!link || !Lags(*link)) continue;
+        const BodyState state = StateOf(*link);
+        b2Body* body = link->body;
+        body->SetTransform(ToB2(state.position), state.angle);
+        body->SetLinearVelocity(ToB2(state.velocity));
+        body->SetAngularVelocity(state.angularVelocity);
+    }
+    // A Transform changed since the last rested step is still unseen: the
+    // drive or the pull takes it in as it would after any step.
+    resting_ = false;
+}
+
+b2Transform PhysicsWorld::TransformOf(const BodyLink& link) const {
+    if (!Lags(link)) return link.body->GetTransform();
+    const BodyState state = StateOf(link);
+    return b2Transform(ToB2(state.position), b2Rot(state.angle));
+}
+
+Pose2D PhysicsWorld::PoseBefore(const Transform& t) const {
+    Pose2D up;
+    const Transform* parent = t.parent();
+    if (parent) up = PoseBefore(*parent);
+    const Pose2D* on = parent ? &up : nullptr;
+    const auto* rb = t.gameObject->GetComponent<Rigidbody2D>();
+    if (!rb || !rb->link_ || !Lags(*rb->link_) || rb->pathPaused_) return Compose(t, on);
+    const KinematicPath& path = *rb->path_;
+    const PathPose before = path.PoseAt(std::max(0.0, rb->pathTime_ - static_cast<double>(restDt_)));
+    const Vec3 ls = t.localScale();
+    if (!path.WorldPosition()) return ComposeLocal(before.position, before.degrees, {ls.x, ls.y}, on);
+    Pose2D pose = ComposeLocal(before.position, before.degrees, {ls.x, ls.y}, nullptr);
+    if (on) {
+        pose.angle += on->angle;
+        pose.scale = {on->scale.x * ls.x, on->scale.y * ls.y};
+    }
+    return pose;
+}
+
+PhysicsWorld::BodyState PhysicsWorld::StateOf(const BodyLink& link) const {
+    const b2Body* body = link.body;
+    BodyState state;
+    if (!Lags(link)) {
+        state.position = FromB2(body->GetPosition());
+        state.angle = body->GetAngle();
+        state.velocity = FromB2(body->GetLinearVelocity());
+        state.angularVelocity = body->GetAngularVelocity();
+        state.awake = body->IsAwake();
+        return state;
+    }
+    // The pose the Transform shows; the velocities that brought it there
+    // over the last step, as a stepped follower would have them (none for a
+    // held path, a jump, or a path not yet begun).
+    const Transform& t = link.owner->transform;
+    const Rigidbody2D& rb = *link.rigidbody;
+    const Pose2D now = WorldPose(t);
+    state.position = now.position;
+    state.angle = now.angle;
+    const double time = rb.pathTime_;
+    const double from = std::max(0.0, time - static_cast<double>(restDt_));
+    const bool moved = !rb.pathPaused_ && time > 0.0 && restDt_ > 0.0f && Planar(t) &&
+                       !rb.path_->JumpsBetween(from, time);
+    if (moved) {
+        const Pose2D before = PoseBefore(t);
+        const float inverse = 1.0f / restDt_;
+        state.velocity = {(now.position.x - before.position.x) * inverse,
+                          (now.position.y - before.position.y) * inverse};
+        state.angularVelocity = WrapRadians(now.angle - before.angle) * inverse;
+    }
+    state.awake = body->IsAwake() || state.velocity != Vec2{} || state.angularVelocity != 0.0f;
+    return state;
+}
+
+bool PhysicsWorld::OverlapPoint(const Collider2D& collider, Vec2 point) const {
+    const b2Fixture* fixture = collider.fixture_;
+    if (!fixture) return false;
+    return fixture->GetShape()->TestPoint(TransformOf(*collider.link_), ToB2(point));
+}
+
 void PhysicsWorld::DriveFollowers(float dt) {
     if (followers_.empty() || !(dt > 0.0f)) return;
     // A follower whose Transform was moved by anyone else since the last
@@ -562,6 +756,9 @@ void PhysicsWorld::DriveFollowers(float dt) {
         tracked.seen = version;
     }
     const float inverse = 1.0f / dt;
+    // Followers go parents first: by the time a follower is driven, every
+    // follower above it has been, so the memo's parents stand still.
+    PoseMemo memo;
     for (const Follower& f : followers_) {
         Rigidbody2D& rb = *f.rigidbody;
         BodyLink* link = rb.link_;
@@ -579,14 +776,14 @@ void PhysicsWorld::DriveFollowers(float dt) {
         const KinematicPath& path = *rb.path_;
         Transform& t = link->owner->transform;
         Place(t, path.PoseAt(to), path.WorldPosition());
-        const Pose2D target = WorldPose(t);
+        const Pose2D target = memo.Of(t);
         tracked_[link->index].seen = t.chainVersion();
         NoteChanges(*link);
         float angle = body->GetAngle();
-        if (path.JumpsBetween(from, to) || std::fabs(angle) > kAngleBound) {
+        const bool jump = path.JumpsBetween(from, to);
+        if (jump || std::fabs(angle) > kAngleBound) {
             // A jump is a placement; so is the rare bringing back of a long
             // turn's angle, which leaves the pose as it is.
-            const bool jump = path.JumpsBetween(from, to);
             const b2Vec2 at = jump ? ToB2(target.position) : body->GetPosition();
             angle = jump ? target.angle : WrapRadians(angle);
             body->SetTransform(at, angle);
@@ -608,34 +805,17 @@ void PhysicsWorld::DriveFollowers(float dt) {
 }
 
 void PhysicsWorld::PullTransforms() {
-    // Siblings usually sit side by side in the list (a board's pegs under
-    // their element): their parent's pose is worked out once for all of them.
-    const Transform* memoParent = nullptr;
-    Pose2D memoPose;
-    bool memoPlanar = false;
+    // Pulling poses moves no Transform: the memo's parents stand still.
+    PoseMemo memo;
     for (size_t i = 0; i < tracked_.size(); ++i) {
         Tracked& tracked = tracked_[i];
         const uint32_t version = tracked.transform->chainVersion();
         if (version == tracked.seen) continue;
         BodyLink& link = *links_[i];
         // A disabled body keeps its old version and is brought up to date
-        // when it is enabled again.
-        if (!link.body->IsEnabled()) continue;
-        const Transform& t = *tracked.transform;
-        const Transform* parent = t.parent();
-        Pose2D pose;
-        if (!parent) {
-            pose = WorldPose(t);
-        } else {
-            if (parent != memoParent) {
-                memoParent = parent;
-                memoPlanar = Planar(*parent);
-                if (memoPlanar) memoPose = PlanarChain(*parent);
-            }
-            const Vec3 e = t.localEulerAngles();
-            pose = memoPlanar && e.x == 0.0f && e.y == 0.0f ? Compose(t, &memoPose) : WorldPose(t);
-        }
-        PullPose(link, pose);
+        // when it is enabled again; so does a follower's that lags.
+        if (!link.body->IsEnabled() || Lags(link)) continue;
+        PullPose(link, memo.Of(*tracked.transform));
         tracked.seen = version;
     }
     // A collider below its body's object may move on the body.
@@ -652,7 +832,7 @@ void PhysicsWorld::PullTransforms() {
     }
 }
 
-void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
+bool PhysicsWorld::WriteShapes(BodyLink& link, const Pose2D& pose) {
     const Vec2 scale = Abs(pose.scale);
     bool reshaped = false;
     for (Collider2D* c : link.colliders) {
@@ -661,6 +841,12 @@ void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
         WriteShape(*c, link, pose.position, pose.angle);
         reshaped = true;
     }
+    return reshaped;
+}
+
+void PhysicsWorld::PullPose(BodyLink& link, const Pose2D& pose) {
+    assert(!Lags(link) && "PhysicsWorld::PullPose: a follower's body is placed when the resting world catches up");
+    const bool reshaped = WriteShapes(link, pose);
     link.body->SetTransform(ToB2(pose.position), pose.angle);
     NoteChanges(link);
     if (reshaped) ApplyMass(link);
@@ -833,13 +1019,43 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) cons
     struct Accepts {
         const PhysicsWorld& world;
         uint32_t mask;
-        Collider2D* operator()(const b2Fixture* f) const {
+        // A shape the cast may hit, wherever its body stands.
+        Collider2D* OnMask(const b2Fixture* f) const {
             if (f->IsSensor()) return nullptr;
             Collider2D* c = ColliderOf(f);
             return c && (mask & Layers::Bit(world.LayerOf(*c))) ? c : nullptr;
         }
+        // One the broad phase holds where it stands: a lagging follower's
+        // shapes are cast apart, where their paths put them.
+        Collider2D* operator()(const b2Fixture* f) const {
+            Collider2D* c = OnMask(f);
+            return c && !world.Lags(*c->link_) ? c : nullptr;
+        }
     };
     const Accepts accepts{*this, layerMask};
+
+    // The shapes of the followers' bodies that lag while the world rests:
+    // `visit(collider, fixture, transform)` for each on the mask, until it
+    // answers true.
+    auto eachLagging = [&](const auto& visit) {
+        if (!resting_) return;
+        for (const Follower& f : followers_) {
+            const BodyLink* link = f.rigidbody->link_;
+            if (!link || !Lags(*link)) continue;
+            const b2Transform xf = TransformOf(*link);
+            for (const b2Fixture* fixture = link->body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+                if (Collider2D* c = accepts.OnMask(fixture); c && visit(c, fixture, xf)) return;
+        }
+    };
+    auto laggingInside = [&](b2Vec2 point) {
+        Collider2D* found = nullptr;
+        eachLagging([&](Collider2D* c, const b2Fixture* fixture, const b2Transform& xf) {
+            if (!fixture->GetShape()->TestPoint(xf, point)) return false;
+            found = c;
+            return true;
+        });
+        return found;
+    };
 
     auto insideHit = [&](Collider2D* c) {
         RaycastHit2D hit;
@@ -870,6 +1086,7 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) cons
         box.lowerBound = inside.point - b2Vec2(b2_epsilon, b2_epsilon);
         box.upperBound = inside.point + b2Vec2(b2_epsilon, b2_epsilon);
         world_.QueryAABB(&inside, box);
+        if (!inside.found) inside.found = laggingInside(inside.point);
         return inside.found ? insideHit(inside.found) : RaycastHit2D{};
     }
 
@@ -912,6 +1129,22 @@ RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) cons
     input.maxFraction = 1.0f;
     walk.broadPhase->RayCast(&walk, input);
     if (walk.inside) return insideHit(walk.inside);
+    if (Collider2D* c = laggingInside(walk.start)) return insideHit(c);
+    eachLagging([&](Collider2D* c, const b2Fixture* fixture, const b2Transform& xf) {
+        const b2Shape& shape = *fixture->GetShape();
+        for (int child = 0; child < shape.GetChildCount(); ++child) {
+            input.maxFraction = walk.best ? walk.best.fraction : 1.0f;
+            b2RayCastOutput output;
+            if (!shape.RayCast(&output, input, xf, child) || (walk.best && output.fraction >= walk.best.fraction))
+                continue;
+            const float fraction = output.fraction;
+            walk.best.collider = c;
+            walk.best.point = FromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
+            walk.best.normal = FromB2(output.normal);
+            walk.best.fraction = fraction;
+        }
+        return false;
+    });
     if (walk.best) walk.best.distance = walk.best.fraction * length;
     return walk.best;
 }

@@ -15,6 +15,22 @@
 //   4. the contacts Box2D reported during the step, buffered by the
 //      listener, are dispatched as messages, in the order they were reported.
 //
+// Resting. A step of a world with no dynamic body in it, whose only moving
+// bodies follow paths, meets nothing: Box2D makes no pair of two bodies
+// that are not dynamic, so its step would only carry the followers along.
+// Such a step rests instead: the followers' Transforms take their paths'
+// poses (what is drawn and what scripts read) and their Box2D bodies stay
+// where they were. Reading a follower's pose, velocity or sleep state
+// through its Rigidbody2D, casting a line or testing a point answer from
+// the paths as they stand, without changing Box2D, so looking changes
+// nothing that comes after. Whatever changes Box2D first catches the world
+// up: each follower's body is put on its path's pose with the velocity the
+// path has there, and stepping goes on as before. That is the next step
+// with a dynamic body in the world, a change made to a follower's body
+// (box2d(), Rigidbody2D's setters), and nothing else. A follower's shapes
+// changed meanwhile (a collider added or reshaped, the object rescaled) are
+// written at once, on the pose its body will have.
+//
 // Message order within one contact: the side whose body is dynamic receives
 // its messages first, then the other side (for a ball and a peg, the ball's
 // OnCollisionEnter2D runs before the peg's). Each side's message goes to
@@ -53,7 +69,6 @@ class PhysicsWorld;
 
 struct BodyLink {
     PhysicsWorld* world = nullptr;
-    b2Body* body = nullptr;
     // The object whose Transform the body mirrors.
     GameObject* owner = nullptr;
     // Null for the fixed body of a lone collider.
@@ -67,6 +82,18 @@ struct BodyLink {
     // Made and freed with every ball: recycled blocks, like the objects'.
     static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
     static void operator delete(void* block, std::size_t size) noexcept { object_pool::Release(block, size); }
+
+private:
+    friend class PhysicsWorld;
+    // The Box2D body as it stands: while the world rests, a follower's lags
+    // its path. Only the world touches it; others go through
+    // PhysicsWorld::StateOf (to read) and PhysicsWorld::Current (to change).
+    b2Body* body = nullptr;
+    // The layers of the colliders as a mask, and the scene's count of layer
+    // changes when it was taken (kLayersUntaken: to be taken again).
+    static constexpr uint64_t kLayersUntaken = ~uint64_t{0};
+    uint32_t layers = 0;
+    uint64_t layersTaken = kLayersUntaken;
 };
 
 struct PhysicsSettings {
@@ -114,12 +141,44 @@ public:
 
     Scene& scene() const { return *scene_; }
     int bodyCount() const { return static_cast<int>(links_.size()); }
-    // The Box2D world itself, for diagnostics and benchmarks.
-    b2World& box2d() { return world_; }
+    // Whether the last step rested (see above): the followers' Box2D bodies
+    // lag their paths until the world catches up.
+    bool resting() const { return resting_; }
+    // The Box2D steps taken; the steps rested are not among them.
+    uint64_t box2dSteps() const { return box2dSteps_; }
+    // The Box2D world itself, for diagnostics and benchmarks, caught up first.
+    b2World& box2d() {
+        CatchUp();
+        return world_;
+    }
+    // The same as it stands, without catching up: while resting(), the
+    // followers' bodies stand where they stood when the rest began.
+    const b2World& box2dAsItStands() const { return world_; }
+
 
 private:
     friend class Collider2D;
     friend class Rigidbody2D;
+
+    // A body's pose (radians), velocities (radians a second) and sleep state:
+    // Box2D's, or for a follower's body that lags while the world rests,
+    // those that catching up will give it. What Rigidbody2D's getters read.
+    struct BodyState {
+        Vec2 position{};
+        float angle = 0.0f;
+        Vec2 velocity{};
+        float angularVelocity = 0.0f;
+        bool awake = false;
+    };
+    BodyState StateOf(const BodyLink& link) const;
+    // A body about to be changed: the world is caught up first if it lags.
+    // What Rigidbody2D's setters change.
+    b2Body* Current(const BodyLink& link) {
+        if (Lags(link)) CatchUp();
+        return link.body;
+    }
+    // Whether a world point lies inside a collider that is in the world.
+    bool OverlapPoint(const Collider2D& collider, Vec2 point) const;
 
     enum class EventKind : uint8_t { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
     // One contact message pair, buffered during the step.
@@ -175,15 +234,33 @@ private:
     void AddFollower(Rigidbody2D& rigidbody);
     void RemoveFollower(Rigidbody2D& rigidbody);
     void DriveFollowers(float dt);
+    // Whether a step may rest, and the rested step: followers' Transforms on
+    // their paths, fixed bodies on their Transforms, no Box2D step.
+    bool CanRest() const;
+    void Rest(float dt);
+    // Puts every follower's body on its path's pose with its path's
+    // velocity, when the world rests; the world steps again from there.
+    void CatchUp();
+    // Whether a body lags its Transform: a follower's, while the world rests.
+    bool Lags(const BodyLink& link) const;
+    // The body's transform as StateOf gives it.
+    b2Transform TransformOf(const BodyLink& link) const;
+    // Where a Transform stood one rested step before: followers on their
+    // paths' poses then, the rest where they stand.
+    Pose2D PoseBefore(const Transform& t) const;
     void PullTransforms();
     void PullPose(BodyLink& link, const Pose2D& pose);
+    // Writes the body's shapes for its object standing at `pose` (those on
+    // the object itself only when its scale changed); whether any changed.
+    bool WriteShapes(BodyLink& link, const Pose2D& pose);
     void PushPoses();
     void Dispatch();
     void Deliver(const PendingEvent& event, Collider2D& self, Collider2D& other, bool selfIsA);
     void Record(b2Contact* contact, bool begin);
     int LayerOf(const Collider2D& collider) const;
     void NoteChange(const Collider2D& collider) { ++layerChanges_[LayerOf(collider)]; }
-    void NoteChanges(const BodyLink& link);
+    // One change for each layer the body's colliders are on.
+    void NoteChanges(BodyLink& link);
 
     Scene* scene_ = nullptr;
     PhysicsSettings settings_{};
@@ -225,6 +302,11 @@ private:
     // Dynamic bodies asleep after the last step: only then can a moved fixed
     // collider need to wake something up.
     int sleepingBodies_ = 0;
+    // Set by a rested step, cleared by catching up; the length of the last
+    // rested step, over which the followers' velocities are reckoned.
+    bool resting_ = false;
+    float restDt_ = 0.0f;
+    uint64_t box2dSteps_ = 0;
 };
 
 // The hash of a Transform chain's identities and versions: it changes when

@@ -17,7 +17,7 @@ b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 
 PhysicsWorld& Rigidbody2D::world() const { return link_ ? *link_->world : scene().System<PhysicsWorld>(); }
 
-b2Body* Rigidbody2D::body() const { return link_ ? link_->body : nullptr; }
+b2Body* Rigidbody2D::body() const { return link_ ? link_->world->Current(*link_) : nullptr; }
 
 void Rigidbody2D::Awake() {
     PhysicsWorld& w = world();
@@ -56,13 +56,15 @@ void Rigidbody2D::FollowPath(std::shared_ptr<const KinematicPath> path) {
 
 void Rigidbody2D::StopPath() {
     if (!path_) return;
+    // A body that lags its path is put on it before it leaves it.
+    b2Body* b = body();
     path_ = nullptr;
     pathTime_ = 0.0;
     pathPaused_ = false;
     // Without a body the world has already let it go.
     if (!link_) return;
     link_->world->RemoveFollower(*this);
-    if (b2Body* b = body(); b && b->GetType() == b2_kinematicBody) {
+    if (b && b->GetType() == b2_kinematicBody) {
         b->SetLinearVelocity(b2Vec2_zero);
         b->SetAngularVelocity(0.0f);
     }
@@ -80,16 +82,17 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     if (bodyType_ == type) return;
     bodyType_ = type;
     if (!link_) return;
+    b2Body* b = body();
     switch (type) {
-        case RigidbodyType2D::Dynamic: link_->body->SetType(b2_dynamicBody); break;
-        case RigidbodyType2D::Kinematic: link_->body->SetType(b2_kinematicBody); break;
-        case RigidbodyType2D::Static: link_->body->SetType(b2_staticBody); break;
+        case RigidbodyType2D::Dynamic: b->SetType(b2_dynamicBody); break;
+        case RigidbodyType2D::Kinematic: b->SetType(b2_kinematicBody); break;
+        case RigidbodyType2D::Static: b->SetType(b2_staticBody); break;
     }
     world().ApplyMass(*link_);
 }
 
 Vec2 Rigidbody2D::velocity() const {
-    if (b2Body* b = body()) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+    if (link_) return link_->world->StateOf(*link_).velocity;
     return pendingVelocity_;
 }
 
@@ -108,7 +111,7 @@ void Rigidbody2D::SetVelocity(Vec2 velocity) {
 }
 
 float Rigidbody2D::angularVelocity() const {
-    if (b2Body* b = body()) return b->GetAngularVelocity() * kRadToDeg;
+    if (link_) return link_->world->StateOf(*link_).angularVelocity * kRadToDeg;
     return pendingAngularVelocity_;
 }
 
@@ -172,7 +175,7 @@ void Rigidbody2D::SetFreezeRotation(bool freeze) {
     freezeRotation_ = freeze;
     if (!link_) return;
     // Box2D recomputes the mass when rotation is frozen or freed.
-    link_->body->SetFixedRotation(freeze);
+    body()->SetFixedRotation(freeze);
     world().ApplyMass(*link_);
 }
 
@@ -182,12 +185,12 @@ void Rigidbody2D::SetBullet(bool bullet) {
 }
 
 Vec2 Rigidbody2D::position() const {
-    if (b2Body* b = body()) return {b->GetPosition().x, b->GetPosition().y};
+    if (link_) return link_->world->StateOf(*link_).position;
     return transform().position().XY();
 }
 
 float Rigidbody2D::rotation() const {
-    if (b2Body* b = body()) return b->GetAngle() * kRadToDeg;
+    if (link_) return link_->world->StateOf(*link_).angle * kRadToDeg;
     return transform().eulerAngles().z;
 }
 
@@ -222,10 +225,7 @@ void Rigidbody2D::AddTorque(float torque) {
     else pendingTorque_ += torque;
 }
 
-bool Rigidbody2D::IsAwake() const {
-    b2Body* b = body();
-    return b && b->IsAwake();
-}
+bool Rigidbody2D::IsAwake() const { return link_ && link_->world->StateOf(*link_).awake; }
 
 void Rigidbody2D::WakeUp() {
     if (b2Body* b = body()) b->SetAwake(true);

@@ -115,6 +115,9 @@ private:
 
     // Run-time: owned by the physics world.
     BodyLink* link_ = nullptr;
+    // The body about to be changed, brought up to date first when a resting
+    // world has it lagging (getters read PhysicsWorld::StateOf instead, which
+    // changes nothing).
     b2Body* body() const;
 };
 

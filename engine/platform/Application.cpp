@@ -1,11 +1,10 @@
 #include "engine/platform/Application.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 
 #include "engine/core/Log.h"
+#include "engine/platform/System.h"
 
 namespace eng {
 
@@ -61,9 +60,9 @@ bool Application::OpenURL(std::string_view url) {
         Log::Info("OpenURL {0} (no window: recorded, not opened)", text);
         return true;
     }
-    const std::string owned(url);
-    if (SDL_OpenURL(owned.c_str()) != 0) {
-        Log::Error("OpenURL could not open {0}: {1}", text, SDL_GetError());
+    std::string why;
+    if (!system::OpenUrl(std::string(url), why)) {
+        Log::Error("OpenURL could not open {0}: {1}", text, why);
         return false;
     }
     Log::Info("OpenURL {0}", text);

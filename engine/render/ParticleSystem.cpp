@@ -38,14 +38,18 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::EmitParticles(int count) {
-    for (int i = 0; i < count; ++i) SpawnOne();
-}
-
-void ParticleSystem::SpawnOne() {
-    if (static_cast<int>(particles_.size()) >= maxParticles) return;
+    if (count <= 0 || static_cast<int>(particles_.size()) >= maxParticles) return;
     SetUpdating(true);
+    // The effect's pose is read once for the whole batch: nothing moves it
+    // between two particles of one emission, and a world angle costs more
+    // than a particle.
     const Transform& t = transform();
     const float turn = worldSpace ? t.eulerAngles().z : 0.0f;
+    const Vec3 origin = worldSpace ? t.position() : Vec3{};
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) SpawnOne(turn, origin);
+}
+
+void ParticleSystem::SpawnOne(float turn, Vec3 origin) {
     const float angle = (arcDirection + turn + (Draw01() - 0.5f) * arc) * kDegToRad;
     const Vec2 direction{eng::math::Cos(angle), eng::math::Sin(angle)};
     // A uniform point of the disc: the square root spreads them evenly.
@@ -55,7 +59,6 @@ void ParticleSystem::SpawnOne() {
 
     Particle p;
     if (worldSpace) {
-        const Vec3 origin = t.position();
         p.position = origin.XY() + offset;
         p.depth = origin.z;
     } else {

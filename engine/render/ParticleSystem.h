@@ -121,7 +121,9 @@ public:
 
 private:
     void EmitDue(float from, float to);
-    void SpawnOne();
+    // One particle from the emitter's world angle and position (the
+    // position is used by world-space effects only).
+    void SpawnOne(float turn, Vec3 origin);
     float Draw01() { return rng_.NextFloat(); }
     float DrawRange(FloatRange range) { return range.min + Draw01() * (range.max - range.min); }
 

@@ -1,12 +1,11 @@
 #include "engine/storage/DataFolder.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/platform/System.h"
 
 namespace eng {
 
@@ -51,15 +50,11 @@ bool DataFolder::Ensure(const std::filesystem::path& folder) {
 }
 
 std::optional<std::filesystem::path> DataFolder::UserDataFolder() {
-    // SDL_GetPrefPath needs no SDL_Init; it creates the folder itself.
-    char* path = SDL_GetPrefPath(organisation, application);
-    if (path == nullptr) {
-        Log::Error("The user's data folder is unknown ({0}); give one with --data-dir or {1}",
-                   SDL_GetError(), environmentVariable);
-        return std::nullopt;
-    }
-    std::filesystem::path folder(path);
-    SDL_free(path);
+    std::string why;
+    std::optional<std::filesystem::path> folder = system::UserDataFolder(organisation, application, why);
+    if (!folder)
+        Log::Error("The user's data folder is unknown ({0}); give one with --data-dir or {1}", why,
+                   environmentVariable);
     return folder;
 }
 

@@ -29,7 +29,8 @@ public:
     static bool Ensure(const std::filesystem::path& folder);
 
 private:
-    // The user's data folder for the application, from SDL.
+    // The user's data folder for the application, as the system reports it
+    // (SDL; none in a program without devices, see engine/platform/System.h).
     static std::optional<std::filesystem::path> UserDataFolder();
 };
 

@@ -1,6 +1,5 @@
 #include "engine/text/Culture.h"
 
-#include <SDL.h>
 #include <pthread.h>
 #include <unicode/decimfmt.h>
 #include <unicode/gregocal.h>
@@ -20,6 +19,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/platform/System.h"
 
 namespace eng {
 
@@ -316,16 +316,8 @@ std::optional<Culture> Culture::FromPosixLocale(std::string_view name) {
 }
 
 Culture Culture::FromUserPreference() {
-    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        std::optional<Culture> chosen;
-        for (const SDL_Locale* entry = locales; entry->language != nullptr && !chosen; ++entry) {
-            std::string tag = entry->language;
-            if (entry->country != nullptr) tag += std::string("-") + entry->country;
-            chosen = FromPosixLocale(tag);
-        }
-        SDL_free(locales);
-        if (chosen) return *chosen;
-    }
+    for (const std::string& tag : system::PreferredLocales())
+        if (std::optional<Culture> chosen = FromPosixLocale(tag)) return *chosen;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value == nullptr || value[0] == '\0') continue;

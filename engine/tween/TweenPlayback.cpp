@@ -100,6 +100,7 @@ void TweenRunner::Advance(uint32_t index, float delta) {
         delta = std::max(0.0f, delta - left);
     }
     if (!slot.started && !Startup(index)) return;
+    if (StepWithinLoop(index, delta)) return;
 
     long long toLoop = slot.completedLoops;
     float toPosition = 0.0f;
@@ -119,6 +120,27 @@ void TweenRunner::Advance(uint32_t index, float delta) {
     if (WalkForward(index, toLoop, toPosition) != Walk::Finished) return;
     if (slot.parent == kNoTweenSlot) FinishTop(index);
     else Invoke(index, &TweenSlot::onComplete);
+}
+
+bool TweenRunner::StepWithinLoop(uint32_t index, float delta) {
+    TweenSlot& slot = At(index);
+    if (slot.kind != TweenKind::Property || slot.duration <= 0.0f || slot.Finished() || slot.AddsRotation()) return false;
+    // The loop count as Advance works it out: a step that reaches the end
+    // of the loop takes the whole walk, with its loop callbacks.
+    const float reach = slot.position + delta;
+    const float whole = std::floor((reach + kEndTolerance) / slot.duration);
+    if (whole != 0.0f) return false;
+    const float toPosition = std::clamp(reach, 0.0f, slot.duration);
+    // What WalkForward and PlaySegment do for a step inside a loop, without
+    // their walk and their switch over the kinds.
+    if (!(toPosition > slot.position || !slot.loopEntered)) return true;
+    slot.loopEntered = true;
+    float t = toPosition / slot.duration;
+    if (Backward(slot, slot.completedLoops)) t = 1.0f - t;
+    if (!WriteValue(index, t)) return true;
+    if (slot.onUpdate && !Invoke(index, &TweenSlot::onUpdate)) return true;
+    slot.position = toPosition;
+    return true;
 }
 
 bool TweenRunner::Startup(uint32_t index) {

@@ -221,10 +221,12 @@ void EventSystem::Move(Pointer& pointer, Vec2 position) {
     if (delta == Vec2{}) return;
     d.delta = delta;
     d.position = position;
-    d.pointerCurrentRaycast = Topmost(position);
-
+    // A move is only sent to a drag handler: without one nothing reads the
+    // hit test (the release makes its own), so a drag off the UI (the
+    // cannon's aim) costs no walk of the UI per moved frame.
     GameObject* drag = d.pointerDrag.Get();
     if (!drag) return;
+    d.pointerCurrentRaycast = Topmost(position);
     if (!d.dragging && (!d.useDragThreshold || Distance(position, d.pressPosition) >= dragThreshold)) {
         d.dragging = true;
         Send<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(d); });

@@ -51,7 +51,8 @@ struct PointerEventData {
     Vec2 delta{};
     // Where the press began.
     Vec2 pressPosition{};
-    // The topmost graphic under the pointer when the event was sent.
+    // The topmost graphic under the pointer when the event was sent (moves
+    // are sent only to a drag handler, and only they test it again).
     RaycastResult pointerCurrentRaycast{};
     // The topmost graphic under the press.
     RaycastResult pointerPressRaycast{};

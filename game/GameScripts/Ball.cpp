@@ -104,10 +104,13 @@ void Ball::DestroyBall(int32_t multiplier) {
     if (leaving_) return;
     leaving_ = true;
     if (multiplier == 1 && !collectedInBucket) ScoreMiss();
-    if (PegManager* registry = scene().FindObjectOfType<PegManager>()) registry->OnBallDestroyed();
+    GameManager* match = GameManager::Instance(engine());
+    // The match found the scene's registry at its start: no search per ball.
+    eng::Ref<PegManager> registry = match ? match->pegManager : eng::Ref<PegManager>();
+    if (PegManager* pegs = scene().FindObjectOfType(registry)) pegs->OnBallDestroyed();
     AudioManager* audio = AudioManager::Instance(engine());
     if (audio && pegsHitCount > 0 && audio->pegDestroySound) audio->pegDestroySound->Play();
-    if (GameManager* match = GameManager::Instance(engine())) match->UseBall();
+    if (match) match->UseBall();
     scene().Destroy(&gameObject());
 }
 

@@ -1,7 +1,6 @@
 #include "game/GameScripts/CannonControllerMobile.h"
 
 #include <cmath>
-#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,6 +19,12 @@ namespace pegfall {
 namespace {
 // Below this world height the preview's free-flight arc is cut off.
 constexpr float kPreviewFloor = -10.0f;
+
+// A finger on the screen, or the left button going down, held or up.
+bool PointerActive(const eng::Input& input) {
+    return input.touchCount() > 0 || input.GetMouseButtonDown(0) || input.GetMouseButtonHeld(0) ||
+           input.GetMouseButtonUp(0);
+}
 }  // namespace
 
 void CannonControllerMobile::Start() {
@@ -65,18 +70,22 @@ void CannonControllerMobile::UpdatePreviewVisibility() {
 }
 
 void CannonControllerMobile::ReadInput() {
+    // Looked up once a frame and handed down.
+    const eng::Input* input = engine().FindService<eng::Input>();
+    // No finger, no button and no drag to end (most frames of a ball's
+    // flight): the readers below would do nothing.
+    if (!isDragging && (!input || !PointerActive(*input))) return;
     if (!CanControlCannon()) {
         if (isDragging) CancelDrag();
         return;
     }
-    const eng::Input* input = engine().FindService<eng::Input>();
     if (!input) return;
-    if (input->touchCount() > 0) ReadTouch();
-    else ReadMouse();
+    if (input->touchCount() > 0) ReadTouch(*input);
+    else ReadMouse(*input);
 }
 
-void CannonControllerMobile::ReadTouch() {
-    const eng::Touch& touch = engine().FindService<eng::Input>()->GetTouch(0);
+void CannonControllerMobile::ReadTouch(const eng::Input& input) {
+    const eng::Touch& touch = input.GetTouch(0);
     switch (touch.phase) {
     case eng::TouchPhase::Began: Press(touch.position); break;
     case eng::TouchPhase::Moved:
@@ -93,8 +102,7 @@ void CannonControllerMobile::ReadTouch() {
     }
 }
 
-void CannonControllerMobile::ReadMouse() {
-    const eng::Input& input = *engine().FindService<eng::Input>();
+void CannonControllerMobile::ReadMouse(const eng::Input& input) {
     const eng::Vec2 position = input.mousePosition();
     if (input.GetMouseButtonDown(0)) Press(position);
     else if (input.GetMouseButtonHeld(0) && isDragging && !startedOnUI) UpdateDrag(position);
@@ -160,11 +168,8 @@ bool CannonControllerMobile::IsPointerOverUI(eng::Vec2 screenPosition) const {
         eng::Log::Info("No EventSystem found - allowing cannon control");
         return false;
     }
-    eng::PointerEventData pointer;
-    pointer.position = screenPosition;
-    std::vector<eng::RaycastResult> results;
-    events->RaycastAll(pointer, results);
-    return !results.empty();
+    // The event system's own scratch list: a press over the UI allocates nothing.
+    return events->IsPointerOverUI(screenPosition);
 }
 
 bool CannonControllerMobile::CanControlCannon() const {
@@ -205,21 +210,25 @@ void CannonControllerMobile::Shoot() {
 }
 
 void CannonControllerMobile::DrawTrajectory() {
-    eng::LineRenderer& line = *trajectoryLine;
+    // Only marked: the muzzle, the aim and the walls are read when something
+    // reads the line, so a headless match, which draws nothing, never pays
+    // for them or for the casts.
+    trajectoryLine->SetPending(*this);
+}
+
+CannonControllerMobile::PreviewInputs CannonControllerMobile::CurrentPreview(const eng::LineRenderer& line) const {
     const eng::Vec3 start = Muzzle().position();
     const eng::PhysicsWorld& physics = scene().System<eng::PhysicsWorld>();
-    const PreviewInputs inputs{start.XY(),         start.z, GetShootingDirection() * shootingForce,
-                               physics.gravity(),  PreviewPointCount(), trajectoryTimeStep,
-                               physics.LayerChanges(wallLayer), &line};
-    if (previewDrawn_ && inputs == drawnPreview_) return;
-    drawnPreview_ = inputs;
-    previewDrawn_ = true;
-    // The casts wait until something reads the line: a headless match, which
-    // draws nothing, never pays for them.
-    line.SetPending(*this);
+    return PreviewInputs{start.XY(),        start.z,           GetShootingDirection() * shootingForce,
+                         physics.gravity(), PreviewPointCount(), trajectoryTimeStep,
+                         physics.LayerChanges(wallLayer), &line};
 }
 
 void CannonControllerMobile::FillLine(eng::LineRenderer& line) {
+    const PreviewInputs inputs = CurrentPreview(line);
+    if (previewDrawn_ && inputs == drawnPreview_) return;
+    drawnPreview_ = inputs;
+    previewDrawn_ = true;
     const PreviewInputs& in = drawnPreview_;
     const eng::PhysicsWorld& physics = scene().System<eng::PhysicsWorld>();
     const int n = in.points;

@@ -18,6 +18,10 @@
 #include "engine/core/Scene.h"
 #include "engine/render/LineRenderer.h"
 
+namespace eng {
+class Input;
+}
+
 namespace pegfall {
 
 class CannonControllerMobile : public eng::Component, public eng::LineSource {
@@ -74,8 +78,8 @@ public:
 
 private:
     void ReadInput();
-    void ReadTouch();
-    void ReadMouse();
+    void ReadTouch(const eng::Input& input);
+    void ReadMouse(const eng::Input& input);
     void Press(eng::Vec2 position);
     void StartDrag(eng::Vec2 position);
     void UpdateDrag(eng::Vec2 position);
@@ -85,8 +89,9 @@ private:
     void SmoothBarrel();
     void UpdatePreviewVisibility();
     void DrawTrajectory();
-    // Casts the preview worked out from drawnPreview_ into the line: run when
-    // the line's points are first read (drawn, or asked for), not per frame.
+    // Works the preview out from the cannon as it stands and casts it into
+    // the line: run when the line's points are first read (drawn, or asked
+    // for), not per frame. An unchanged preview keeps the points it has.
     void FillLine(eng::LineRenderer& line) override;
     int PreviewPointCount() const;
     eng::Transform& Muzzle() const;
@@ -107,6 +112,7 @@ private:
         const eng::LineRenderer* line = nullptr;
         bool operator==(const PreviewInputs&) const = default;
     };
+    PreviewInputs CurrentPreview(const eng::LineRenderer& line) const;
     PreviewInputs drawnPreview_{};
     // The barrel angle last written to the transform, and the transform's
     // chain version right after: while both hold, the write is skipped.

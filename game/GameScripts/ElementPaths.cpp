@@ -39,7 +39,10 @@ float Progress(eng::Ease ease, double into, double duration) {
 // The progress of a Yoyo loop pair: forward on even loops, back on odd ones.
 float YoyoProgress(eng::Ease ease, double seconds, double duration) {
     const LoopPoint p = LoopAt(seconds, duration);
-    const bool back = std::fmod(p.loop, 2.0) != 0.0;
+    // Odd loops run back. The loop is a whole number, so halving, flooring
+    // and doubling are exact: the same answer as fmod(loop, 2) != 0 (NaN and
+    // infinity included) without the library's general remainder.
+    const bool back = p.loop - 2.0 * std::floor(p.loop * 0.5) != 0.0;
     const double t = back ? duration - p.into : p.into;
     if (!(duration > 0.0)) return back ? 0.0f : 1.0f;
     return eng::EaseValue(ease, static_cast<float>(t / duration));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/EffectLayer.h"
@@ -26,7 +27,15 @@ MatchFeedback::MatchFeedback() {
     sumText_.reserve(eng::EffectLayer::kTextLength);
 }
 
-MatchFeedback* MatchFeedback::Find(const eng::Scene& scene) { return scene.FindObjectOfType<MatchFeedback>(); }
+MatchFeedback* MatchFeedback::Find(const eng::Scene& scene) {
+    // The one found last is kept with the engine: a peg lit or a ball caught
+    // then costs no search of the whole scene.
+    eng::Instances& instances = scene.engine().instances;
+    eng::Ref<MatchFeedback> remembered(instances.Get<MatchFeedback>());
+    MatchFeedback* found = scene.FindObjectOfType(remembered);
+    if (found != instances.Get<MatchFeedback>()) instances.Set(found);
+    return found;
+}
 
 void MatchFeedback::PegLit(eng::Vec3 position, eng::Color color) {
     eng::EffectLayer* layer = effects.Get();

@@ -8,8 +8,9 @@
 // It is cosmetic through and through: it draws through an EffectLayer, shakes
 // only the drawn picture, takes its randomness from the layer's own stream
 // and changes nothing a match is made of. It sits on the match object (a
-// component, not an object of its own) and is found by a search of the scene
-// at the moment of use, so a scene without it simply shows less.
+// component, not an object of its own) and is found at the moment of use (a
+// search of the scene, remembered until its answer is gone), so a scene
+// without it simply shows less.
 
 #include <string>
 

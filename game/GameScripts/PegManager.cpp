@@ -58,7 +58,7 @@ void PegManager::OnBallDestroyed() {
 }
 
 void PegManager::NotifyCannonReady() {
-    if (CannonControllerMobile* cannon = scene().FindObjectOfType<CannonControllerMobile>()) cannon->OnBallDestroyed();
+    if (CannonControllerMobile* cannon = scene().FindObjectOfType(cannon_)) cannon->OnBallDestroyed();
 }
 
 void PegManager::SpawnDestructionParticles(eng::Vec3 position, eng::Vec3 rotation) {

@@ -16,6 +16,7 @@
 
 namespace pegfall {
 
+class CannonControllerMobile;
 class Peg;
 
 class PegManager : public eng::Component {
@@ -63,6 +64,9 @@ private:
     void SortFromCenter(std::vector<eng::Ref<Peg>>& pegs) const;
     void RemoveOne(const eng::Ref<Peg>& peg);
     void PruneAbsentAndHit();
+
+    // The scene's cannon, found at the first re-arming and remembered.
+    eng::Ref<CannonControllerMobile> cannon_;
 };
 
 }  // namespace pegfall

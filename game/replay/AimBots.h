@@ -20,8 +20,10 @@
 // The tries run in processes forked from the planning match at each
 // decision (copy-on-write copies of it), all at once, and the next
 // decision's copies are forked while they play (see ForkedAim.cpp). The
-// older planner, kept beside it, plays every try again from the match's
-// first frame instead.
+// planning match runs in the planner program, a lean process of its own
+// (see AimPlanner.h), or in this process where there is none. The older
+// planner, kept beside it, plays every try again from the match's first
+// frame instead.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +35,8 @@
 #include "game/replay/ShotBot.h"
 
 namespace pegfall {
+
+class AimPlanners;
 
 enum class BotKind { Random, Aim };
 
@@ -48,15 +52,23 @@ struct BotDef {
     float frameTime = 1.0f / 60.0f;
     // Angles the aim bot tries per shot.
     int candidates = 6;
+    // The planner processes to plan in, kept between matches (not owned);
+    // nullptr starts one for this plan alone.
+    AimPlanners* planners = nullptr;
 };
 
 std::unique_ptr<ShotBot> MakeRandomBot(uint64_t matchSeed);
 
 // The aim bot's whole match: its frames from the game scene's first to the
-// frame of the first submission. Nothing when no try ended the match.
-// Each shot's tries start from the match as it stands, in processes forked
-// at the moment the cannon is ready (see ForkedAim.cpp).
+// frame of the first submission. Nothing when no try ended the match (or
+// the planner failed, with an error logged). Planned in a planner process
+// (def.planners, or one started for this plan), or in this process where
+// the planner program is missing.
 std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def);
+// The same plan made here: each shot's tries start from the match as it
+// stands, in processes forked from this one at the moment the cannon is
+// ready (see ForkedAim.cpp); beside other threads, by replaying.
+std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchInProcess(const BotDef& def);
 // The same plan, each try played again from the match's first frame in a
 // session of its own, on this thread alone: much slower, and kept to check
 // the forked planner's choices against.

@@ -405,7 +405,7 @@ int ThreadsOfThisProcess() {
 
 }  // namespace
 
-std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
+std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchInProcess(const BotDef& def) {
     // A child forked while other threads run inherits whatever lock they
     // held at that moment (inside ICU, for one), and could wait on it for
     // ever. Beside other threads the tries are played again from the

@@ -146,7 +146,7 @@ uint64_t HashFrames(const std::vector<eng::ScriptFrame>& frames) {
     return hash.value();
 }
 
-eng::InputScript MatchReplay::ToScript() const {
+std::vector<eng::ScriptMeta> MatchReplay::Meta() const {
     eng::InputScript script;
     const auto set = [&](const char* key, std::string value) {
         [[maybe_unused]] const bool kept = script.SetMeta(key, std::move(value));
@@ -167,11 +167,17 @@ eng::InputScript MatchReplay::ToScript() const {
     set("hash", eng::StateHash::ToHex(hash));
     set("frames", std::to_string(frames.size()));
     set("inputs", eng::StateHash::ToHex(HashFrames(frames)));
+    return std::move(script.meta);
+}
+
+eng::InputScript MatchReplay::ToScript() const {
+    eng::InputScript script;
+    script.meta = Meta();
     script.frames = frames;
     return script;
 }
 
-std::string MatchReplay::ToText() const { return eng::WriteInputScript(ToScript()); }
+std::string MatchReplay::ToText() const { return eng::WriteInputScript(Meta(), frames); }
 
 ReplayReadResult ReadReplay(const eng::InputScript& script) {
     ReplayReadResult result;

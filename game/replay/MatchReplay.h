@@ -61,7 +61,12 @@ struct MatchReplay {
 
     // The script with its meta lines; the inputs hash is worked out here.
     eng::InputScript ToScript() const;
+    // The script's text, written from this replay's frames without copying them.
     std::string ToText() const;
+
+private:
+    // The meta lines alone.
+    std::vector<eng::ScriptMeta> Meta() const;
 };
 
 // The board's name as its meta line holds it: %XX for every byte outside

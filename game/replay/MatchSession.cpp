@@ -20,6 +20,8 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
 
     LocalPlatformDef platform;
     platform.recordsInMemory = def_.dataFolder.empty();
+    // Records in memory are never read back: the replay is taken from onReplay.
+    platform.storeReplays = !platform.recordsInMemory;
     platform.dataFolder = def_.dataFolder;
     platform.newSeed = [seed = def_.seed] { return seed; };
     platform.newCosmeticSeed = [seed = def_.cosmeticSeed] { return seed; };

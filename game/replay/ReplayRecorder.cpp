@@ -62,8 +62,10 @@ std::vector<eng::ScriptFrame> ReplayRecorder::FramesSoFar(const eng::Engine& eng
 
 std::optional<MatchReplay> ReplayRecorder::EndFrame(eng::Engine& engine, const std::string& board) {
     if (!active || !ending) return std::nullopt;
-    replay.frames = FramesSoFar(engine);
-    if (ownsRecording) engine.Service<eng::Input>().StopRecording();
+    // A recording started here began with the match: its whole script is
+    // the match's frames, built once as it stops.
+    if (ownsRecording) replay.frames = engine.Service<eng::Input>().StopRecording().frames;
+    else replay.frames = FramesSoFar(engine);
     active = false;
     ending = false;
     replay.board = board.empty() ? "none" : board;

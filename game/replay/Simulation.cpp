@@ -139,6 +139,7 @@ SimulationResult Simulate(const SimulationDef& def) {
     bot.session.cosmeticSeed = def.seed;
     bot.frameTime = def.frameTime;
     bot.candidates = def.candidates;
+    bot.planners = def.planners;
 
     SimulationResult r;
     r.seed = def.seed;

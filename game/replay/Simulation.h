@@ -29,6 +29,9 @@ struct SimulationDef {
     // Keep the match's settings and records here (empty: a scratch folder,
     // removed when the match is done).
     std::filesystem::path dataFolder{};
+    // The aim bot's planner processes, kept between matches (not owned);
+    // nullptr starts one for each match (see AimPlanner.h).
+    AimPlanners* planners = nullptr;
 };
 
 struct SimulationResult {

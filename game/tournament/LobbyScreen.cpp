@@ -12,7 +12,7 @@
 #include "game/tournament/KeyPad.h"
 #include "game/tournament/MatchSeed.h"
 #ifdef PEGFALL_ONLINE
-#include "game/tournament/NetworkPlatform.h"
+#include "game/tournament/OnlineLobby.h"
 #endif
 
 namespace pegfall {
@@ -63,7 +63,7 @@ void LobbyScreen::Update() {
     // A score that waited for the records landed (or began waiting): the history shows it.
     if (platform && platform->PendingRevision() != shownPendingRevision) Refresh();
 #ifdef PEGFALL_ONLINE
-    if (NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
+    if (OnlineLobby* online = dynamic_cast<OnlineLobby*>(platform);
         online && online->OnlineRevision() != appliedOnlineRevision)
         Refresh();
 #endif
@@ -71,7 +71,7 @@ void LobbyScreen::Update() {
 
 void LobbyScreen::ShowOnlineState() {
 #ifdef PEGFALL_ONLINE
-    NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
+    OnlineLobby* online = dynamic_cast<OnlineLobby*>(platform);
     if (!online) return;
     appliedOnlineRevision = online->OnlineRevision();
     if (recordsText && model->RecordsProblem().empty() && model->BoardsProblem().empty()) {
@@ -91,7 +91,7 @@ void LobbyScreen::ShowOnlineState() {
 void LobbyScreen::ToggleResults() {
     Click();
 #ifdef PEGFALL_ONLINE
-    NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform);
+    OnlineLobby* online = dynamic_cast<OnlineLobby*>(platform);
     if (!online) {
         ShowMessage("Online results need a tournament server (play --server URL).");
         return;
@@ -165,7 +165,7 @@ void LobbyScreen::NewMatch() {
     Click();
 #ifdef PEGFALL_ONLINE
     // Online, the server deals the seed; the game loads once it has.
-    if (NetworkPlatform* online = dynamic_cast<NetworkPlatform*>(platform)) {
+    if (OnlineLobby* online = dynamic_cast<OnlineLobby*>(platform)) {
         if (!online->RequestMatch()) ShowMessage(online->Status());
         return;
     }

@@ -259,7 +259,7 @@ void LocalPlatform::EndFrame(eng::Engine& /*engine*/) {
 }
 
 void LocalPlatform::StoreReplay() {
-    if (!replayMatch || !lastReplay || replayMatch->id == 0) return;
+    if (!def.storeReplays || !replayMatch || !lastReplay || replayMatch->id == 0) return;
     if (store.SetReplay(replayMatch->id, lastReplay->ToText())) replayMatch.reset();
 }
 

@@ -78,6 +78,10 @@ struct LocalPlatformDef {
     std::optional<ReplayClock> restoreClock;
     // Called with each match's replay once it is finished.
     std::function<void(const MatchReplay&)> onReplay;
+    // Keeps each finished match's replay text with its record. A scratch
+    // session whose records die with it (simulate, verify) reads the replay
+    // from onReplay and leaves the text unwritten.
+    bool storeReplays = true;
 };
 
 // What the platform's results screen shows.

@@ -96,6 +96,12 @@ struct MemoryConnections {
 };
 
 MemoryConnections& IdleMemoryConnections() {
+    // The statements' map is made first, so it outlives the connections,
+    // whose end finalises their statements in it (thread-locals end in the
+    // reverse order of their making): otherwise a thread whose first store
+    // was in memory closed its connections with their statements still
+    // open, and SQLite kept them for ever.
+    Prepared();
     thread_local MemoryConnections connections;
     return connections;
 }
@@ -265,6 +271,8 @@ void MatchStore::Close() {
     db = nullptr;
 }
 
+size_t MatchStore::IdleInMemoryConnections() { return IdleMemoryConnections().idle.size(); }
+
 bool MatchStore::Empty() {
     std::vector<std::string> tables;
     {
@@ -273,7 +281,10 @@ bool MatchStore::Empty() {
         if (!s.ok()) return false;
     }
     // The names come from the schema itself, never from outside.
-    std::string sql = "BEGIN;";
+    // The references between tables (a submission's match) are checked at the
+    // commit, when every table is empty, not at each delete: a match deleted
+    // before its submissions would refuse the whole emptying.
+    std::string sql = "BEGIN; PRAGMA defer_foreign_keys = ON;";
     for (const std::string& table : tables) sql += "DELETE FROM \"" + table + "\";";
     // Ids start again from 1, as in a new file.
     sql += "DELETE FROM sqlite_sequence; COMMIT;";

@@ -85,6 +85,9 @@ public:
     // The version this build writes; see the migrations in MatchStore.cpp.
     static constexpr int schemaVersion = 3;
     static constexpr int busyTimeoutMs = 50;
+    // In-memory connections of this thread kept, emptied, for its next
+    // in-memory store: that store skips opening and building the schema.
+    static size_t IdleInMemoryConnections();
 
     explicit MatchStore(std::filesystem::path file);
     ~MatchStore();

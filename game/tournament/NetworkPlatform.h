@@ -42,6 +42,7 @@
 
 #include "game/tournament/HttpWorker.h"
 #include "game/tournament/LocalPlatform.h"
+#include "game/tournament/OnlineLobby.h"
 #include "game/tournament/OnlineOutbox.h"
 
 namespace pegfall {
@@ -61,16 +62,6 @@ struct NetworkPlatformDef {
     long requestTimeoutSeconds = 10;
 };
 
-// One line of a pool's results or of a leaderboard: a verified score, or a
-// claimed one still marked pending.
-struct OnlineResult {
-    int64_t player = 0;
-    std::string name;
-    int64_t match = 0;
-    int score = 0;
-    bool pending = false;
-};
-
 // The match the server dealt and the game is playing.
 struct OnlineMatch {
     int64_t match = 0;
@@ -81,7 +72,7 @@ struct OnlineMatch {
     bool queued = false;
 };
 
-class NetworkPlatform : public LocalPlatform {
+class NetworkPlatform : public LocalPlatform, public OnlineLobby {
 public:
     NetworkPlatform(eng::Engine& engine, NetworkPlatformDef def);
     ~NetworkPlatform() override;
@@ -98,24 +89,24 @@ public:
     // Asks the server to deal a match; the game scene loads once it has.
     // False (with the reason in Status()) before registration or while a
     // deal is being asked for.
-    bool RequestMatch();
+    bool RequestMatch() override;
     // Fetches the last pool's results and today's leaderboard now.
-    void RefreshResults();
+    void RefreshResults() override;
 
     bool Registered() const { return identity.has_value(); }
     // The last exchange with the server succeeded.
     bool Online() const { return online; }
     // A line for the lobby: online, offline and why, a deal being asked for.
-    const std::string& Status() const { return status; }
+    const std::string& Status() const override { return status; }
     int64_t OnlinePlayer() const { return identity ? identity->player : 0; }
     const std::optional<OnlineMatch>& CurrentOnlineMatch() const { return dealt; }
-    int64_t LastPool() const { return lastPool; }
-    const std::vector<OnlineResult>& PoolResults() const { return poolResults; }
-    const std::vector<OnlineResult>& Leaderboard() const { return leaderboard; }
+    int64_t LastPool() const override { return lastPool; }
+    const std::vector<OnlineResult>& PoolResults() const override { return poolResults; }
+    const std::vector<OnlineResult>& Leaderboard() const override { return leaderboard; }
     // Grows whenever the results, the status or a submission changed.
-    int OnlineRevision() const { return revision; }
+    int OnlineRevision() const override { return revision; }
     // Submissions not yet taken by the server.
-    int WaitingSubmissions() const { return static_cast<int>(waiting.size()); }
+    int WaitingSubmissions() const override { return static_cast<int>(waiting.size()); }
     // Sent submissions whose verdict is not yet known.
     int UnverifiedSubmissions() const { return static_cast<int>(unverified.size()); }
     std::vector<OutboxEntry> Submissions() { return outbox.All(def.server, 10000); }

@@ -257,6 +257,31 @@ TEST_F(CannonShotTest, ThePreviewFollowsTheEasedBarrelOfTheSameFrame) {
     ExpectPoint(cannon->trajectoryLine->GetPosition(2), Arc(muzzle.XY(), v, 0.2f), muzzle.z);
 }
 
+// Read in one frame, then left unread while the barrel turns: the next read
+// shows the aim as it then stands, not the one last read.
+TEST_F(CannonShotTest, APreviewLeftUnreadShowsTheAimOfItsNextRead) {
+    Load();
+    // The free arc only: no wall bends it.
+    cannon->wallLayer = 0;
+    TouchDown(kMiddle);
+    TouchMove({kMiddle.x + 200.0f, kMiddle.y});
+    const eng::LineRenderer& line = *cannon->trajectoryLine;
+    const eng::Vec3 first = line.GetPosition(2);
+    TouchMove({kMiddle.x - 100.0f, kMiddle.y});
+    t.Frames(180);
+    ASSERT_LT(cannon->currentRotation, 0.0f);
+    const eng::Vec3 muzzle = MuzzlePosition();
+    const eng::Vec2 v = cannon->GetShootingDirection() * 15.0f;
+    ExpectPoint(line.GetPosition(0), muzzle.XY(), muzzle.z);
+    ExpectPoint(line.GetPosition(2), Arc(muzzle.XY(), v, 0.2f), muzzle.z);
+    EXPECT_NE(line.GetPosition(2).x, first.x);
+    // Read again with nothing changed: the same points.
+    t.Frames(1);
+    const eng::Vec3 again = line.GetPosition(2);
+    t.Frames(1);
+    EXPECT_EQ(line.GetPosition(2), again);
+}
+
 TEST_F(CannonShotTest, ShortOrEmptyPreviewLines) {
     Load();
     cannon->trajectoryPoints = 3;

@@ -548,3 +548,33 @@ TEST_F(LifecycleTest, AComponentWaitingToStartStartsOnceWhenItIsFinallyActiveAnd
     EXPECT_EQ(journal, (std::vector<std::string>{"late.Start"}));
     EXPECT_EQ(late->updates, 2);
 }
+
+// A remembered search answers like the plain search as its answer goes
+// inactive, is destroyed, or belongs to a scene that has been replaced.
+TEST_F(LifecycleTest, ARememberedSearchByTypeAnswersAsTheSearchDoesWhenItsAnswerGoes) {
+    Recorder* first = nullptr;
+    Recorder* second = nullptr;
+    t.Load([&](Scene& s) {
+        first = AddRecorder(*s.CreateGameObject("first"), "first");
+        second = AddRecorder(*s.CreateGameObject("second"), "second");
+    });
+    Scene& scene = t.scene();
+    Ref<Recorder> remembered;
+    EXPECT_EQ(scene.FindObjectOfType(remembered), first);
+    EXPECT_EQ(remembered.Get(), first);
+
+    first->gameObject().SetActive(false);
+    EXPECT_EQ(scene.FindObjectOfType(remembered), scene.FindObjectOfType<Recorder>());
+    EXPECT_EQ(remembered.Get(), second);
+
+    scene.Destroy(&second->gameObject());
+    t.Frames(1);
+    EXPECT_EQ(scene.FindObjectOfType(remembered), nullptr);
+    first->gameObject().SetActive(true);
+    EXPECT_EQ(scene.FindObjectOfType(remembered), first);
+
+    // A new scene: the old answer is gone with its scene.
+    Recorder* fresh = nullptr;
+    Scene& next = t.Load([&](Scene& s) { fresh = AddRecorder(*s.CreateGameObject("fresh"), "fresh"); }, "Next", 1);
+    EXPECT_EQ(next.FindObjectOfType(remembered), fresh);
+}

@@ -59,3 +59,81 @@ TEST(Transform, WorldAndLocalRoundTripThroughRotatedScaledParent) {
     EXPECT_NEAR(child->transform.localEulerAngles().z, 90.0f, 1e-4f);
     EXPECT_NEAR(child->transform.localScale().x, 2.0f, 1e-5f);
 }
+
+// World values read once are remembered; every change above or at a
+// transform must show in the next read, bit for bit what a chain built fresh
+// with the same local values gives (that one never read before the change).
+TEST(Transform, RememberedWorldValuesFollowEveryChangeInTheChain) {
+    testing_support::TestEngine t;
+    struct Chain {
+        GameObject* top = nullptr;
+        GameObject* middle = nullptr;
+        GameObject* leaf = nullptr;
+    };
+    GameObject* other = nullptr;
+    std::vector<Chain> chains;
+    auto makeChain = [](Scene& s) {
+        Chain c;
+        c.top = s.CreateGameObject("top");
+        c.middle = s.CreateGameObject("middle", &c.top->transform);
+        c.leaf = s.CreateGameObject("leaf", &c.middle->transform);
+        c.top->transform.SetLocalPosition({1, 2, 0});
+        c.top->transform.SetLocalEulerAngles({0, 0, 30});
+        c.middle->transform.SetLocalPosition({0.5f, -1, 0});
+        c.middle->transform.SetLocalEulerAngles({0, 0, -75});
+        c.leaf->transform.SetLocalPosition({0, -0.25f, 0});
+        return c;
+    };
+    Scene* scene = nullptr;
+    t.Load([&](Scene& s) {
+        scene = &s;
+        other = s.CreateGameObject("other");
+        other->transform.SetLocalPosition({-3, 4, 0});
+        other->transform.SetLocalEulerAngles({0, 0, 12});
+    });
+    using Change = void (*)(Chain&, GameObject& other);
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {
+        {"top moved", [](Chain& c, GameObject&) { c.top->transform.SetLocalPosition({-2, 7, 0}); }},
+        {"top turned", [](Chain& c, GameObject&) { c.top->transform.SetLocalEulerAngles({0, 0, 181}); }},
+        {"top scaled", [](Chain& c, GameObject&) { c.top->transform.SetLocalScale({2, 0.5f, 1}); }},
+        {"middle turned in the world", [](Chain& c, GameObject&) { c.middle->transform.SetEulerAngles({0, 0, 44}); }},
+        {"middle tilted", [](Chain& c, GameObject&) { c.middle->transform.SetLocalEulerAngles({10, 20, 5}); }},
+        {"middle moved to another parent",
+         [](Chain& c, GameObject& o) { c.middle->transform.SetParent(&o.transform, false); }},
+        {"middle moved keeping its pose", [](Chain& c, GameObject& o) { c.middle->transform.SetParent(&o.transform); }},
+        {"leaf placed in the world", [](Chain& c, GameObject&) { c.leaf->transform.SetPosition({5, 5, 0}); }},
+        {"leaf made a root", [](Chain& c, GameObject&) { c.leaf->transform.SetParent(nullptr); }},
+    };
+    auto expectSame = [](const Transform& got, const Transform& want, const char* name) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(got.position(), want.position());
+        EXPECT_EQ(got.eulerAngles(), want.eulerAngles());
+        EXPECT_EQ(got.TransformDirection({0, -1, 0}), want.TransformDirection({0, -1, 0}));
+        EXPECT_EQ(got.TransformPoint({1, 1, 0}), want.TransformPoint({1, 1, 0}));
+        EXPECT_EQ(got.InverseTransformPoint({1, 1, 0}), want.InverseTransformPoint({1, 1, 0}));
+        EXPECT_EQ(got.lossyScale(), want.lossyScale());
+    };
+    for (const Case& c : cases) {
+        Chain read = makeChain(*scene);
+        // Every level read, so each remembers its values before the change.
+        for (GameObject* o : {read.top, read.middle, read.leaf}) {
+            (void)o->transform.position();
+            (void)o->transform.eulerAngles();
+            (void)o->transform.TransformDirection({0, 1, 0});
+        }
+        c.change(read, *other);
+        Chain fresh = makeChain(*scene);
+        c.change(fresh, *other);
+        expectSame(read.leaf->transform, fresh.leaf->transform, c.name);
+        expectSame(read.middle->transform, fresh.middle->transform, c.name);
+        // Read again after a second change: the remembered values are
+        // forgotten each time, not only the first.
+        read.top->transform.SetLocalPosition({0.125f, 0, 0});
+        fresh.top->transform.SetLocalPosition({0.125f, 0, 0});
+        expectSame(read.leaf->transform, fresh.leaf->transform, c.name);
+    }
+}

@@ -1,6 +1,10 @@
 // The aim bot's planner that forks a process per candidate shot chooses
 // exactly the shots of the planner that replays the whole match for every
-// try, and leaves no process behind, whether it ends or is stopped.
+// try, whether it runs in the planner program (pegfall-planner, beside this
+// test program) or in this process, and leaves no process behind, whether
+// it ends or is stopped. A planner that ends or answers what is not a plan
+// ends the plan with an error, and a missing one is replaced by the
+// in-process planner with one log line.
 //
 // While a test runs, this process adopts any planning process whose parent
 // ends before it (a subreaper), so a process left running would show up
@@ -11,13 +15,21 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Interrupt.h"
 #include "game/replay/AimBots.h"
+#include "game/replay/AimPlanner.h"
 
 namespace {
 
@@ -56,12 +68,16 @@ TEST(AimBot, ForkedCandidatesChooseTheShotsOfReplayedTriesAndLeaveNoProcessBehin
         SCOPED_TRACE(c.seed);
         const pegfall::BotDef def = AimDef(c.seed, c.candidates);
         eng::ScopedLogCapture log;
-        const auto forked = pegfall::PlanAimedMatch(def);
+        const auto planned = pegfall::PlanAimedMatch(def);
+        ExpectNoProcessLeft();
+        const auto forked = pegfall::PlanAimedMatchInProcess(def);
         ExpectNoProcessLeft();
         const auto replayed = pegfall::PlanAimedMatchByReplaying(def);
+        ASSERT_TRUE(planned.has_value());
         ASSERT_TRUE(forked.has_value());
         ASSERT_TRUE(replayed.has_value());
-        EXPECT_EQ(forked->size(), replayed->size());
+        EXPECT_EQ(planned->size(), replayed->size());
+        EXPECT_TRUE(*planned == *replayed);
         EXPECT_TRUE(*forked == *replayed);
         // No candidate wrote into this log.
         EXPECT_TRUE(log->lines.empty()) << log->lines.front().text;
@@ -101,6 +117,129 @@ TEST(AimBot, AStopEndsThePlanningWithNoPlanAndNoProcessLeft) {
     ASSERT_TRUE(stopped);
     EXPECT_FALSE(plan.has_value());
     ExpectNoProcessLeft();
+}
+
+// One planner serves the matches of a run one after the other, and ends
+// with its pool; a planner program that cannot be started leaves the plans
+// to this process, said once for the pool.
+TEST(AimBot, APoolServesSeveralPlansAndAMissingPlannerFallsBackWithOneLine) {
+    const AdoptOrphans adopt;
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing);
+        eng::ScopedLogCapture log;
+        {
+            pegfall::AimPlanners planners(missing ? std::filesystem::path("/nonexistent/pegfall-planner")
+                                                  : std::filesystem::path{});
+            for (uint64_t seed : {3u, 4u}) {
+                pegfall::BotDef def = AimDef(seed, 2);
+                def.planners = &planners;
+                const auto planned = pegfall::PlanAimedMatch(def);
+                ASSERT_TRUE(planned.has_value());
+                EXPECT_TRUE(*planned == *pegfall::PlanAimedMatchInProcess(AimDef(seed, 2)));
+            }
+        }
+        ExpectNoProcessLeft();
+        if (!missing) {
+            EXPECT_TRUE(log->lines.empty());
+            continue;
+        }
+        ASSERT_EQ(log->lines.size(), 1u);
+        EXPECT_EQ(log->lines[0].level, eng::LogLevel::Warning);
+        EXPECT_NE(log->lines[0].text.find("The aim bot plans in this process: the planner cannot be started "
+                                          "(/nonexistent/pegfall-planner: No such file or directory)"),
+                  std::string::npos)
+            << log->lines[0].text;
+    }
+}
+
+// A stand-in for a planner that breaks its word: this test program, started
+// as the planner with PEGFALL_FAKE_PLANNER in its environment, reads the
+// request and answers as the variable says, before any test runs.
+constexpr const char* kFakePlanner = "PEGFALL_FAKE_PLANNER";
+
+void Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n <= 0) _exit(1);
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+template <typename T>
+std::string Bytes(T value) {
+    std::string raw(sizeof(T), '\0');
+    std::memcpy(raw.data(), &value, sizeof(T));
+    return raw;
+}
+
+// An answer's bytes: its length, the answer's mark, "planned" and one frame
+// of the given time with one event of the given type.
+std::string OneFramePlan(float frameTime, uint8_t eventType) {
+    const std::string body = Bytes<uint32_t>(0x50475231) + Bytes<uint8_t>(0) + Bytes<uint32_t>(1) +
+                             Bytes(frameTime) + Bytes<uint32_t>(1) + Bytes(eventType) + Bytes<int32_t>(0) +
+                             Bytes(270.0f) + Bytes(480.0f);
+    return Bytes(static_cast<uint32_t>(body.size())) + body;
+}
+
+[[maybe_unused]] const bool kIsFakePlanner = [] {
+    const char* mode = std::getenv(kFakePlanner);
+    if (mode == nullptr) return false;
+    const std::string how(mode);
+    if (how == "exits") _exit(3);
+    uint32_t length = 0;
+    if (read(STDIN_FILENO, &length, sizeof(length)) != sizeof(length)) _exit(1);
+    std::string request(length, '\0');
+    for (size_t got = 0; got < length;) {
+        const ssize_t n = read(STDIN_FILENO, request.data() + got, length - got);
+        if (n <= 0) _exit(1);
+        got += static_cast<size_t>(n);
+    }
+    if (how == "echoes") Send(Bytes(length) + request);
+    if (how == "oversized") Send(Bytes<uint32_t>(0xfffffff0u));
+    if (how == "cut-short") Send(Bytes<uint32_t>(100) + "0123456789");
+    if (how == "bad-event") Send(OneFramePlan(1.0f / 60.0f, 200));
+    if (how == "bad-time") Send(OneFramePlan(-1.0f, 0));
+    if (how == "hangs-up") {
+        // Its end of the socket closed, the process lingers: the bot must
+        // not wait for it.
+        close(STDIN_FILENO);
+        close(STDOUT_FILENO);
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+    }
+    _exit(0);
+}();
+
+TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
+    const AdoptOrphans adopt;
+    struct Case {
+        const char* mode;
+        const char* error;
+    };
+    for (const Case c : {Case{"exits", "the planner ended without an answer (it ended with status 3)"},
+                         Case{"hangs-up", "the planner ended without an answer (it was ended by signal 9)"},
+                         Case{"echoes", "the planner's answer is not a plan"},
+                         Case{"oversized", "the planner sent a message of 4294967280 bytes"},
+                         Case{"cut-short", "the planner ended in the middle of its answer"},
+                         Case{"bad-event", "the planner's answer is not a plan"},
+                         Case{"bad-time", "the planner's answer is not a plan"}}) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(setenv(kFakePlanner, c.mode, 1), 0);
+        eng::ScopedLogCapture log;
+        std::optional<std::vector<eng::ScriptFrame>> plan;
+        {
+            pegfall::AimPlanners planners("/proc/self/exe");
+            pegfall::BotDef def = AimDef(1, 2);
+            def.planners = &planners;
+            plan = pegfall::PlanAimedMatch(def);
+        }
+        unsetenv(kFakePlanner);
+        EXPECT_FALSE(plan.has_value());
+        ExpectNoProcessLeft();
+        ASSERT_EQ(log->lines.size(), 1u);
+        EXPECT_EQ(log->lines[0].level, eng::LogLevel::Error);
+        EXPECT_NE(log->lines[0].text.find(std::string("The aim bot's planner failed: ") + c.error), std::string::npos)
+            << log->lines[0].text;
+    }
 }
 
 }  // namespace

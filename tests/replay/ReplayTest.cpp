@@ -87,7 +87,7 @@ TEST(Replay, TheGoldenMatchEndsInItsPinnedHashAndPlaysTheSameTwiceInOneProcess) 
     // A change of the game scene's authored values, of the board files or of
     // the physics changes these numbers: when that change was meant, put the
     // new ones here (the test prints them).
-    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "9dcc9f835de45d60") << "final score " << first->finalScore;
+    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "6a5f2457470b8163") << "final score " << first->finalScore;
     EXPECT_EQ(first->finalScore, 1160);
 
     // The recorded replay, played again twice, ends the same to the bit.
@@ -135,6 +135,7 @@ TEST(Replay, AMatchBegunFromTheLobbyKeepsAReplayThatVerifies) {
     }
     ASSERT_TRUE(live && stored);
     EXPECT_EQ(*stored, live->ToText());
+    EXPECT_EQ(*stored, eng::WriteInputScript(live->ToScript()));
     EXPECT_GT(live->clock.frame, 37u);
     EXPECT_GT(live->clock.time, 0.4);
     EXPECT_EQ(live->cosmeticSeed, 99u);
@@ -146,6 +147,29 @@ TEST(Replay, AMatchBegunFromTheLobbyKeepsAReplayThatVerifies) {
     EXPECT_FALSE(read.inputsEdited);
     const pegfall::VerifyResult result = pegfall::VerifyReplay(*read.replay, read.inputsEdited);
     EXPECT_TRUE(result.ok) << (result.differences.empty() ? "" : result.differences.front());
+}
+
+// A headless session keeps the replay text with its record only where the
+// records outlive it (a data folder); either way its replay is handed over.
+TEST(Replay, AHeadlessSessionStoresItsReplayTextOnlyInRecordsThatOutliveIt) {
+    testing_support::TempFolder folder;
+    for (const bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "records in a folder" : "records in memory");
+        pegfall::MatchSessionDef def;
+        def.seed = 0x33;
+        if (onDisk) def.dataFolder = folder.path;
+        pegfall::MatchSession session(def);
+        session.Start(pegfall::MakeRandomBot(0x33));
+        const int limit = static_cast<int>(pegfall::kMaxMatchSeconds / kFrame);
+        for (int i = 0; i < limit && !session.Ended(); ++i) session.Frame(kFrame);
+        ASSERT_TRUE(session.Ended());
+        session.Frame(kFrame);
+        const std::vector<pegfall::MatchRecord> history = session.platform().History(1);
+        ASSERT_EQ(history.size(), 1u);
+        const std::optional<std::string> stored = session.platform().Store().Replay(history[0].id);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(*stored, onDisk ? session.replay()->ToText() : std::string());
+    }
 }
 
 // One replay, edited in each of the ways a cheat or a damaged file would:

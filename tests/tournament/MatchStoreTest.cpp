@@ -4,6 +4,7 @@
 // and text that would break pasted SQL stored as it is.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <thread>
@@ -239,6 +240,9 @@ TEST(InMemoryMatchStore, KeepsItsRecordsWhileOpenAndTheNextStoreStartsEmptyWithI
         EXPECT_EQ(store.Submissions(match.id).size(), 1u);
         EXPECT_EQ(*store.Replay(match.id), "pegfall-input 1\n");
     }
+    // The connection, emptied (a match and its submission among the rows),
+    // waits for the next in-memory store of this thread.
+    EXPECT_EQ(MatchStore::IdleInMemoryConnections(), 1u);
     // Nothing of it reached a file.
     EXPECT_FALSE(std::filesystem::exists(MatchStore::inMemory));
 }
@@ -260,6 +264,28 @@ TEST(InMemoryMatchStore, StoresOnSeveralThreadsAtOnceKeepTheirOwnRecords) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(found, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A thread's idle in-memory connections are closed with their statements
+// when the thread ends: nothing of them stays allocated (a connection
+// closed with statements still open is kept by SQLite for ever).
+TEST(InMemoryMatchStore, AThreadThatEndsLeavesNoConnectionOrStatementBehind) {
+    auto storeOnAThread = [] {
+        std::thread([] {
+            // Left empty, its connection is kept for the thread's next store,
+            // with the statements it prepared.
+            MatchStore store(MatchStore::inMemory);
+            ASSERT_TRUE(store.Open()) << store.LastError();
+            EXPECT_TRUE(store.RecentMatches(10).empty());
+        }).join();
+    };
+    auto heapInUse = [] { return mallinfo2().uordblks; };
+    // SQLite's own first use (its start-up allocations) is not counted.
+    storeOnAThread();
+    const size_t before = heapInUse();
+    storeOnAThread();
+    // A kept connection with its schema is tens of kilobytes.
+    EXPECT_LT(heapInUse(), before + 4096);
 }
 
 class PersistenceTest : public tournament_test::PlatformFixture {};

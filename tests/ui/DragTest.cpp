@@ -18,14 +18,20 @@ public:
         std::string kind;
         Vec2 press;
         Vec2 position;
+        // Where the hit test handed with the event was made.
+        Vec2 tested;
     };
     void Start() override { rest = transform().position(); }
-    void OnBeginDrag(PointerEventData& d) override { events.push_back({"begin", d.pressPosition, d.position}); }
+    void OnBeginDrag(PointerEventData& d) override {
+        events.push_back({"begin", d.pressPosition, d.position, d.pointerCurrentRaycast.screenPosition});
+    }
     void OnDrag(PointerEventData& d) override {
-        events.push_back({"drag", d.pressPosition, d.position});
+        events.push_back({"drag", d.pressPosition, d.position, d.pointerCurrentRaycast.screenPosition});
         transform().SetPosition({rest.x - (d.pressPosition.x - d.position.x), rest.y, rest.z});
     }
-    void OnEndDrag(PointerEventData& d) override { events.push_back({"end", d.pressPosition, d.position}); }
+    void OnEndDrag(PointerEventData& d) override {
+        events.push_back({"end", d.pressPosition, d.position, d.pointerCurrentRaycast.screenPosition});
+    }
 
     Vec3 rest{};
     std::vector<Event> events;
@@ -73,6 +79,8 @@ TEST_F(DragTest, DragEventsCarryThePressPositionAndTheCurrentPointer) {
         EXPECT_EQ(panel->events[i].kind, kinds[i]);
         EXPECT_EQ(panel->events[i].press, (Vec2{400, 500}));
         EXPECT_EQ(panel->events[i].position, positions[i]);
+        // Each event's hit test is of the pointer as it then stood.
+        EXPECT_EQ(panel->events[i].tested, positions[i]);
     }
     // The panel's world position is in screen pixels: it moved 160 pixels left.
     EXPECT_NEAR(panel->transform().position().x, 270 - 160, 1e-3f);

@@ -4,7 +4,6 @@
 // rounded as decimals there, as ICU rounds them natively.
 #include "engine/text/Culture.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/platform/System.h"
 
 extern "C" {
 char* pegfall_intl_canonical(const char* tag);
@@ -140,16 +140,8 @@ std::optional<Culture> Culture::FromPosixLocale(std::string_view name) {
 
 Culture Culture::FromUserPreference() {
     // The browser's preferred languages, as SDL reads them from the page.
-    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        std::optional<Culture> chosen;
-        for (const SDL_Locale* entry = locales; entry->language != nullptr && !chosen; ++entry) {
-            std::string tag = entry->language;
-            if (entry->country != nullptr) tag += std::string("-") + entry->country;
-            chosen = FromPosixLocale(tag);
-        }
-        SDL_free(locales);
-        if (chosen) return *chosen;
-    }
+    for (const std::string& tag : system::PreferredLocales())
+        if (std::optional<Culture> chosen = FromPosixLocale(tag)) return *chosen;
     // Then the environment, read as SDL reads it on other systems: LANG unless it is
     // C, then LANGUAGE's list; then LC_ALL, LC_MESSAGES and LANG.
     const char* lang = std::getenv("LANG");

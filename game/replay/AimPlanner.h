@@ -1,0 +1,124 @@
+#pragma once
+// The aim bot's planning process: pegfall-planner, a program beside the
+// game's own executable, linked with the play code and the engine's core
+// alone (no SDL, no libcurl, about a tenth of the game's mappings), so the
+// copies of itself it forks for the candidate shots cost far less than
+// copies of the game's process.
+//
+// The bot's process starts it with posix_spawn (the file's own path, no
+// shell, no PATH search) and talks to it over a socket pair standing in
+// for its standard input and output: a request is the bot's definition (the
+// session's seeds, screen, clocks and data folder, the frame time, the
+// candidates), the board folder and this build's identity; the answer is
+// the planned match's frames, bit for bit as the in-process planner makes
+// them (PlanAimedMatchInProcess, run there). Every message is a 32-bit
+// length and its bytes; every read is checked, and a planner that ends, or
+// answers what is not a plan, ends that plan with an error and is put down.
+// A planner of another build is not asked again: the shots are planned in
+// this process. A stop (SIGINT, SIGTERM) passes the signal on; the planner
+// reaps its copies and ends.
+//
+// A planner serves plans until its input closes, so one process serves
+// many matches (its start, the sounds it synthesizes, is paid once): an
+// AimPlanners keeps idle ones between the matches of a run and lends them
+// to its threads. Each planner ends when its pool is destroyed.
+//
+//   pegfall::AimPlanners planners;           // pegfall-planner beside this program
+//   def.planners = &planners;                // BotDef or SimulationDef
+//   ... Simulate(def) for every match ...    // the planners end with `planners`
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/InputScript.h"
+
+namespace pegfall {
+
+struct BotDef;
+
+// The planner program this process looks for: pegfall-planner in the
+// folder of its own executable, or nothing when that folder is unknown.
+std::optional<std::filesystem::path> PlannerBesideThisProgram();
+
+enum class PlanStatus {
+    // The whole match, in `frames`.
+    Planned,
+    // No try ended the match (the in-process planner's empty answer).
+    NoPlan,
+    // The planner is of another build; its shots would not be this build's.
+    OtherBuild,
+    // A stop was requested while it planned.
+    Stopped,
+    // It ended, or its answer was not a plan: `problem` says which.
+    Failed,
+};
+
+struct PlanAnswer {
+    PlanStatus status = PlanStatus::Failed;
+    std::vector<eng::ScriptFrame> frames;
+    std::string problem;
+};
+
+// One planner process, until it is destroyed (its input closed, the
+// process waited for).
+class AimPlanner {
+public:
+    // Starts `program`; nullptr with the reason in `error` when it cannot.
+    static std::unique_ptr<AimPlanner> Start(const std::filesystem::path& program, std::string& error);
+    ~AimPlanner();
+    AimPlanner(const AimPlanner&) = delete;
+    AimPlanner& operator=(const AimPlanner&) = delete;
+
+    PlanAnswer Plan(const BotDef& def);
+    // False once a plan failed or was stopped: the process is put down and
+    // serves no more.
+    bool usable() const { return socket_ >= 0; }
+
+private:
+    AimPlanner(pid_t pid, int socket) : pid_(pid), socket_(socket) {}
+    PlanAnswer Fail(std::string problem);
+    void PutDown(int signal);
+
+    pid_t pid_ = -1;
+    int socket_ = -1;
+};
+
+// Planner processes kept between the matches of a run, lent to one thread
+// at a time.
+class AimPlanners {
+public:
+    // `program`: the planner to start; empty looks beside this program.
+    explicit AimPlanners(std::filesystem::path program = {});
+    ~AimPlanners();
+    AimPlanners(const AimPlanners&) = delete;
+    AimPlanners& operator=(const AimPlanners&) = delete;
+
+    // The bot's whole match (see PlanAimedMatch): planned by a planner of
+    // the pool, or in this process where no planner can be started or the
+    // planner is of another build (said in one log line, once per pool).
+    std::optional<std::vector<eng::ScriptFrame>> Plan(const BotDef& def);
+
+private:
+    std::unique_ptr<AimPlanner> Take(std::string& error);
+    void Give(std::unique_ptr<AimPlanner> planner);
+    // Plans in this process from now on, with the reason logged once.
+    void GiveUp(const std::string& why);
+
+    std::filesystem::path program_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<AimPlanner>> idle_;
+    bool inProcess_ = false;
+};
+
+// The planner's side, its whole program: serves the plan requests read
+// from `in`, answering on `out`, until `in` closes (0) or a request is
+// malformed (2, with the reason on standard error).
+int ServePlans(int in, int out);
+
+}  // namespace pegfall
