@@ -618,13 +618,19 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
         const bool profiled =
             !profileBare && inGame && framesInScene >= kLoadFrames && phase == profiledPhase;
         const long long allocationsBefore = bench::AllocationCount();
+        const int stacksBefore = bench::AllocationStacks::Mark();
+        bench::AllocationStacks::Trace(kPhaseNames[static_cast<int>(phase)]);
         if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         const double t0 = ThreadSeconds();
         game.engine.Frame(kFrame);
         const double t1 = ThreadSeconds();
         if (profiled) PEGFALL_CALLGRIND_TOGGLE();
+        bench::AllocationStacks::Stop();
         const long long allocations = bench::AllocationCount() - allocationsBefore;
         eng::Scene* scene = game.engine.activeScene();
+        // Only the stacks of steady frames of the game scene are kept.
+        const bool steady = scene && scene == mirrored && inGame && framesInScene >= kLoadFrames;
+        if (!steady) bench::AllocationStacks::Rewind(stacksBefore);
         if (!scene || scene->name() != game::SceneNames::Game) continue;
         eng::PhysicsWorld& physics = scene->System<eng::PhysicsWorld>();
         if (scene != mirrored) {
@@ -710,6 +716,8 @@ void BM_EngineBesideBareBox2D(benchmark::State& state) {
                               "ms/match");
     bench::Report::Figure("match_clock_overhead", overhead * 1e9, "ns");
     state.counters["engine_over_box2d"] = steady.engineSeconds / steady.bareSeconds;
+    // BENCH_ALLOCATION_STACKS=N: where the steady frames' allocations come from.
+    bench::AllocationStacks::Print();
 }
 BENCHMARK(BM_EngineBesideBareBox2D)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 

@@ -74,12 +74,19 @@ struct AudioEngine::Voice {
 };
 
 AudioEngine::AudioEngine(Engine& engine, AudioEngineDef def)
-    : engine_(&engine), def_(def), sampleRate_(def.sampleRate), mixer_(AudioMixer::CreateStandard()) {
+    : engine_(&engine),
+      def_(def),
+      sampleRate_(def.sampleRate),
+      mixer_(AudioMixer::CreateStandard()),
+      playLog_(def.playLogCapacity) {
     if (sampleRate_ < 8000 || sampleRate_ > 192000) {
         Log::Error("An audio output rate of {0} Hz was refused; the null device runs at 48000 Hz", sampleRate_);
         sampleRate_ = 48000;
     }
     def_.maxVoices = std::max(def_.maxVoices, 1);
+    // A voice beyond the limit steals a place, so the list never grows past
+    // it: its room is taken once, not as the first sounds of a match start.
+    voices_.reserve(static_cast<size_t>(def_.maxVoices));
     def_.deviceLeadFrames = std::max(def_.deviceLeadFrames, 256);
 }
 
@@ -151,9 +158,9 @@ uint64_t AudioEngine::StartVoice(const AudioSource& source, const AudioClipPtr& 
 void AudioEngine::Record(const Voice& voice) {
     AudioPlayRecord r;
     r.voice = voice.id;
-    r.clip = voice.clip->name();
+    r.clip = voice.clip;
     r.source = voice.source->gameObject().name;
-    r.group = voice.source->outputAudioMixerGroup ? voice.source->outputAudioMixerGroup->name() : std::string();
+    r.group = voice.source->outputAudioMixerGroup;
     r.oneShot = voice.oneShot;
     r.loop = voice.loops();
     r.volume = voice.source->volume() * voice.volumeScale;
@@ -161,8 +168,7 @@ void AudioEngine::Record(const Voice& voice) {
     r.gain = voice.gain();
     r.time = engine_->time.unscaledTime;
     r.frame = engine_->time.frameCount;
-    if (static_cast<int>(playLog_.size()) >= def_.playLogCapacity) playLog_.pop_front();
-    playLog_.push_back(std::move(r));
+    playLog_.push_back(r);
 }
 
 void AudioEngine::StopVoice(uint64_t voice) {

@@ -14,7 +14,6 @@
 // effective gain at the start) and what plays now from ActiveVoices().
 
 #include <cstdint>
-#include <deque>
 #include <future>
 #include <memory>
 #include <span>
@@ -24,6 +23,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RingLog.h"
 
 namespace eng {
 
@@ -35,8 +35,10 @@ struct AudioEngineDef {
     int sampleRate = 48000;
     // Voices beyond this steal the oldest one-shot (or the oldest voice).
     int maxVoices = 32;
-    // playLog() keeps at most this many records, dropping the oldest.
-    int playLogCapacity = 4096;
+    // playLog() keeps at most this many records, dropping the oldest (their
+    // storage is taken when the service is made). Only tests and tools read
+    // the log; a whole match with its summary starts about 60 to 200 sounds.
+    int playLogCapacity = 512;
     // Stereo frames a real device is kept ahead by.
     int deviceLeadFrames = 2048;
 };
@@ -44,11 +46,14 @@ struct AudioEngineDef {
 // One voice as it started.
 struct AudioPlayRecord {
     uint64_t voice = 0;
-    std::string clip;
-    // The name of the source's object.
-    std::string source;
-    // The output group's name, empty for none.
-    std::string group;
+    // The clip and the group are held, not their names copied, so a record
+    // costs no allocation and loses nothing of them.
+    AudioClipPtr clip;
+    // The name of the source's object, copied (the object may be gone by the
+    // time the log is read) into a fixed buffer.
+    LogName source;
+    // The output group, null for none.
+    AudioMixerGroupPtr group;
     bool oneShot = false;
     bool loop = false;
     // Source volume × one-shot volume scale.
@@ -59,6 +64,10 @@ struct AudioPlayRecord {
     // Real time and frame of the engine when it started.
     double time = 0.0;
     uint64_t frame = 0;
+
+    std::string_view clipName() const { return clip ? std::string_view(clip->name()) : std::string_view(); }
+    // Empty for none.
+    std::string_view groupName() const { return group ? std::string_view(group->name()) : std::string_view(); }
 };
 
 // One voice as it plays now.
@@ -134,7 +143,7 @@ public:
     // mixed).
     float lastFramePeak() const { return lastPeak_; }
 
-    const std::deque<AudioPlayRecord>& playLog() const { return playLog_; }
+    const RingLog<AudioPlayRecord>& playLog() const { return playLog_; }
     void ClearPlayLog() { playLog_.clear(); }
     std::vector<AudioVoiceInfo> ActiveVoices() const;
     int activeVoiceCount() const { return static_cast<int>(voices_.size()); }
@@ -168,7 +177,7 @@ private:
     std::shared_ptr<AudioMixer> mixer_;
     std::vector<std::unique_ptr<Voice>> voices_;
     std::vector<float> scratch_;
-    std::deque<AudioPlayRecord> playLog_;
+    RingLog<AudioPlayRecord> playLog_;
     // Output frames owed to the voices, carried between frames.
     double pendingFrames_ = 0.0;
     uint64_t nextVoice_ = 1;

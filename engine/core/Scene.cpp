@@ -18,7 +18,15 @@ void ClearSlot(std::vector<T*>& list, size_t index, const T* item) {
 }  // namespace
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {
+    // Objects destroyed in play (a ball that left, a peg's particles) pass
+    // through these lists: their room is taken with the scene, not by the
+    // first ball of a match.
+    for (auto* list : {&destroyObjects_, &destroyObjectsScratch_, &treeScratch_}) list->reserve(kDestroysReserved);
+    for (auto* list : {&destroyComponents_, &destroyComponentsScratch_}) list->reserve(kDestroysReserved);
+    for (auto* list : {&delayed_, &dueScratch_}) list->reserve(kDestroysReserved);
+    aliveScratch_.reserve(kDestroysReserved);
+}
 
 Scene::~Scene() {
     DestroyAll();

@@ -190,6 +190,7 @@ private:
     // The start pass's own list, kept so its storage is reused.
     std::vector<Component*> starting_;
     unsigned long long nextCreationIndex_ = 0;
+    static constexpr size_t kDestroysReserved = 64;
     std::vector<GameObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<DelayedDestroy> delayed_;

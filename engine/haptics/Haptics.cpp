@@ -9,7 +9,7 @@ void Haptics::SetEnabled(Engine& engine, bool enabled) { engine.Service<HapticEn
 bool Haptics::IsEnabled(Engine& engine) { return engine.Service<HapticEngine>().switchOn(); }
 
 HapticEngine::HapticEngine(Engine& engine, int playLogCapacity)
-    : engine_(&engine), capacity_(playLogCapacity > 0 ? playLogCapacity : 1) {}
+    : engine_(&engine), capacity_(playLogCapacity > 0 ? playLogCapacity : 1), playLog_(capacity_) {}
 
 HapticEngine::~HapticEngine() = default;
 
@@ -33,8 +33,8 @@ void HapticEngine::Play(const HapticClipPtr& clip, std::string_view source, cons
         return;
     }
     HapticPlayRecord r;
-    r.clip = clip->name();
-    r.source = std::string(source);
+    r.clip = clip;
+    r.source = source;
     r.passed = switchOn_;
     r.time = engine_->time.unscaledTime;
     r.frame = engine_->time.frameCount;
@@ -46,8 +46,7 @@ void HapticEngine::Play(const HapticClipPtr& clip, std::string_view source, cons
         DrivePulse();
         r.felt = device_ != nullptr;
     }
-    if (static_cast<int>(playLog_.size()) >= capacity_) playLog_.pop_front();
-    playLog_.push_back(std::move(r));
+    playLog_.push_back(r);
 }
 
 void HapticEngine::Stop() {

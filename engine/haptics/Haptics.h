@@ -15,12 +15,12 @@
 // was played and whether the switch let it through.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Engine.h"
+#include "engine/core/RingLog.h"
 #include "engine/haptics/HapticClip.h"
 
 namespace eng {
@@ -32,22 +32,27 @@ public:
 };
 
 struct HapticPlayRecord {
-    std::string clip;
-    // The name of the playing source's object.
-    std::string source;
+    // The clip is held, not its name copied, so a record costs no allocation.
+    HapticClipPtr clip;
+    // The name of the playing source's object, copied into a fixed buffer.
+    LogName source;
     // Whether the switch let the pulse through.
     bool passed = false;
     // Whether a device was asked to rumble.
     bool felt = false;
     double time = 0.0;
     uint64_t frame = 0;
+
+    std::string_view clipName() const { return clip ? std::string_view(clip->name()) : std::string_view(); }
 };
 
 class HapticDevice;
 
 class HapticEngine : public EngineService {
 public:
-    explicit HapticEngine(Engine& engine, int playLogCapacity = 1024);
+    // playLog() keeps the last `playLogCapacity` records (only tests and
+    // tools read it; a whole match plays some 10 to 50 pulses).
+    explicit HapticEngine(Engine& engine, int playLogCapacity = 256);
     ~HapticEngine() override;
     HapticEngine(const HapticEngine&) = delete;
     HapticEngine& operator=(const HapticEngine&) = delete;
@@ -76,7 +81,7 @@ public:
     bool switchOn() const { return switchOn_; }
     void SetSwitch(bool on) { switchOn_ = on; }
 
-    const std::deque<HapticPlayRecord>& playLog() const { return playLog_; }
+    const RingLog<HapticPlayRecord>& playLog() const { return playLog_; }
     void ClearPlayLog() { playLog_.clear(); }
 
     void EndFrame(Engine& engine) override;
@@ -94,7 +99,7 @@ private:
     float position_ = 0.0f;
     int drivenPulse_ = -1;
     bool switchOn_ = true;
-    std::deque<HapticPlayRecord> playLog_;
+    RingLog<HapticPlayRecord> playLog_;
 };
 
 }  // namespace eng

@@ -6,6 +6,14 @@
 
 namespace eng {
 
+Input::Input() {
+    // A frame's events pass through these lists: room for a burst of them is
+    // taken once, not by the first touch of a match.
+    fed_.reserve(kEventsReserved);
+    carried_.reserve(kEventsReserved);
+    pending_.reserve(kEventsReserved);
+}
+
 Input::~Input() = default;
 
 void Input::SetSource(std::unique_ptr<InputSource> source) { source_ = std::move(source); }

@@ -39,8 +39,8 @@ public:
 
 class Input : public EngineService {
 public:
-    Input() = default;
-    explicit Input(Engine&) {}
+    Input();
+    explicit Input(Engine&) : Input() {}
     ~Input() override;
 
     // Replaces the source polled each frame (nullptr: only Feed()).
@@ -93,6 +93,7 @@ private:
 
     std::unique_ptr<InputSource> source_;
     // Fed since the last frame began.
+    static constexpr size_t kEventsReserved = 32;
     std::vector<InputEvent> fed_;
     // Carried over from an earlier frame, applied before this frame's events.
     std::vector<InputEvent> carried_;

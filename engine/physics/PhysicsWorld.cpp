@@ -155,6 +155,15 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     std::fill(std::begin(collisionMasks_), std::end(collisionMasks_), kAllLayers);
     world_.SetContactListener(&listener_);
     world_.SetContactFilter(&filter_);
+    // Room for a board's bodies, the movers and a step's contact events is
+    // taken with the world, so the first shot of a match (its ball's body,
+    // its first contacts) grows no list.
+    links_.reserve(kBodiesReserved);
+    tracked_.reserve(kBodiesReserved);
+    rigidbodies_.reserve(kBodiesReserved);
+    followers_.reserve(kFollowersReserved);
+    pending_.reserve(kEventsReserved);
+    dispatching_.reserve(kEventsReserved);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -269,6 +269,9 @@ private:
     Filter filter_;
     uint32_t collisionMasks_[kLayerCount] = {};
     uint64_t layerChanges_[kLayerCount] = {};
+    static constexpr size_t kBodiesReserved = 256;
+    static constexpr size_t kFollowersReserved = 32;
+    static constexpr size_t kEventsReserved = 64;
     std::vector<std::unique_ptr<BodyLink>> links_;
     // What the pose check before each step reads, kept side by side with
     // links_ so the pass over every body touches little memory: the owner's

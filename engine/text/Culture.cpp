@@ -260,6 +260,10 @@ std::shared_ptr<Culture::Impl> Shared(const std::string& name, icu::Locale local
     UErrorCode status = U_ZERO_ERROR;
     locale.setKeywordValue("calendar", "gregorian", status);
     impl->locale = locale;
+    // Whole numbers, the commonest form of a label updated in play, are
+    // formatted without first building their formatters in a frame.
+    using Form = Culture::Impl::Form;
+    for (const Form form : {Form::Grouped, Form::Fixed, Form::Plain}) impl->Number(form, 0);
     registry.emplace(name, impl);
     return impl;
 }

@@ -136,6 +136,13 @@ std::optional<std::string> FormatCultureArg(const Culture& culture, const Cultur
 std::string FormatCultureList(const Culture& culture, std::string_view format, std::span<const CultureArg> args) {
     std::string out;
     out.reserve(format.size() + 16);
+    FormatCultureListInto(out, culture, format, args);
+    return out;
+}
+
+void FormatCultureListInto(std::string& out, const Culture& culture, std::string_view format,
+                           std::span<const CultureArg> args) {
+    out.clear();
     size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
@@ -160,7 +167,6 @@ std::string FormatCultureList(const Culture& culture, std::string_view format, s
         out += c;
         ++i;
     }
-    return out;
 }
 
 }  // namespace eng

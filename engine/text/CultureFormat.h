@@ -54,6 +54,10 @@ private:
 std::optional<std::string> FormatCultureArg(const Culture& culture, const CultureArg& arg, std::string_view form);
 
 std::string FormatCultureList(const Culture& culture, std::string_view format, std::span<const CultureArg> args);
+// The same text written over `out`, whose storage is kept: a label formatted
+// again into its own text costs no allocation once it has held a text as long.
+void FormatCultureListInto(std::string& out, const Culture& culture, std::string_view format,
+                           std::span<const CultureArg> args);
 
 // The arguments stay on the stack: a label updated in play formats without
 // a list on the heap.
@@ -66,6 +70,12 @@ std::string FormatCulture(const Culture& culture, std::string_view format, const
 template <typename... Args>
 std::string FormatCulture(std::string_view format, const Args&... args) {
     return FormatCulture(Culture::Current(), format, args...);
+}
+
+template <typename... Args>
+void FormatCultureInto(std::string& out, std::string_view format, const Args&... args) {
+    const std::array<CultureArg, sizeof...(Args)> list{CultureArg(args)...};
+    FormatCultureListInto(out, Culture::Current(), format, list);
 }
 
 }  // namespace eng

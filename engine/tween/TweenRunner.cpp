@@ -32,7 +32,11 @@ bool ValidDuration(float& seconds, const char* operation) {
 
 }  // namespace
 
-TweenRunner::TweenRunner() = default;
+TweenRunner::TweenRunner() {
+    for (uint32_t i = 0; i < kBlocksMadeAtStart; ++i) AddBlock();
+    spareItems_.reserve(kSpareItemListsKept);
+    for (size_t i = 0; i < kSpareItemListsMadeAtStart; ++i) spareItems_.emplace_back().reserve(kSequenceItemsReserved);
+}
 TweenRunner::~TweenRunner() = default;
 
 // ---------------------------------------------------------------- arena
@@ -45,13 +49,20 @@ TweenSlot* TweenRunner::Find(TweenId id) const {
 
 TweenId TweenRunner::Id(uint32_t index) const { return TweenId{index, At(index).generation}; }
 
+void TweenRunner::AddBlock() {
+    blocks_.push_back(std::make_unique<TweenSlot[]>(kBlockSize));
+    const size_t slots = blocks_.size() * kBlockSize;
+    freeSlots_.reserve(slots);
+    pending_.reserve(slots);
+}
+
 uint32_t TweenRunner::Allocate(TweenKind kind) {
     uint32_t index = kNoTweenSlot;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
         freeSlots_.pop_back();
     } else {
-        if ((slotCount_ & (kBlockSize - 1)) == 0) blocks_.push_back(std::make_unique<TweenSlot[]>(kBlockSize));
+        if (slotCount_ == blocks_.size() * kBlockSize) AddBlock();
         index = slotCount_++;
     }
     TweenSlot& slot = At(index);
@@ -61,6 +72,16 @@ uint32_t TweenRunner::Allocate(TweenKind kind) {
     slot = TweenSlot();
     slot.generation = generation;
     slot.items = std::move(items);
+    // A sequence takes a spare item list, or room for a typical timeline at
+    // once, rather than growing item by item as it is built.
+    if (kind == TweenKind::Sequence && slot.items.capacity() == 0) {
+        if (!spareItems_.empty()) {
+            slot.items = std::move(spareItems_.back());
+            spareItems_.pop_back();
+        } else {
+            slot.items.reserve(kSequenceItemsReserved);
+        }
+    }
     slot.inUse = true;
     slot.alive = true;
     slot.kind = kind;
@@ -80,6 +101,10 @@ void TweenRunner::Release(uint32_t index) {
     slot.onStepComplete = nullptr;
     slot.onUpdate = nullptr;
     slot.items.clear();
+    if (slot.items.capacity() > 0 && spareItems_.size() < spareItems_.capacity()) {
+        spareItems_.push_back(std::move(slot.items));
+        slot.items = {};
+    }
     slot.link.reset();
     slot.inUse = false;
     slot.alive = false;

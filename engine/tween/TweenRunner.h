@@ -98,8 +98,17 @@ private:
                                RotateMode mode);
     TweenSlot* Find(TweenId id) const;
     // Slots per arena block; blocks never move, so a slot's address is stable.
-    static constexpr uint32_t kBlockShift = 8;
+    // A whole match holds some 10 to 20 slots: one small block serves it.
+    static constexpr uint32_t kBlockShift = 6;
     static constexpr uint32_t kBlockSize = 1u << kBlockShift;
+    // Items a sequence's first use of a slot makes room for.
+    static constexpr size_t kSequenceItemsReserved = 8;
+    // Blocks made with the runner, so the first tween of a match (a peg's
+    // first hit) makes no block.
+    static constexpr uint32_t kBlocksMadeAtStart = 1;
+    // Sequences' item lists made with the runner, and the most kept spare.
+    static constexpr size_t kSpareItemListsMadeAtStart = 16;
+    static constexpr size_t kSpareItemListsKept = 64;
     // Defined here so that playback, in its own file, reads slots inline.
     TweenSlot& At(uint32_t index) const { return blocks_[index >> kBlockShift][index & (kBlockSize - 1)]; }
     bool Alive(uint32_t index, uint32_t generation) const {
@@ -114,6 +123,8 @@ private:
     void LinkAtTail(uint32_t index);
     void Unlink(uint32_t index);
     void Flush();
+    // Makes a block of slots and the room to list them all as free or pending.
+    void AddBlock();
 
     // Sequence building.
     void SequenceAdd(TweenId sequence, TweenId tween, Place place, float atTime);
@@ -155,6 +166,10 @@ private:
     // Top-level slots to unlink (and release when dead) once no Update or
     // callback is running.
     std::vector<uint32_t> pending_;
+    // Item lists of released sequences, handed to new ones: a list's storage
+    // goes back here when its slot is released, so no list is left in a
+    // free slot that the next property tween takes.
+    std::vector<std::vector<SequenceItem>> spareItems_;
     uint32_t head_ = kNoTweenSlot;
     uint32_t tail_ = kNoTweenSlot;
     // Depth of runner work that calls user code; slots are released at 0.

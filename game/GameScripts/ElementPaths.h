@@ -5,8 +5,10 @@
 // would walk frame by frame (eases, Yoyo and Restart loops, holds).
 
 #include <memory>
+#include <utility>
 
 #include "engine/core/Math.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/physics/KinematicPath.h"
 #include "engine/tween/Ease.h"
 
@@ -21,6 +23,13 @@ namespace pegfall {
 // kinematic one when it has none (kinematic from its creation, so its Awake
 // takes in the colliders below it).
 eng::Rigidbody2D& PathBodyOf(eng::GameObject& object);
+
+// A path in the object pool's recycled memory: an element that starts or
+// restarts its movement in play takes no trip to the heap.
+template <typename Path, typename Def>
+std::shared_ptr<const Path> MakePath(Def&& def) {
+    return std::allocate_shared<Path>(eng::object_pool::Allocator<Path>{}, std::forward<Def>(def));
+}
 
 // One coordinate of the position sliding along a curve; the rest of the pose
 // stands as it was when the movement began.

@@ -188,8 +188,11 @@ void GameManager::UpdateProgressUI(bool animate) {
         }
     }
     if (progressText) {
-        progressText->SetText(showPercentage ? eng::FormatCulture("{0:F0}%", fraction * 100.0f)
-                                             : eng::FormatCulture(textFormat, pegsHit, totalPegsAtStart));
+        // Written over the label's own text, so its storage is reused.
+        if (showPercentage)
+            eng::FormatCultureInto(progressText->text, "{0:F0}%", fraction * 100.0f);
+        else
+            eng::FormatCultureInto(progressText->text, textFormat, pegsHit, totalPegsAtStart);
     }
 }
 
@@ -197,8 +200,11 @@ void GameManager::ExtraBallAnimation() {
     // The pop-up starts from the element's authored place and scale each time
     // and replaces one still playing, so every award is seen.
     if (!ExtraBall) return;
-    eng::Ref<eng::Text> element = ExtraBall;
-    eng::PopUp(engine().tweens, *ExtraBall, [element] { Deactivate(element.Get()); });
+    // The pop-up is linked to the element's object (its RectTransform), so
+    // its end runs only while that object lives: a plain pointer to it is
+    // enough, and fits the callback without a trip to the heap.
+    eng::GameObject* element = &ExtraBall->gameObject();
+    eng::PopUp(engine().tweens, *ExtraBall, [element] { element->SetActive(false); });
 }
 
 void GameManager::GameCopleteAnimation() {

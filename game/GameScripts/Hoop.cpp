@@ -66,7 +66,7 @@ void Hoop::StartPingPongMovement() {
     if (!body) return;
     // Placed at the left end now; the path carries it on from the next step.
     transform().SetPosition({left, y, 0.0f});
-    body->FollowPath(std::make_shared<SlidePath>(Sweep(left, right, y)));
+    body->FollowPath(MakePath<SlidePath>(Sweep(left, right, y)));
     eng::Log::Info("Hoop started ping-pong movement between X: {0} and X: {1} at Y: {2}", left, right, y);
 }
 

@@ -22,6 +22,11 @@ constexpr eng::Color kMissColor = eng::Color::Hex(0xB8C7E0);
 
 }  // namespace
 
+MatchFeedback::MatchFeedback() {
+    totalText_.reserve(eng::EffectLayer::kTextLength);
+    sumText_.reserve(eng::EffectLayer::kTextLength);
+}
+
 MatchFeedback* MatchFeedback::Find(const eng::Scene& scene) {
     // The one found last is kept with the engine: a peg lit or a ball caught
     // then costs no search of the whole scene.
@@ -56,8 +61,10 @@ void MatchFeedback::BallCaught(eng::Vec3 mouth, int pegs, int pointsPerPeg, int 
     eng::EffectLayer* layer = effects.Get();
     if (!layer) return;
     const long long points = static_cast<long long>(pegs) * pointsPerPeg * multiplier;
-    const std::string total = eng::FormatCulture("+{0:N0}", points);
-    const std::string sum = eng::FormatCulture("{0} pegs \u00D7 {1} \u00D7 {2}", pegs, pointsPerPeg, multiplier);
+    eng::FormatCultureInto(totalText_, "+{0:N0}", points);
+    eng::FormatCultureInto(sumText_, "{0} pegs \u00D7 {1} \u00D7 {2}", pegs, pointsPerPeg, multiplier);
+    const std::string& total = totalText_;
+    const std::string& sum = sumText_;
     // The bigger the catch, the bigger the number.
     const float weight = std::min(1.0f, static_cast<float>(points) / 1500.0f);
     eng::FloatingTextDef big;
@@ -104,7 +111,8 @@ void MatchFeedback::BallCaught(eng::Vec3 mouth, int pegs, int pointsPerPeg, int 
 void MatchFeedback::BallMissed(eng::Vec3 position, int pegs, int pointsPerPeg) {
     eng::EffectLayer* layer = effects.Get();
     if (!layer || pegs <= 0) return;
-    const std::string total = eng::FormatCulture("+{0:N0}", static_cast<long long>(pegs) * pointsPerPeg);
+    eng::FormatCultureInto(totalText_, "+{0:N0}", static_cast<long long>(pegs) * pointsPerPeg);
+    const std::string& total = totalText_;
     // A ball that dropped out of sight shows its points just above the buckets.
     float lowest = position.y;
     if (const eng::Camera* view = camera.Get()) {

@@ -12,6 +12,8 @@
 // search of the scene, remembered until its answer is gone), so a scene
 // without it simply shows less.
 
+#include <string>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -28,6 +30,8 @@ namespace pegfall {
 
 class MatchFeedback : public eng::Component {
 public:
+    MatchFeedback();
+
     // Authored settings.
     // A catch worth at least this many points shakes the picture.
     int bigCatchPoints = 500;
@@ -50,6 +54,13 @@ public:
     void BallMissed(eng::Vec3 position, int pegs, int pointsPerPeg);
     // A pass through the hoop at `position`, worth `balls` extra balls.
     void ExtraBall(eng::Vec3 position, int balls);
+
+private:
+    // The catch texts are formatted into these kept strings (the effect layer
+    // copies them into its own pool), so a catch costs no allocation: they
+    // have room for the longest text the pool shows from the start.
+    std::string totalText_;
+    std::string sumText_;
 };
 
 }  // namespace pegfall

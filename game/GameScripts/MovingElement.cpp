@@ -113,7 +113,7 @@ void MovingElement::Follow(const SlidePath::Def& def) {
         eng::Log::Error("Moving element '{0}': its Rigidbody2D is not kinematic; it does not move", gameObject().name);
         return;
     }
-    body.FollowPath(std::make_shared<SlidePath>(def));
+    body.FollowPath(MakePath<SlidePath>(def));
 }
 
 namespace {

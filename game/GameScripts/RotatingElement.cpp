@@ -77,7 +77,7 @@ void RotatingElement::Follow(TurnPath::Def def) {
     // Offsets made so far are part of the angle the turn starts from.
     *offset_ = 0.0f;
     def.offset = offset_;
-    body.FollowPath(std::make_shared<TurnPath>(def));
+    body.FollowPath(MakePath<TurnPath>(def));
 }
 
 void RotatingElement::SetRotationSpeed(float newSpeed) {

@@ -42,7 +42,7 @@ TEST_F(AudioSourceTest, RenderedLevelIsVolumeTimesGroupGainAndSilenceBelowMinus8
     AudioSource* sfx = AddSource("Sfx", ConstantClip("Tone", 1.0f, 0.5f), "SFX");
     sfx->Play();
     EXPECT_EQ(audio().playLog().back().gain, 1.0f);
-    EXPECT_EQ(audio().playLog().back().group, "SFX");
+    EXPECT_EQ(audio().playLog().back().groupName(), "SFX");
     EXPECT_NEAR(Render(0.01f).back(), 0.5f, 1e-6f);
 }
 
@@ -79,7 +79,7 @@ TEST_F(AudioSourceTest, OneShotsOverlapEachOtherAndTheClipAndStopEndsThemAll) {
     for (const AudioPlayRecord& r : audio().playLog()) {
         if (!r.oneShot) continue;
         ++oneShots;
-        EXPECT_EQ(r.clip, "Hit");
+        EXPECT_EQ(r.clipName(), "Hit");
         EXPECT_NEAR(r.volume, 0.7f, 1e-6f);
     }
     EXPECT_EQ(oneShots, 2);

@@ -59,10 +59,10 @@ protected:
     int Clicks() {
         int count = 0;
         for (const eng::AudioPlayRecord& record : engine->Service<eng::AudioEngine>().playLog())
-            if (record.clip == "UIClick") ++count;
+            if (record.clipName() == "UIClick") ++count;
         return count;
     }
-    const std::deque<eng::HapticPlayRecord>& Pulses() { return engine->Service<eng::HapticEngine>().playLog(); }
+    const eng::RingLog<eng::HapticPlayRecord>& Pulses() { return engine->Service<eng::HapticEngine>().playLog(); }
 };
 
 TEST_F(SettingsTest, AFirstRunIsFullVolumeWithHapticsOnAndWritesBothVolumes) {

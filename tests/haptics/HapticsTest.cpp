@@ -79,8 +79,8 @@ TEST_F(HapticsTest, AReplacedClipPlaysAfterTheFirstAndANewPatternCutsTheOldOne) 
     timer->clip = HapticClipSet::Standard().warningThirty;
     timer->Play();
     ASSERT_EQ(haptics().playLog().size(), 2u);
-    EXPECT_EQ(haptics().playLog()[0].clip, "WarningMinute");
-    EXPECT_EQ(haptics().playLog()[1].clip, "WarningThirty");
+    EXPECT_EQ(haptics().playLog()[0].clipName(), "WarningMinute");
+    EXPECT_EQ(haptics().playLog()[1].clipName(), "WarningThirty");
     EXPECT_EQ(haptics().current(), HapticClipSet::Standard().warningThirty.get());
     EXPECT_FLOAT_EQ(haptics().currentStrength(), 0.9f);
 

@@ -77,14 +77,16 @@ public:
     int Played(const std::string& clip, const std::string& source) {
         int count = 0;
         for (const auto& record : test->engine.Service<eng::AudioEngine>().playLog())
-            if (record.clip == clip && record.source == source) ++count;
+            if (record.clipName() == clip && record.source == source) ++count;
         return count;
     }
     // The names of the haptic clips played, in order.
     std::string Pulses() {
         std::string names;
-        for (const auto& record : test->engine.Service<eng::HapticEngine>().playLog())
-            names += (names.empty() ? "" : ",") + record.clip;
+        for (const auto& record : test->engine.Service<eng::HapticEngine>().playLog()) {
+            if (!names.empty()) names += ',';
+            names += record.clipName();
+        }
         return names;
     }
 

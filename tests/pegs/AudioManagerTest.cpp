@@ -32,7 +32,7 @@ TEST_F(AudioManagerTest, PegHitsPlayAtSevenTenthsWithAPitchWithinTheVariation) {
         EXPECT_FLOAT_EQ(r.volume, 0.7f);
         EXPECT_GE(r.pitch, 0.9f - 1e-6f);
         EXPECT_LE(r.pitch, 1.1f + 1e-6f);
-        clips.push_back(r.clip);
+        clips.push_back(std::string(r.clipName()));
     }
     std::sort(clips.begin(), clips.end());
     clips.erase(std::unique(clips.begin(), clips.end()), clips.end());
@@ -77,7 +77,7 @@ TEST_F(AudioManagerTest, AnEmptyClipListPlaysNoSoundButStillThePulse) {
     audio->PlayPegHitSound();
     EXPECT_TRUE(OneShots().empty());
     ASSERT_EQ(haptics().playLog().size(), 1u);
-    EXPECT_EQ(haptics().playLog().front().clip, "PegTap");
+    EXPECT_EQ(haptics().playLog().front().clipName(), "PegTap");
     EXPECT_TRUE(haptics().playLog().front().passed);
 }
 
@@ -125,7 +125,7 @@ TEST_F(AudioManagerTest, TheThreeSourcesRestartWhenPlayed) {
     audio->PlayBucketCollectSound();
     audio->PlayPegDestroySound();
     std::vector<std::string> clips;
-    for (const eng::AudioPlayRecord& r : audioEngine().playLog()) clips.push_back(r.clip);
+    for (const eng::AudioPlayRecord& r : audioEngine().playLog()) clips.push_back(std::string(r.clipName()));
     EXPECT_EQ(clips, (std::vector<std::string>{"Shot", "Shot", "BucketCatch", "PegPop"}));
     EXPECT_EQ(audioEngine().ActiveVoices().size(), 3u);
 }

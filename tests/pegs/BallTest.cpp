@@ -32,7 +32,7 @@ protected:
     int Played(const std::string& clip) {
         const auto& played = audioEngine().playLog();
         return static_cast<int>(std::count_if(played.begin(), played.end(),
-                                               [&](const eng::AudioPlayRecord& r) { return r.clip == clip; }));
+                                               [&](const eng::AudioPlayRecord& r) { return r.clipName() == clip; }));
     }
 
     bool MissLogged() {

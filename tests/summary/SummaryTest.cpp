@@ -152,13 +152,13 @@ TEST_F(SummaryFixture, TheRevealKeepsItsTimeline) {
     };
     std::vector<Cue> sounds;
     for (const eng::AudioPlayRecord& r : t.engine.Service<eng::AudioEngine>().playLog())
-        if (r.source == "ScoreSummaryAudio") sounds.push_back({r.clip, r.time - openedReal});
+        if (r.source == "ScoreSummaryAudio") sounds.push_back({std::string(r.clipName()), r.time - openedReal});
     heard({{"SummaryOpen", 0.0}, {"ScoreLine", 0.4}, {"ScoreLine", 0.7}, {"ScoreLine", 1.0}, {"CountTick", 2.2},
            {"Reveal", 3.6}, {"ScoreLine", 4.5}, {"ScoreLine", 4.5}},
           sounds, "sound");
     std::vector<Cue> pulses;
     for (const eng::HapticPlayRecord& r : t.engine.Service<eng::HapticEngine>().playLog())
-        if (r.source == "ScoreSummaryAudio") pulses.push_back({r.clip, r.time - openedReal});
+        if (r.source == "ScoreSummaryAudio") pulses.push_back({std::string(r.clipName()), r.time - openedReal});
     heard({{"ScoreLine", 0.4}, {"ScoreLine", 0.7}, {"ScoreLine", 1.0}, {"CountUp", 2.2}, {"ScoreLine", 4.0}}, pulses,
           "pulse");
 

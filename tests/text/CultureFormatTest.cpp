@@ -94,6 +94,19 @@ TEST(FormatCulture, TheCurrentCultureIsUsedWhenNoneIsGiven) {
     }
 }
 
+// Formatting into a kept text replaces what it held (a longer text before, a
+// shorter one after), in the current culture, the same as the returned form.
+TEST(FormatCulture, FormattingIntoAKeptTextReplacesIt) {
+    eng::ScopedCulture scoped("de-DE");
+    std::string label = "a much longer text held before";
+    eng::FormatCultureInto(label, "{0}/{1}", 12, 1234567);
+    EXPECT_EQ(label, FormatCulture("{0}/{1}", 12, 1234567));
+    eng::FormatCultureInto(label, "{0:F0}%", 74.5f);
+    EXPECT_EQ(label, "75%");
+    eng::FormatCultureInto(label, "{0:N0}", 1234567);
+    EXPECT_EQ(label, "1.234.567");
+}
+
 TEST(FormatCulture, LogTextsStayInvariantWhateverTheCulture) {
     eng::ScopedCulture scoped("de-DE");
     EXPECT_EQ(eng::Format("{0} {1}", 12.5, 1234567), "12.5 1234567");

@@ -1,0 +1,100 @@
+// The sound and pulse logs over the game's real scenes and a whole real
+// match: a record copies its source's name into a fixed buffer, so every
+// name the game gives a source must fit it whole, and the logs must hold a
+// whole match, its summary included, for the tests that read them after it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/haptics/HapticSource.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/input/ScriptInputSource.h"
+#include "game/replay/MatchSession.h"
+#include "game/scenes/SceneNames.h"
+#include "game/scenes/Scenes.h"
+#include "support/TestScene.h"
+
+namespace {
+
+// Every object that carries a sound or pulse source in every scene of the
+// game, as the scene builds it and after its first seconds.
+TEST(PlayLog, EverySoundAndPulseSourceOfEverySceneHasANameThatFitsARecord) {
+    eng::ScopedLogCapture log;
+    for (const char* name : {game::SceneNames::StartMenu, game::SceneNames::Game, game::SceneNames::Progression,
+                             game::SceneNames::Lobby, game::SceneNames::ProgressionRoom}) {
+        testing_support::TestEngine test;
+        pegfall::RegisterScenes(test.engine.scenes);
+        ASSERT_TRUE(test.engine.scenes.LoadSceneNow(name)) << name;
+        test.Seconds(2.0f);
+        int sources = 0;
+        for (const eng::Component* component : test.scene().components()) {
+            if (!dynamic_cast<const eng::AudioSource*>(component) && !dynamic_cast<const eng::HapticSource*>(component))
+                continue;
+            ++sources;
+            const std::string& object = component->gameObject().name;
+            EXPECT_LE(object.size(), eng::LogName::kCapacity) << name << ": " << object;
+        }
+        EXPECT_GT(sources, 0) << name;
+    }
+}
+
+// Two shots, then nothing until the clock runs out and the summary submits.
+const char* const kMatchScript =
+    "pegfall-input 1\n"
+    "frames 10 0.016666668\n"
+    "frame 0.016666668\n"
+    "touch down 0 270 480\n"
+    "frame 0.016666668\n"
+    "touch move 0 310 476\n"
+    "frames 60 0.016666668\n"
+    "frame 0.016666668\n"
+    "touch up 0 310 476\n"
+    "frames 400 0.016666668\n"
+    "frame 0.016666668\n"
+    "touch down 0 270 480\n"
+    "frame 0.016666668\n"
+    "touch move 0 180 476\n"
+    "frames 60 0.016666668\n"
+    "frame 0.016666668\n"
+    "touch up 0 180 476\n"
+    "frames 8000 0.016666668\n";
+
+TEST(PlayLog, AWholeMatchWithItsSummaryFitsTheLogsWithEveryNameWhole) {
+    eng::ScopedLogCapture log;
+    eng::InputScriptReadResult read = eng::ParseInputScript(kMatchScript);
+    ASSERT_TRUE(read.ok) << read.error.ToString();
+    pegfall::MatchSession session({.seed = 0x2A, .cosmeticSeed = 7, .clock = {}});
+    auto owned = std::make_unique<eng::ScriptInputSource>(std::move(read.script));
+    eng::ScriptInputSource& source = *owned;
+    session.Start(std::move(owned));
+    while (!session.Ended() && !source.finished()) session.Frame(source.nextFrameTime());
+    ASSERT_TRUE(session.Ended()) << "the match did not reach its submission";
+
+    const auto& sounds = session.engine().Service<eng::AudioEngine>().playLog();
+    ASSERT_FALSE(sounds.empty());
+    // Voices are numbered from 1: the first one started is still there.
+    EXPECT_EQ(sounds.front().voice, 1u);
+    EXPECT_LT(sounds.size(), sounds.capacity());
+    bool summary = false;
+    for (const eng::AudioPlayRecord& r : sounds) {
+        EXPECT_FALSE(r.source.cut()) << r.source;
+        EXPECT_FALSE(r.clipName().empty()) << r.source;
+        summary = summary || r.source == "ScoreSummaryAudio";
+    }
+    EXPECT_TRUE(summary) << "the summary's sounds are in the log";
+
+    const auto& pulses = session.engine().Service<eng::HapticEngine>().playLog();
+    ASSERT_FALSE(pulses.empty());
+    EXPECT_LT(pulses.size(), pulses.capacity());
+    for (const eng::HapticPlayRecord& r : pulses) {
+        EXPECT_FALSE(r.source.cut()) << r.source;
+        EXPECT_FALSE(r.clipName().empty()) << r.source;
+    }
+}
+
+}  // namespace
