@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -25,6 +24,7 @@
 #include "engine/audio/SynthClips.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Interrupt.h"
+#include "engine/platform/ProcessThreads.h"
 #include "engine/storage/ProgramFolder.h"
 #include "game/GameScripts/BoardSet.h"
 #include "game/replay/AimBots.h"
@@ -317,14 +317,6 @@ std::string DescribeEnd(int status) {
     return "it ended";
 }
 
-int ThreadsOfThisProcess() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
-    return 0;
-}
-
 // The sounds every match takes are synthesized once, before the first
 // plan, and their threads are let end: the planner forks its copies only
 // while it is the one thread of its process.
@@ -336,7 +328,7 @@ void WarmUp() {
 #endif
     for (const eng::AudioClipPtr& clip : eng::SynthClips::Shared().All())
         if (clip) (void)clip->data();
-    for (int i = 0; i < 1000 && ThreadsOfThisProcess() > 1; ++i)
+    for (int i = 0; i < 1000 && eng::ThreadsOfThisProcess() > 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

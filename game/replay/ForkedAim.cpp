@@ -39,7 +39,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +48,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Interrupt.h"
+#include "engine/platform/ProcessThreads.h"
 #include "game/replay/AimTries.h"
 
 namespace pegfall {
@@ -394,15 +394,6 @@ private:
     Children children;
 };
 
-// The threads of this process, from the kernel's own count.
-int ThreadsOfThisProcess() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
-    return 0;
-}
-
 }  // namespace
 
 std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchInProcess(const BotDef& def) {
@@ -410,7 +401,7 @@ std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchInProcess(const BotDe
     // held at that moment (inside ICU, for one), and could wait on it for
     // ever. Beside other threads the tries are played again from the
     // match's first frame instead: the same shots, found more slowly.
-    if (ThreadsOfThisProcess() != 1) return PlanAimedMatchByReplaying(def);
+    if (eng::ThreadsOfThisProcess() != 1) return PlanAimedMatchByReplaying(def);
     // The planning match's lines are not the match's.
     eng::ScopedLogMute mute;
     // Every fork copies the page tables of this process's private memory:

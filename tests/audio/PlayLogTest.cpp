@@ -18,6 +18,7 @@
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/Scenes.h"
 #include "support/TestScene.h"
+#include "support/GoldenMatch.h"
 
 namespace {
 
@@ -44,31 +45,13 @@ TEST(PlayLog, EverySoundAndPulseSourceOfEverySceneHasANameThatFitsARecord) {
 }
 
 // Two shots, then nothing until the clock runs out and the summary submits.
-const char* const kMatchScript =
-    "pegfall-input 1\n"
-    "frames 10 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch down 0 270 480\n"
-    "frame 0.016666668\n"
-    "touch move 0 310 476\n"
-    "frames 60 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch up 0 310 476\n"
-    "frames 400 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch down 0 270 480\n"
-    "frame 0.016666668\n"
-    "touch move 0 180 476\n"
-    "frames 60 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch up 0 180 476\n"
-    "frames 8000 0.016666668\n";
+const char* const kMatchScript = testing_support::kGoldenMatchScript;
 
 TEST(PlayLog, AWholeMatchWithItsSummaryFitsTheLogsWithEveryNameWhole) {
     eng::ScopedLogCapture log;
     eng::InputScriptReadResult read = eng::ParseInputScript(kMatchScript);
     ASSERT_TRUE(read.ok) << read.error.ToString();
-    pegfall::MatchSession session({.seed = 0x2A, .cosmeticSeed = 7, .clock = {}});
+    pegfall::MatchSession session({.seed = testing_support::kGoldenMatchSeed, .cosmeticSeed = 7, .clock = {}});
     auto owned = std::make_unique<eng::ScriptInputSource>(std::move(read.script));
     eng::ScriptInputSource& source = *owned;
     session.Start(std::move(owned));

@@ -26,6 +26,7 @@
 #include "game/replay/MatchReplay.h"
 #include "game/replay/MatchSession.h"
 #include "game/replay/VerifyReplay.h"
+#include "support/GoldenMatch.h"
 
 namespace {
 
@@ -34,28 +35,9 @@ using pegfall::MatchReplay;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr const char* kFrameLine = "frame 0.016666668\n";
 
-// Two aimed shots, then nothing until the clock runs out and the summary
-// submits (the golden match's script).
-const std::string kShots =
-    "pegfall-input 1\n"
-    "frames 10 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch down 0 270 480\n"
-    "frame 0.016666668\n"
-    "touch move 0 310 476\n"
-    "frames 60 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch up 0 310 476\n"
-    "frames 400 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch down 0 270 480\n"
-    "frame 0.016666668\n"
-    "touch move 0 180 476\n"
-    "frames 60 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch up 0 180 476\n"
-    "frames 8000 0.016666668\n";
-constexpr uint64_t kSeed = 0x2A;
+// The golden match's script.
+const std::string kShots = testing_support::kGoldenMatchScript;
+constexpr uint64_t kSeed = testing_support::kGoldenMatchSeed;
 
 std::optional<MatchReplay> Play(const std::string& text) {
     eng::InputScriptReadResult read = eng::ParseInputScript(text);

@@ -21,6 +21,7 @@
 #include "game/scenes/Scenes.h"
 #include "game/tournament/LocalPlatform.h"
 #include "support/TempFolder.h"
+#include "support/GoldenMatch.h"
 
 namespace {
 
@@ -28,28 +29,8 @@ using pegfall::MatchReplay;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Two aimed shots, then nothing until the clock runs out and the summary
-// submits: the golden match.
-const char* const kGoldenScript =
-    "pegfall-input 1\n"
-    "frames 10 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch down 0 270 480\n"
-    "frame 0.016666668\n"
-    "touch move 0 310 476\n"
-    "frames 60 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch up 0 310 476\n"
-    "frames 400 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch down 0 270 480\n"
-    "frame 0.016666668\n"
-    "touch move 0 180 476\n"
-    "frames 60 0.016666668\n"
-    "frame 0.016666668\n"
-    "touch up 0 180 476\n"
-    "frames 8000 0.016666668\n";
-constexpr uint64_t kGoldenSeed = 0x2A;
+const char* const kGoldenScript = testing_support::kGoldenMatchScript;
+constexpr uint64_t kGoldenSeed = testing_support::kGoldenMatchSeed;
 
 // Plays a script in a fresh headless match; the replay it recorded.
 std::optional<MatchReplay> Play(uint64_t seed, const char* text) {
