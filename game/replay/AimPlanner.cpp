@@ -23,6 +23,7 @@
 
 #include "engine/audio/SynthClips.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Descriptors.h"
 #include "engine/platform/Interrupt.h"
 #include "engine/platform/ProcessThreads.h"
 #include "engine/storage/ProgramFolder.h"
@@ -47,8 +48,6 @@ constexpr uint32_t kMaxAnswerBytes = 64 * 1024 * 1024;
 constexpr size_t kMaxText = 4096;
 // The most candidates a request may ask for: each is a process.
 constexpr int32_t kMaxCandidates = 256;
-// How long a wait for an answer sleeps between looks at the stop note.
-constexpr int kWaitSliceMs = 20;
 
 enum class AnswerCode : uint8_t { Planned = 0, NoPlan = 1, OtherBuild = 2, Stopped = 3 };
 
@@ -115,27 +114,8 @@ bool SendAll(int fd, std::string_view bytes) {
     return true;
 }
 
-enum class ReadEnd { Done, Closed, Stopped, Error };
-
-// Reads exactly `size` bytes. With `watchStop`, a stop request ends the
-// wait (looked at every kWaitSliceMs).
-ReadEnd ReadExactly(int fd, char* at, size_t size, bool watchStop) {
-    pollfd ready{fd, POLLIN, 0};
-    while (size > 0) {
-        if (watchStop && eng::Interrupt::Requested()) return ReadEnd::Stopped;
-        const int polled = poll(&ready, 1, watchStop ? kWaitSliceMs : -1);
-        if (polled < 0 && errno != EINTR) return ReadEnd::Error;
-        if (polled <= 0) continue;
-        const ssize_t n = read(fd, at, size);
-        if (n < 0 && errno == EINTR) continue;
-        // A peer that closed with bytes of ours unread resets the socket.
-        if (n == 0 || (n < 0 && errno == ECONNRESET)) return ReadEnd::Closed;
-        if (n < 0) return ReadEnd::Error;
-        at += n;
-        size -= static_cast<size_t>(n);
-    }
-    return ReadEnd::Done;
-}
+using eng::ReadEnd;
+using eng::ReadExactly;
 
 // One message: its length (at most `limit`) and its bytes.
 ReadEnd ReadMessage(int fd, uint32_t limit, std::string& message, std::string& problem, bool watchStop) {

@@ -47,6 +47,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Descriptors.h"
 #include "engine/platform/Interrupt.h"
 #include "engine/platform/ProcessThreads.h"
 #include "game/replay/AimTries.h"
@@ -55,40 +56,13 @@ namespace pegfall {
 
 namespace {
 
-// How long a wait for the candidates' values sleeps between looks at the
-// stop note (the wait ends at once when a value comes).
-constexpr int kWaitSliceMs = 20;
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, at, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Reads exactly `size` bytes. False at the end of the pipe, on an error, or
 // when a stop is requested while waiting.
 bool ReadAll(int fd, void* data, size_t size) {
-    char* at = static_cast<char*>(data);
-    pollfd ready{fd, POLLIN, 0};
-    while (size > 0) {
-        if (eng::Interrupt::Requested()) return false;
-        const int polled = poll(&ready, 1, kWaitSliceMs);
-        if (polled < 0 && errno != EINTR) return false;
-        if (polled <= 0) continue;
-        const ssize_t n = read(fd, at, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return eng::ReadExactly(fd, data, size, true) == eng::ReadEnd::Done;
 }
+
+using eng::WriteAll;
 
 // A candidate's value as it reports it: one write, well under a pipe's
 // atomic size, so the candidates' reports never interleave.
