@@ -231,8 +231,8 @@ TEST_F(CommandInput, StopSignalsEndLongRunsPromptlyAndCleanly) {
         std::string args;
     };
     const std::vector<Case> cases = {
-        {"TERM", 15, "play --headless --quit-after 100000"},
-        {"INT", 2, "play --headless --quit-after 100000"},
+        {"TERM", 15, "play --headless --quit-after 100000000"},
+        {"INT", 2, "play --headless --quit-after 100000000"},
         {"TERM", 15, "simulate --seed 1 --matches 100000"},
         {"TERM", 15, "simulate --seed 1 --matches 100000 --bot aim"},
     };
