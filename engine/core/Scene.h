@@ -205,6 +205,12 @@ private:
     std::vector<SystemEntry> systems_;
     int constructionDepth_ = 0;
     bool needsCompact_ = false;
+    // The first slot of each long list emptied since the last compaction
+    // (kNoHole for none): Compact closes the lists up from there.
+    static constexpr size_t kNoHole = static_cast<size_t>(-1);
+    size_t componentsHole_ = kNoHole;
+    size_t objectsHole_ = kNoHole;
+    size_t ownedHole_ = kNoHole;
     unsigned long long layerChanges_ = 0;
 };
 
