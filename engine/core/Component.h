@@ -39,9 +39,12 @@ public:
     UiRole uiRole() const { return uiRole_; }
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    // Read from the component itself: scripts ask for these every frame, and
+    // neither changes while the component lives (an object moved to another
+    // scene stays in the same engine and keeps its transform).
+    Transform& transform() const { return *transform_; }
     Scene& scene() const;
-    Engine& engine() const;
+    Engine& engine() const { return *engine_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
@@ -89,6 +92,9 @@ private:
     friend class Scene;
 
     GameObject* gameObject_ = nullptr;
+    // The object's transform and the engine, set with gameObject_.
+    Transform* transform_ = nullptr;
+    Engine* engine_ = nullptr;
     UiRole uiRole_ = UiRole::None;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -70,6 +70,8 @@ void GameObject::PropagateActive(bool wasActive) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->transform_ = &transform;
+    raw->engine_ = &scene_->engine();
     components_.push_back(std::move(component));
     scene_->Register(raw);
     scene_->RequestAwake(raw);
