@@ -197,9 +197,7 @@ GameObject* Scene::Find(std::string_view name) const {
     return nullptr;
 }
 
-void Scene::RunStarts() {
-    // Nothing waits to start: the steady frame's case.
-    if (pendingStart_.empty()) return;
+void Scene::StartPending() {
     starting_.clear();
     starting_.swap(pendingStart_);
     // Awoken at different times (an object activated late), they still start
@@ -254,8 +252,7 @@ void Scene::RunFixedStep(float dt) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
 }
 
-void Scene::TickDelayedDestroys(float dt) {
-    if (delayed_.empty()) return;
+void Scene::TickDelayed(float dt) {
     std::vector<DelayedDestroy> due;
     due.swap(dueScratch_);
     due.clear();
@@ -350,9 +347,8 @@ void Scene::DestroyComponentNow(Component* c) {
     needsCompact_ = true;
 }
 
-void Scene::ProcessDestroys() {
+void Scene::DestroyPending() {
     // OnDestroy may destroy more; keep going until nothing is left.
-    if (destroyObjects_.empty() && destroyComponents_.empty() && !needsCompact_) return;
     std::vector<Component*> components;
     components.swap(destroyComponentsScratch_);
     std::vector<GameObject*> objects;

@@ -116,11 +116,19 @@ public:
     }
 
     // Frame passes, called by the engine in its documented order.
-    void RunStarts();
+    // The passes with nothing to do in most frames answer that here, without
+    // a call.
+    void RunStarts() {
+        if (!pendingStart_.empty()) StartPending();
+    }
     void RunUpdates();
     void RunFixedStep(float dt);
-    void TickDelayedDestroys(float dt);
-    void ProcessDestroys();
+    void TickDelayedDestroys(float dt) {
+        if (!delayed_.empty()) TickDelayed(dt);
+    }
+    void ProcessDestroys() {
+        if (!destroyObjects_.empty() || !destroyComponents_.empty() || needsCompact_) DestroyPending();
+    }
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
     // Destroys every object now (scene unload).
@@ -147,6 +155,9 @@ private:
         float remaining = 0.0f;
     };
 
+    void StartPending();
+    void TickDelayed(float dt);
+    void DestroyPending();
     void Register(Component* component);
     // The component may have become active and enabled: it waits to start
     // (unless it has) and joins the update list (if its class updates).
