@@ -230,7 +230,10 @@ void Scene::RunUpdates() {
     while (nextUpdate_ < updaters_.size()) {
         Component* c = updaters_[nextUpdate_++];
         // IsActiveAndEnabled, read in place: this is the steady frame's loop.
-        if (!c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->resting_) {
+        // The object's active answer as the component keeps it: no visit to
+        // the object for a component that turns out to have nothing to do.
+        assert(c->objectActive_ == c->gameObject_->activeInHierarchy_ && "a component's copy of activeInHierarchy is stale");
+        if (!c->enabled_ || !c->objectActive_ || c->resting_) {
             updatersStale_ = true;
             continue;
         }
