@@ -2,7 +2,6 @@
 
 #include "game/replay/AimPlanner.h"
 
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,25 +10,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "engine/audio/SynthClips.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Descriptors.h"
 #include "engine/platform/Interrupt.h"
-#include "engine/platform/ProcessThreads.h"
 #include "engine/storage/ProgramFolder.h"
 #include "game/GameScripts/BoardSet.h"
 #include "game/replay/AimBots.h"
+#include "game/replay/ForkedAim.h"
 #include "game/replay/MatchReplay.h"
+#include "game/replay/PlanMessages.h"
 
 extern char** environ;
 
@@ -45,61 +43,10 @@ constexpr uint32_t kMaxRequestBytes = 64 * 1024;
 // Far above a real plan (a 400 s match at 60 Hz is 24 000 frames, a few
 // events each, about 20 bytes an event).
 constexpr uint32_t kMaxAnswerBytes = 64 * 1024 * 1024;
-constexpr size_t kMaxText = 4096;
 // The most candidates a request may ask for: each is a process.
 constexpr int32_t kMaxCandidates = 256;
 
-enum class AnswerCode : uint8_t { Planned = 0, NoPlan = 1, OtherBuild = 2, Stopped = 3 };
-
-// Bytes of a message, written field by field in this machine's order (both
-// ends are the same build on the same machine).
-class Writer {
-public:
-    template <typename T>
-    void Put(T value) {
-        char raw[sizeof(T)];
-        std::memcpy(raw, &value, sizeof(T));
-        bytes.append(raw, sizeof(T));
-    }
-    void PutText(std::string_view text) {
-        Put(static_cast<uint32_t>(text.size()));
-        bytes.append(text);
-    }
-    // The message: its length, then its bytes.
-    std::string Framed() const {
-        Writer framed;
-        framed.Put(static_cast<uint32_t>(bytes.size()));
-        return framed.bytes + bytes;
-    }
-    std::string bytes;
-};
-
-// Reads fields from a message; every read fails once one has run past the
-// end, and the reader remembers it.
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : rest(bytes) {}
-    template <typename T>
-    bool Get(T& value) {
-        if (!ok || rest.size() < sizeof(T)) return ok = false;
-        std::memcpy(&value, rest.data(), sizeof(T));
-        rest.remove_prefix(sizeof(T));
-        return true;
-    }
-    bool GetText(std::string& text) {
-        uint32_t size = 0;
-        if (!Get(size) || size > kMaxText || rest.size() < size) return ok = false;
-        text.assign(rest.substr(0, size));
-        rest.remove_prefix(size);
-        return true;
-    }
-    bool Finished() const { return ok && rest.empty(); }
-    size_t Left() const { return rest.size(); }
-    bool ok = true;
-
-private:
-    std::string_view rest;
-};
+enum class AnswerCode : uint8_t { Planned = 0, NoPlan = 1, OtherBuild = 2, Stopped = 3, Lost = 4 };
 
 // A write to a socket without SIGPIPE: a peer that has gone is an error here.
 bool SendAll(int fd, std::string_view bytes) {
@@ -206,41 +153,14 @@ std::optional<Request> ReadRequest(std::string_view bytes, std::string& problem)
     return request;
 }
 
-std::string AnswerOf(AnswerCode code, const std::vector<eng::ScriptFrame>* frames, std::string_view build = {}) {
+// `text`: the other build's identity, or how the planned match was lost.
+std::string AnswerOf(AnswerCode code, const std::vector<eng::ScriptFrame>* frames, std::string_view text = {}) {
     Writer w;
     w.Put(kAnswerMagic);
     w.Put(static_cast<uint8_t>(code));
-    if (code == AnswerCode::OtherBuild) w.PutText(build);
-    if (code != AnswerCode::Planned || !frames) return w.Framed();
-    w.Put(static_cast<uint32_t>(frames->size()));
-    for (const eng::ScriptFrame& frame : *frames) {
-        w.Put(frame.frameTime);
-        w.Put(static_cast<uint32_t>(frame.events.size()));
-        for (const eng::InputEvent& event : frame.events) {
-            w.Put(static_cast<uint8_t>(event.type));
-            w.Put(static_cast<int32_t>(event.id));
-            w.Put(event.position.x);
-            w.Put(event.position.y);
-        }
-    }
+    if (code == AnswerCode::OtherBuild || code == AnswerCode::Lost) w.PutText(text.substr(0, Reader::kMaxText));
+    if (code == AnswerCode::Planned && frames) w.PutFrames(*frames);
     return w.Framed();
-}
-
-constexpr size_t kFrameBytes = sizeof(float) + sizeof(uint32_t);
-constexpr size_t kEventBytes = sizeof(uint8_t) + sizeof(int32_t) + 2 * sizeof(float);
-
-bool ReadEvent(Reader& r, eng::InputEvent& event) {
-    uint8_t type = 0;
-    int32_t id = 0;
-    float x = 0.0f;
-    float y = 0.0f;
-    if (!r.Get(type) || !r.Get(id) || !r.Get(x) || !r.Get(y)) return false;
-    if (type > static_cast<uint8_t>(eng::InputEventType::FocusLost)) return false;
-    if (id < 0 || id > eng::kMaxFingerId || !std::isfinite(x) || !std::isfinite(y)) return false;
-    event.type = static_cast<eng::InputEventType>(type);
-    event.id = id;
-    event.position = {x, y};
-    return true;
 }
 
 // The planner's answer as the bot reads it: a plan only when every field
@@ -261,29 +181,14 @@ PlanAnswer ReadAnswer(std::string_view bytes) {
             answer.status = code == static_cast<uint8_t>(AnswerCode::NoPlan) ? PlanStatus::NoPlan : PlanStatus::Stopped;
             return answer;
         case AnswerCode::OtherBuild:
+        case AnswerCode::Lost:
             if (!r.GetText(answer.problem) || !r.Finished()) break;
-            answer.status = PlanStatus::OtherBuild;
+            answer.status = code == static_cast<uint8_t>(AnswerCode::Lost) ? PlanStatus::Lost : PlanStatus::OtherBuild;
             return answer;
-        case AnswerCode::Planned: {
-            uint32_t count = 0;
-            if (!r.Get(count) || count == 0 || count > r.Left() / kFrameBytes) break;
-            answer.frames.resize(count);
-            bool good = true;
-            for (eng::ScriptFrame& frame : answer.frames) {
-                uint32_t events = 0;
-                if (!r.Get(frame.frameTime) || !r.Get(events) || !(frame.frameTime > 0.0f) ||
-                    !std::isfinite(frame.frameTime) || events > r.Left() / kEventBytes) {
-                    good = false;
-                    break;
-                }
-                frame.events.resize(events);
-                for (eng::InputEvent& event : frame.events) good = good && ReadEvent(r, event);
-                if (!good) break;
-            }
-            if (!good || !r.Finished()) break;
+        case AnswerCode::Planned:
+            if (!r.GetFrames(answer.frames) || !r.Finished()) break;
             answer.status = PlanStatus::Planned;
             return answer;
-        }
     }
     answer.frames.clear();
     answer.status = PlanStatus::Failed;
@@ -297,19 +202,11 @@ std::string DescribeEnd(int status) {
     return "it ended";
 }
 
-// The sounds every match takes are synthesized once, before the first
-// plan, and their threads are let end: the planner forks its copies only
-// while it is the one thread of its process.
-void WarmUp() {
-#ifdef __GLIBC__
-    // The threads that make the sounds take their memory from the one heap:
-    // an arena of their own would stay behind as mappings every fork copies.
-    mallopt(M_ARENA_MAX, 1);
-#endif
-    for (const eng::AudioClipPtr& clip : eng::SynthClips::Shared().All())
-        if (clip) (void)clip->data();
-    for (int i = 0; i < 1000 && eng::ThreadsOfThisProcess() > 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Before the first plan: the planner's matches are never heard, so their
+// sounds are the silent set (no sample made, no thread started), and the
+// planner forks its copies as the one thread of its process from the start.
+void StartQuietly() {
+    eng::SynthClips::ShareSilence();
 }
 
 }  // namespace
@@ -476,6 +373,10 @@ std::optional<std::vector<eng::ScriptFrame>> AimPlanners::Plan(const BotDef& def
             return PlanAimedMatchInProcess(def);
         case PlanStatus::Stopped:
             return std::nullopt;
+        case PlanStatus::Lost:
+            Give(std::move(planner));
+            eng::Log::Error("The aim bot's planning failed: {0}", answer.problem);
+            return std::nullopt;
         case PlanStatus::Failed:
             break;
     }
@@ -493,7 +394,7 @@ int ServePlans(int in, int out) {
     // The bot reads nothing more once it has gone: a write then fails.
     signal(SIGPIPE, SIG_IGN);
     eng::Interrupt::Install();
-    WarmUp();
+    StartQuietly();
     for (;;) {
         std::string message;
         std::string problem;
@@ -513,10 +414,15 @@ int ServePlans(int in, int out) {
             answer = AnswerOf(AnswerCode::OtherBuild, nullptr, BuildIdentity());
         } else {
             if (!request->boardFolder.empty()) SetBoardFolder(request->boardFolder);
-            const std::optional<std::vector<eng::ScriptFrame>> plan = PlanAimedMatchInProcess(request->def);
-            const AnswerCode code =
-                plan ? AnswerCode::Planned : (eng::Interrupt::Requested() ? AnswerCode::Stopped : AnswerCode::NoPlan);
-            answer = AnswerOf(code, plan ? &*plan : nullptr);
+            // The copies it forks leave the bot's socket to this process:
+            // the bot sees its end when this process ends.
+            const int socket[] = {in, out};
+            const ForkedPlan plan = PlanByForking(request->def, socket);
+            AnswerCode code = AnswerCode::NoPlan;
+            if (plan.frames) code = AnswerCode::Planned;
+            else if (eng::Interrupt::Requested()) code = AnswerCode::Stopped;
+            else if (!plan.problem.empty()) code = AnswerCode::Lost;
+            answer = AnswerOf(code, plan.frames ? &*plan.frames : nullptr, plan.problem);
         }
         if (!SendAll(out, answer) || eng::Interrupt::Requested()) return 0;
     }

@@ -57,6 +57,10 @@ enum class PlanStatus {
     Stopped,
     // It ended, or its answer was not a plan: `problem` says which.
     Failed,
+    // It answered, but the copies of itself that carried the match lost it
+    // (one ended without handing it on): `problem` says how. The planner
+    // itself serves on.
+    Lost,
 };
 
 struct PlanAnswer {

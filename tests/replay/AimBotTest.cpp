@@ -199,6 +199,13 @@ std::string OneFramePlan(float frameTime, uint8_t eventType) {
     if (how == "cut-short") Send(Bytes<uint32_t>(100) + "0123456789");
     if (how == "bad-event") Send(OneFramePlan(1.0f / 60.0f, 200));
     if (how == "bad-time") Send(OneFramePlan(-1.0f, 0));
+    if (how == "loses") {
+        // "Lost", with how.
+        const std::string how = "the copy carrying the match ended without handing it on";
+        const std::string body =
+            Bytes<uint32_t>(0x50475231) + Bytes<uint8_t>(4) + Bytes(static_cast<uint32_t>(how.size())) + how;
+        Send(Bytes(static_cast<uint32_t>(body.size())) + body);
+    }
     if (how == "hangs-up") {
         // Its end of the socket closed, the process lingers: the bot must
         // not wait for it.
@@ -209,20 +216,27 @@ std::string OneFramePlan(float frameTime, uint8_t eventType) {
     _exit(0);
 }();
 
+// A planner that ends or lies is put down; one that says its copies lost
+// the match serves on. Either way the plan ends with one error line.
 TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
     const AdoptOrphans adopt;
     struct Case {
         const char* mode;
         const char* error;
     };
+    const std::string failed = "The aim bot's planner failed: ";
     for (const Case c : {Case{"exits", "the planner ended without an answer (it ended with status 3)"},
                          Case{"hangs-up", "the planner ended without an answer (it was ended by signal 9)"},
                          Case{"echoes", "the planner's answer is not a plan"},
                          Case{"oversized", "the planner sent a message of 4294967280 bytes"},
                          Case{"cut-short", "the planner ended in the middle of its answer"},
                          Case{"bad-event", "the planner's answer is not a plan"},
-                         Case{"bad-time", "the planner's answer is not a plan"}}) {
+                         Case{"bad-time", "the planner's answer is not a plan"},
+                         Case{"loses", nullptr}}) {
         SCOPED_TRACE(c.mode);
+        const std::string expected =
+            c.error ? failed + c.error
+                    : "The aim bot's planning failed: the copy carrying the match ended without handing it on";
         ASSERT_EQ(setenv(kFakePlanner, c.mode, 1), 0);
         eng::ScopedLogCapture log;
         std::optional<std::vector<eng::ScriptFrame>> plan;
@@ -237,8 +251,7 @@ TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
         ExpectNoProcessLeft();
         ASSERT_EQ(log->lines.size(), 1u);
         EXPECT_EQ(log->lines[0].level, eng::LogLevel::Error);
-        EXPECT_NE(log->lines[0].text.find(std::string("The aim bot's planner failed: ") + c.error), std::string::npos)
-            << log->lines[0].text;
+        EXPECT_NE(log->lines[0].text.find(expected), std::string::npos) << log->lines[0].text;
     }
 }
 
