@@ -474,10 +474,6 @@ ForkedPlan PlanByForking(const BotDef& def, std::span<const int> closeInCopies) 
     return plan;
 }
 
-std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchInProcess(const BotDef& def) {
-    ForkedPlan plan = PlanByForking(def);
-    if (!plan.problem.empty()) eng::Log::Error("The aim bot's planning failed: {0}", plan.problem);
-    return std::move(plan.frames);
-}
+std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchInProcess(const BotDef& def) { return PlanWithSpares(def); }
 
 }  // namespace pegfall

@@ -1,7 +1,8 @@
 #pragma once
-// The forked planner's work (ForkedAim.cpp), with what the planner program
-// needs beside PlanAimedMatchInProcess: the reason a plan was lost, and the
-// descriptors of this process its copies close (the bot's socket).
+// The forked planners' work: the planner program's (ForkedAim.cpp), with
+// what it needs beside PlanAimedMatchInProcess (the reason a plan was lost,
+// and the descriptors of this process its copies close: the bot's socket),
+// and the game process's own (ForkedSpares.cpp).
 
 #include <optional>
 #include <span>
@@ -23,6 +24,14 @@ struct ForkedPlan {
     std::string problem;
 };
 
+// The planner program's planning: the chosen candidate carries on as the
+// match (ForkedAim.cpp), which pays where forks are cheaper than a shot.
 ForkedPlan PlanByForking(const BotDef& def, std::span<const int> closeInCopies = {});
+
+// The planning in the game's own process, where a fork costs more than a
+// shot: the next decision's candidates are forked as spares while this
+// decision's play (ForkedSpares.cpp). Nothing when no try ended the match,
+// on a stop, or where no copy could be made.
+std::optional<std::vector<eng::ScriptFrame>> PlanWithSpares(const BotDef& def);
 
 }  // namespace pegfall

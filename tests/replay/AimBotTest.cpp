@@ -1,8 +1,9 @@
-// The aim bot's planner that forks a process per candidate shot chooses
+// The aim bot's planners that fork a process per candidate shot choose
 // exactly the shots of the planner that replays the whole match for every
-// try, whether it runs in the planner program (pegfall-planner, beside this
-// test program) or in this process, and leaves no process behind, whether
-// it ends or is stopped. A planner that ends or answers what is not a plan
+// try, whether in the planner program (pegfall-planner, beside this test
+// program: the chosen copy carries on as the match) or in this process
+// (spares play the chosen shot again), and leave no process behind, whether
+// they end or are stopped. A planner that ends or answers what is not a plan
 // ends the plan with an error, and a missing one is replaced by the
 // in-process planner with one log line.
 //
@@ -30,6 +31,7 @@
 #include "engine/platform/Interrupt.h"
 #include "game/replay/AimBots.h"
 #include "game/replay/AimPlanner.h"
+#include "game/replay/ForkedAim.h"
 
 namespace {
 
@@ -72,6 +74,9 @@ TEST(AimBot, ForkedCandidatesChooseTheShotsOfReplayedTriesAndLeaveNoProcessBehin
         ExpectNoProcessLeft();
         const auto forked = pegfall::PlanAimedMatchInProcess(def);
         ExpectNoProcessLeft();
+        // The planner program's own planning, run here.
+        const pegfall::ForkedPlan carried = pegfall::PlanByForking(def);
+        ExpectNoProcessLeft();
         const auto replayed = pegfall::PlanAimedMatchByReplaying(def);
         ASSERT_TRUE(planned.has_value());
         ASSERT_TRUE(forked.has_value());
@@ -79,6 +84,8 @@ TEST(AimBot, ForkedCandidatesChooseTheShotsOfReplayedTriesAndLeaveNoProcessBehin
         EXPECT_EQ(planned->size(), replayed->size());
         EXPECT_TRUE(*planned == *replayed);
         EXPECT_TRUE(*forked == *replayed);
+        ASSERT_TRUE(carried.frames.has_value()) << carried.problem;
+        EXPECT_TRUE(*carried.frames == *replayed);
         // No candidate wrote into this log.
         EXPECT_TRUE(log->lines.empty()) << log->lines.front().text;
     }
