@@ -4,18 +4,17 @@
 // ready and the bot's press went down (the press is the same whatever the
 // angle, and each copy then aims its own way: ShotBot::Reaim).
 //
-// At each decision the process holding the match copies itself into one
-// candidate per angle, in a tree, so the copies are made side by side: it
-// forks a candidate holding the first four angles and one holding the other
-// two; a candidate holding [lo, hi) forks one holding the upper half of it
-// and keeps the rest, until it holds only its own angle. Six candidates so
-// take three forks' time instead of six. A candidate plays its angle on to
-// the next decision (that frame included) or to the match's end, reports
-// its value through a pipe shared by the decision's candidates and waits
-// for the choice. The process that forked them chooses, tells them, and
-// ends: the chosen candidate has played the chosen shot already, so it
-// carries on as the match and makes the next decision itself; the others
-// end. Each shot so costs its candidates' plays and nothing more.
+// At each decision the process holding the match forks one candidate per
+// angle, one after another: each candidate starts playing at once (a tree
+// of forks, where candidates fork the later ones, was slower here: a fresh
+// copy forks far more slowly than the process that has forked the one
+// before). A candidate plays its angle on to the next decision (that frame
+// included) or to the match's end, reports its value through a pipe shared
+// by the decision's candidates and waits for the choice. The process that
+// forked them chooses, tells them, and ends: the chosen candidate has
+// played the chosen shot already, so it carries on as the match and makes
+// the next decision itself; the others end. Each shot so costs its
+// candidates' plays and nothing more.
 //
 // The first process (the root: the caller's) makes the first decision, then
 // only waits: the candidate whose shot ends the match hands its frames to
@@ -241,7 +240,7 @@ private:
             return Fail();
         }
         std::vector<int> notForked;
-        const int held = ForkTree(count, values[1], notForked);
+        const int held = ForkCandidates(count, notForked);
         if (held >= 0) {
             Close(values[0]);
             Close(choice[1]);
@@ -325,48 +324,21 @@ private:
         End();
     }
 
-    // Forks copies of this process holding candidates [0, count), in a
-    // tree (see the top of the file). Returns the candidate the copy holds
-    // there, or -1 in this process. Candidates that could not be forked
-    // are listed in `notForked` here, or reported as worth -1 from a copy.
-    int ForkTree(int count, int reportTo, std::vector<int>& notForked) {
-        int rounds = 0;
-        while ((1 << rounds) < count + 1) ++rounds;
-        int lo = 0;
-        int hi = 0;
-        bool inCopy = false;
-        for (int k = 1; hi < count; ++k) {
-            lo = hi;
-            hi = std::min(count, lo + (1 << std::max(0, rounds - k)));
+    // Forks one copy of this process per candidate [0, count), one after
+    // another. Returns the candidate the copy holds there, or -1 in this
+    // process; candidates that could not be forked are listed in
+    // `notForked`.
+    int ForkCandidates(int count, std::vector<int>& notForked) {
+        for (int i = 0; i < count; ++i) {
             const pid_t child = fork();
             if (child == 0) {
                 BecomeCopy();
-                inCopy = true;
-                break;
+                return i;
             }
-            if (child < 0) {
-                for (int i = lo; i < hi; ++i) notForked.push_back(i);
-            } else if (!copy) {
-                JoinGroup(child);
-            }
+            if (child < 0) notForked.push_back(i);
+            else if (!copy) JoinGroup(child);
         }
-        if (!inCopy) return -1;
-        while (hi - lo > 1) {
-            const int mid = lo + (hi - lo + 1) / 2;
-            const pid_t child = fork();
-            if (child == 0) {
-                lo = mid;
-                continue;
-            }
-            if (child < 0) {
-                for (int i = mid; i < hi; ++i) {
-                    const TryReport report{i, 0, -1.0};
-                    eng::WriteAll(reportTo, &report, sizeof(report));
-                }
-            }
-            hi = mid;
-        }
-        return lo;
+        return -1;
     }
 
     // The root puts each child in the copies' group (the child does too,
