@@ -5,21 +5,23 @@
 // angle, and each copy then aims its own way: ShotBot::Reaim).
 //
 // At each decision the process holding the match forks one candidate per
-// angle, one after another: each candidate starts playing at once (a tree
-// of forks, where candidates fork the later ones, was slower here: a fresh
-// copy forks far more slowly than the process that has forked the one
-// before). A candidate plays its angle on to the next decision (that frame
-// included) or to the match's end, reports its value through a pipe shared
-// by the decision's candidates and waits for the choice. The process that
-// forked them chooses, tells them, and ends: the chosen candidate has
-// played the chosen shot already, so it carries on as the match and makes
-// the next decision itself; the others end. Each shot so costs its
-// candidates' plays and nothing more.
+// angle but the first, one after another, and plays the first itself: each
+// starts playing at once (a tree of forks, where candidates fork the later
+// ones, was slower here: a fresh copy forks far more slowly than the
+// process that has forked the one before). A candidate plays its angle on
+// to the next decision (that frame included) or to the match's end; the
+// forked ones report their value through a pipe shared by the decision's
+// candidates and wait for the choice. The process that forked them chooses
+// once its own try is over and tells them: the chosen candidate has played
+// the chosen shot already, so it carries on as the match and makes the
+// next decision itself; the others end. Each shot so costs its candidates'
+// plays and nothing more.
 //
-// The first process (the root: the caller's) makes the first decision, then
-// only waits: the candidate whose shot ends the match hands its frames to
-// the root through a pipe every copy holds, and a copy that can plan no
-// further (no candidate found a next shot or an end) says so the same way.
+// The first process (the root: the caller's) plays on as long as its own
+// candidate is chosen, then only waits: a copy whose shot ends the match
+// hands its frames to the root through a pipe every copy holds, and a copy
+// that can plan no further (no candidate found a next shot or an end) says
+// so the same way.
 // Should every copy end without doing either, the root reads the end of
 // that pipe and says the match was lost. A copy whose root has gone (the
 // root holds the only writing end of a second pipe) ends at its next
@@ -29,8 +31,8 @@
 // The copies make a process group of their own, and the root adopts those
 // whose parent ends before them (it is a child subreaper while it plans):
 // once the plan is in, or on a stop, it ends the group and reaps all of it
-// before it returns. The group's first process, the root's own child, is
-// reaped last, so the group's number stays theirs until then.
+// before it returns. It reaps none before: the group's first process is
+// its own child, so the group's number stays theirs until then.
 //
 // Fork time grows with the private memory of the process (its page tables
 // are copied) and with the number of its mappings (every shared library's
@@ -44,6 +46,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,7 +135,8 @@ public:
     }
 
     ~CarriedShots() {
-        for (int* fd : {&handOff[0], &handOff[1], &lifeline[0], &lifeline[1], &reportFd, &choiceFd}) Close(*fd);
+        for (int* fd : {&handOff[0], &handOff[1], &lifeline[0], &lifeline[1], &reportFd, &choiceFd, &valuesIn, &choiceOut})
+            Close(*fd);
     }
     CarriedShots(const CarriedShots&) = delete;
     CarriedShots& operator=(const CarriedShots&) = delete;
@@ -144,17 +148,37 @@ public:
         return angle;
     }
 
-    // After each frame: a candidate whose try is over reports and ends or
-    // carries on; the holder of the match makes a decision that is due.
+    // After each frame: once a try is over, a candidate reports and ends
+    // or carries on, and the one that forked the others chooses; the holder
+    // of the match makes the decision that follows.
     void AfterFrame(const MatchSession& session) {
         ++frames;
-        if (copy) {
-            if (eng::Interrupt::Requested()) End();
-            if (!session.Ended() && !decisionDue && frames < limit) return;
-            if (!ChosenAfterTry(session)) End();
-            if (session.Ended()) HandOn(Handed::Plan, &session.replay()->frames);
-        } else if (!decisionDue || session.Ended()) {
-            // The root's own match ended at a decision: its frames are the plan.
+        if (copy && eng::Interrupt::Requested()) End();
+        if (!trying) {
+            // The root before its first decision.
+            if (decisionDue && !session.Ended()) Decide();
+            return;
+        }
+        if (!session.Ended() && !decisionDue && frames < limit) return;
+        const eng::Scene* scene = session.GameScene();
+        const double value = (session.Ended() || decisionDue) && scene ? ValueOfTry(*scene) : -1.0;
+        if (!leading && !ChosenAfterTry(value)) End();
+        if (leading) {
+            const int32_t chosen = Collect(value);
+            if (chosen == kNoneChosen) return Fail();
+            if (chosen != index) {
+                if (copy) End();
+                // The root's part is done: the chosen candidate carries the
+                // match, and the copies alone hold the pipe's writing end now.
+                Close(handOff[1]);
+                handedOver = true;
+                return;
+            }
+        }
+        // This process carries the match on. The root's own match ended: its
+        // frames are the plan.
+        if (session.Ended()) {
+            if (copy) HandOn(Handed::Plan, &session.replay()->frames);
             return;
         }
         Decide();
@@ -220,9 +244,12 @@ public:
     int frames = 0;
 
 private:
+    // Forks candidates 1 and up, which play at once, and plays candidate 0
+    // here: this process chooses once its own try is over.
     void Decide() {
         decisionDue = false;
         frames = 0;
+        trying = true;
         if (copy) {
             ReapEndedChildren();
             if (RootGone()) End();
@@ -234,56 +261,65 @@ private:
         int values[2] = {-1, -1};
         int choice[2] = {-1, -1};
         if (!MakePipe(values)) return Fail();
-        if (!MakePipe(choice)) {
+        // A socket pair: the chooser writes to it without SIGPIPE.
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, choice) != 0) {
             Close(values[0]);
             Close(values[1]);
             return Fail();
         }
         std::vector<int> notForked;
         const int held = ForkCandidates(count, notForked);
-        if (held >= 0) {
+        if (held > 0) {
             Close(values[0]);
             Close(choice[1]);
             reportFd = values[1];
             choiceFd = choice[0];
-            index = held;
-            angle = kAimMin + offset + spacing * static_cast<float>(held);
-            if (bot) bot->Reaim(angle);
-            return;
+            leading = false;
+        } else {
+            Close(values[1]);
+            Close(choice[0]);
+            valuesIn = values[0];
+            choiceOut = choice[1];
+            expected = count - 1 - static_cast<int>(notForked.size());
+            leading = true;
         }
-        Close(values[1]);
-        Close(choice[0]);
-        const int32_t chosen = Collect(values[0], count, count - static_cast<int>(notForked.size()));
-        Close(values[0]);
-        // Every candidate that reported a value reads one choice.
-        const std::vector<int32_t> told(static_cast<size_t>(count), chosen);
-        eng::WriteAll(choice[1], told.data(), told.size() * sizeof(int32_t));
-        Close(choice[1]);
-        if (chosen == kNoneChosen) return Fail();
-        if (copy) End();
-        // The root's part is done: the chosen candidate carries the match,
-        // and the copies alone hold the pipe's writing end now.
-        Close(handOff[1]);
-        handedOver = true;
+        index = std::max(0, held);
+        angle = kAimMin + offset + spacing * static_cast<float>(index);
+        if (bot) bot->Reaim(angle);
     }
 
-    // Reads the candidates' reports (`expected` of them at most) and
-    // returns the one chosen: the best value, a tie keeping the first angle
-    // tried. A candidate that found neither a next shot nor an end, or
-    // could not run, is worth -1 and never chosen.
-    int32_t Collect(int fd, int count, int expected) const {
+    // Candidate 0's try is over, worth `own`: reads the others' reports (as
+    // many as are due at most) and returns the one chosen, which the others
+    // are told: the best value, a tie keeping the first angle tried. A
+    // candidate that found neither a next shot nor an end, or could not
+    // run, is worth -1 and never chosen.
+    int32_t Collect(double own) {
+        const int count = std::max(1, def.candidates);
         std::vector<double> values(static_cast<size_t>(count), -1.0);
+        values[0] = own;
         for (int received = 0; received < expected; ++received) {
             // Every candidate gone, or a stop (the root watches for one):
             // the rest are worth -1.
             TryReport report{};
-            if (eng::ReadExactly(fd, &report, sizeof(report), !copy) != ReadEnd::Done) break;
-            if (report.index >= 0 && report.index < count) values[static_cast<size_t>(report.index)] = report.value;
+            if (eng::ReadExactly(valuesIn, &report, sizeof(report), !copy) != ReadEnd::Done) break;
+            if (report.index > 0 && report.index < count) values[static_cast<size_t>(report.index)] = report.value;
         }
-        if (!copy && eng::Interrupt::Requested()) return kNoneChosen;
+        Close(valuesIn);
+        const int32_t chosen = !copy && eng::Interrupt::Requested() ? kNoneChosen : Best(values);
+        // Every other candidate that reported a value reads one choice; one
+        // that has gone is no error here (and no SIGPIPE, in the caller's
+        // process).
+        const std::vector<int32_t> told(static_cast<size_t>(count), chosen);
+        while (send(choiceOut, told.data(), told.size() * sizeof(int32_t), MSG_NOSIGNAL) < 0 && errno == EINTR) {
+        }
+        Close(choiceOut);
+        return chosen;
+    }
+
+    static int32_t Best(const std::vector<double>& values) {
         double best = -1.0;
         int32_t chosen = kNoneChosen;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
             if (values[static_cast<size_t>(i)] > best) {
                 best = values[static_cast<size_t>(i)];
                 chosen = i;
@@ -294,10 +330,8 @@ private:
 
     // A candidate whose try is over: reports its value, and whether it is
     // the one chosen.
-    bool ChosenAfterTry(const MatchSession& session) {
-        const eng::Scene* scene = session.GameScene();
-        const bool over = (session.Ended() || decisionDue) && scene;
-        const TryReport report{index, 0, over ? ValueOfTry(*scene) : -1.0};
+    bool ChosenAfterTry(double value) {
+        const TryReport report{index, 0, value};
         const bool sent = eng::WriteAll(reportFd, &report, sizeof(report));
         // Closed at once: the chooser sees the pipe's end once every
         // candidate has reported or ended.
@@ -324,12 +358,12 @@ private:
         End();
     }
 
-    // Forks one copy of this process per candidate [0, count), one after
+    // Forks one copy of this process per candidate [1, count), one after
     // another. Returns the candidate the copy holds there, or -1 in this
     // process; candidates that could not be forked are listed in
     // `notForked`.
     int ForkCandidates(int count, std::vector<int>& notForked) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 1; i < count; ++i) {
             const pid_t child = fork();
             if (child == 0) {
                 BecomeCopy();
@@ -397,6 +431,15 @@ private:
     // A candidate's end of its decision's pipes: its report, then the choice.
     int reportFd = -1;
     int choiceFd = -1;
+    // Whether this process plays a try, and whether it forked the other
+    // candidates of it (it plays candidate 0 and chooses).
+    bool trying = false;
+    bool leading = false;
+    // The one that forked them: the pipe their reports come in on, how many
+    // are due, and the pipe their choice goes out on.
+    int valuesIn = -1;
+    int expected = 0;
+    int choiceOut = -1;
 };
 
 }  // namespace
