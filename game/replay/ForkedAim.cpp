@@ -184,8 +184,8 @@ public:
         Decide();
     }
 
-    // The root, once its first decision is made: the plan the copies hand
-    // on, or none (a stop, a match no try could end, a match lost).
+    // The root, once the match is the copies': the plan they hand on, or
+    // none (a stop, a match no try could end, a match lost).
     ForkedPlan AwaitPlan() {
         ForkedPlan plan;
         uint32_t length = 0;
@@ -237,7 +237,8 @@ public:
 
     ShotBot* bot = nullptr;
     bool ready = false;
-    // The root made its first decision: the match is the copies' from here.
+    // The root's own candidate was not chosen: the match is the copies'
+    // from here.
     bool handedOver = false;
     // The planning could go no further (the root's own decision).
     bool failed = false;
