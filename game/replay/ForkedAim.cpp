@@ -89,7 +89,14 @@ struct TryReport {
 constexpr int32_t kNoneChosen = -1;
 
 // What the copy that ends the planning hands the root.
-enum class Handed : uint8_t { Plan = 0, NoPlan = 1 };
+enum class Handed : uint8_t {
+    // The rest of the match's frames: it ended.
+    Plan = 0,
+    NoPlan = 1,
+    // The frames up to a decision, after those handed on before: they are
+    // the match's whatever the decision (ForkedPlan's onPart).
+    Part = 2,
+};
 
 // Far above a real plan (a 400 s match at 60 Hz is 24 000 frames, a few
 // events each, about 20 bytes an event).
@@ -125,8 +132,9 @@ private:
 // The bot's choices, in the root and in its copies (see the top of the file).
 class CarriedShots {
 public:
-    CarriedShots(const BotDef& def, std::span<const int> closeInCopies)
+    CarriedShots(const BotDef& def, std::span<const int> closeInCopies, PartOfPlan onPart)
         : def(def),
+          onPart(std::move(onPart)),
           generator(def.session.seed ^ kAimBotStream),
           limit(static_cast<int>(kMaxTrySeconds / def.frameTime)),
           closeInCopies(closeInCopies.begin(), closeInCopies.end()) {
@@ -151,13 +159,14 @@ public:
     // After each frame: once a try is over, a candidate reports and ends
     // or carries on, and the one that forked the others chooses; the holder
     // of the match makes the decision that follows.
-    void AfterFrame(const MatchSession& session) {
+    void AfterFrame(MatchSession& session) {
         ++frames;
         if (copy && eng::Interrupt::Requested()) End();
         if (!trying) {
             // The root before its first decision.
-            if (decisionDue && !session.Ended()) Decide();
-            return;
+            if (!decisionDue || session.Ended()) return;
+            HandOnPart(session);
+            return Decide();
         }
         if (!session.Ended() && !decisionDue && frames < limit) return;
         const eng::Scene* scene = session.GameScene();
@@ -178,40 +187,49 @@ public:
         // This process carries the match on. The root's own match ended: its
         // frames are the plan.
         if (session.Ended()) {
-            if (copy) HandOn(Handed::Plan, &session.replay()->frames);
+            if (copy) HandOnRest(session.replay()->frames);
             return;
         }
+        HandOnPart(session);
         Decide();
     }
 
-    // The root, once the match is the copies': the plan they hand on, or
-    // none (a stop, a match no try could end, a match lost).
+    // The root, once the match is the copies': the plan they hand on (the
+    // parts this process handed on itself, then theirs), or none (a stop, a
+    // match no try could end, a match lost).
     ForkedPlan AwaitPlan() {
         ForkedPlan plan;
-        uint32_t length = 0;
-        std::string message;
-        ReadEnd end = eng::ReadExactly(handOff[0], &length, sizeof(length), true);
-        if (end == ReadEnd::Done && length <= kMaxPlanBytes) {
-            message.assign(length, '\0');
-            end = eng::ReadExactly(handOff[0], message.data(), length, true);
-        }
-        if (end == ReadEnd::Stopped) return plan;
-        if (end == ReadEnd::Closed) {
-            plan.problem = "the copy carrying the match ended without handing it on";
-            return plan;
-        }
-        Reader r(message);
-        uint8_t what = 0;
-        std::vector<eng::ScriptFrame> frames;
-        if (end == ReadEnd::Done && length <= kMaxPlanBytes && r.Get(what)) {
-            if (what == static_cast<uint8_t>(Handed::NoPlan) && r.Finished()) return plan;
-            if (what == static_cast<uint8_t>(Handed::Plan) && r.GetFrames(frames) && r.Finished()) {
-                plan.frames = std::move(frames);
+        for (;;) {
+            uint32_t length = 0;
+            std::string message;
+            ReadEnd end = eng::ReadExactly(handOff[0], &length, sizeof(length), true);
+            if (end == ReadEnd::Done && length <= kMaxPlanBytes) {
+                message.assign(length, '\0');
+                end = eng::ReadExactly(handOff[0], message.data(), length, true);
+            }
+            if (end == ReadEnd::Stopped) return plan;
+            if (end == ReadEnd::Closed) {
+                plan.problem = "the copy carrying the match ended without handing it on";
                 return plan;
             }
+            Reader r(message);
+            uint8_t what = 0;
+            std::vector<eng::ScriptFrame> frames;
+            const bool read = end == ReadEnd::Done && length <= kMaxPlanBytes && r.Get(what);
+            if (read && what == static_cast<uint8_t>(Handed::NoPlan) && r.Finished()) return plan;
+            const bool part = what == static_cast<uint8_t>(Handed::Part);
+            if (!read || (!part && what != static_cast<uint8_t>(Handed::Plan)) || !r.GetFrames(frames, !part) ||
+                !r.Finished()) {
+                plan.problem = "the copy carrying the match handed on what is not a plan";
+                return plan;
+            }
+            if (part && onPart) onPart(frames);
+            collected.insert(collected.end(), std::make_move_iterator(frames.begin()),
+                             std::make_move_iterator(frames.end()));
+            if (part) continue;
+            plan.frames = std::move(collected);
+            return plan;
         }
-        plan.problem = "the copy carrying the match handed on what is not a plan";
-        return plan;
     }
 
     // The root: ends every copy still under way (none is needed now) and
@@ -345,18 +363,56 @@ private:
     }
 
     void Fail() {
-        if (copy) HandOn(Handed::NoPlan, nullptr);
+        if (copy) HandOnNoPlan();
         failed = true;
     }
 
-    // The end of the planning, handed to the root by the copy that reached it.
-    [[noreturn]] void HandOn(Handed what, const std::vector<eng::ScriptFrame>* plan) {
+    // The end of the planning, handed to the root by the copy that reached
+    // it: that there is no plan.
+    [[noreturn]] void HandOnNoPlan() {
         Writer w;
-        w.Put(static_cast<uint8_t>(what));
-        if (plan) w.PutFrames(*plan);
+        w.Put(static_cast<uint8_t>(Handed::NoPlan));
+        Send(w);
+        End();
+    }
+
+    // The match's end, from the copy carrying it: the frames after those
+    // handed on before.
+    [[noreturn]] void HandOnRest(const std::vector<eng::ScriptFrame>& match) {
+        Writer w;
+        w.Put(static_cast<uint8_t>(Handed::Plan));
+        w.PutFrames(Rest(match));
+        Send(w);
+        End();
+    }
+
+    // The frames up to this decision (its own frame included, the press
+    // being the same whatever the choice), handed on as soon as they are
+    // the match's: the caller can play them while the planning goes on.
+    void HandOnPart(MatchSession& session) {
+        std::vector<eng::ScriptFrame> part = Rest(session.platform().Recorder().FramesSoFar(session.engine()));
+        if (part.empty()) return;
+        handedOn += part.size();
+        if (copy) {
+            Writer w;
+            w.Put(static_cast<uint8_t>(Handed::Part));
+            w.PutFrames(part);
+            Send(w);
+            return;
+        }
+        if (onPart) onPart(part);
+        collected.insert(collected.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+
+    // The frames of `match` after those handed on before.
+    std::vector<eng::ScriptFrame> Rest(const std::vector<eng::ScriptFrame>& match) const {
+        if (handedOn >= match.size()) return {};
+        return {match.begin() + static_cast<std::ptrdiff_t>(handedOn), match.end()};
+    }
+
+    void Send(const Writer& w) const {
         const std::string message = w.Framed();
         eng::WriteAll(handOff[1], message.data(), message.size());
-        End();
     }
 
     // Forks one copy of this process per candidate [1, count), one after
@@ -415,6 +471,7 @@ private:
     [[noreturn]] static void End() { _exit(0); }
 
     const BotDef def;
+    const PartOfPlan onPart;
     eng::Pcg32 generator;
     const int limit;
     const std::vector<int> closeInCopies;
@@ -441,11 +498,16 @@ private:
     int valuesIn = -1;
     int expected = 0;
     int choiceOut = -1;
+    // Frames of the match handed on so far (by this process or the ones
+    // that carried the match before it), and in the root, the frames of the
+    // parts it has handed on or been handed.
+    size_t handedOn = 0;
+    std::vector<eng::ScriptFrame> collected;
 };
 
 }  // namespace
 
-ForkedPlan PlanByForking(const BotDef& def, std::span<const int> closeInCopies) {
+ForkedPlan PlanByForking(const BotDef& def, std::span<const int> closeInCopies, const PartOfPlan& onPart) {
     ForkedPlan plan;
     // A child forked while other threads run inherits whatever lock they
     // held at that moment (inside ICU, for one), and could wait on it for
@@ -464,7 +526,7 @@ ForkedPlan PlanByForking(const BotDef& def, std::span<const int> closeInCopies) 
     malloc_trim(0);
 #endif
     const AdoptDescendants adopt;
-    auto shots = std::make_shared<CarriedShots>(def, closeInCopies);
+    auto shots = std::make_shared<CarriedShots>(def, closeInCopies, onPart);
     if (!shots->ready) {
         plan.problem = std::string("no pipe for its copies: ") + std::strerror(errno);
         return plan;
@@ -483,8 +545,12 @@ ForkedPlan PlanByForking(const BotDef& def, std::span<const int> closeInCopies) 
         shots->AfterFrame(session);
     }
     shots->EndIfCopy();
-    if (shots->handedOver) plan = shots->AwaitPlan();
-    else if (session.Ended() && !shots->failed) plan.frames = session.replay()->frames;
+    if (shots->handedOver) {
+        plan = shots->AwaitPlan();
+    } else if (session.Ended() && !shots->failed) {
+        // The root carried the match to its end.
+        plan.frames = session.replay()->frames;
+    }
     shots->EndCopies();
     if (eng::Interrupt::Requested()) plan = {};
     return plan;

@@ -4,6 +4,7 @@
 // and the descriptors of this process its copies close: the bot's socket),
 // and the game process's own (ForkedSpares.cpp).
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,9 +25,16 @@ struct ForkedPlan {
     std::string problem;
 };
 
+// Frames of the match being planned, in order, as soon as they are the
+// match's (each decision's shot once it is chosen); the last part of the
+// plan is not among them.
+using PartOfPlan = std::function<void(const std::vector<eng::ScriptFrame>& frames)>;
+
 // The planner program's planning: the chosen candidate carries on as the
 // match (ForkedAim.cpp), which pays where forks are cheaper than a shot.
-ForkedPlan PlanByForking(const BotDef& def, std::span<const int> closeInCopies = {});
+// ForkedPlan::frames is the whole match, the parts given to `onPart`
+// included.
+ForkedPlan PlanByForking(const BotDef& def, std::span<const int> closeInCopies = {}, const PartOfPlan& onPart = {});
 
 // The planning in the game's own process, where a fork costs more than a
 // shot: the next decision's candidates are forked as spares while this

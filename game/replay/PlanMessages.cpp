@@ -39,10 +39,10 @@ void Writer::PutFrames(const std::vector<eng::ScriptFrame>& frames) {
     }
 }
 
-bool Reader::GetFrames(std::vector<eng::ScriptFrame>& frames) {
+bool Reader::GetFrames(std::vector<eng::ScriptFrame>& frames, bool mayBeEmpty) {
     uint32_t count = 0;
     // Counts are checked against the bytes left before anything is sized.
-    if (!Get(count) || count == 0 || count > Left() / kFrameBytes) return ok = false;
+    if (!Get(count) || (count == 0 && !mayBeEmpty) || count > Left() / kFrameBytes) return ok = false;
     frames.resize(count);
     for (eng::ScriptFrame& frame : frames) {
         uint32_t events = 0;

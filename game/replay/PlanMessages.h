@@ -60,9 +60,10 @@ public:
         rest.remove_prefix(size);
         return true;
     }
-    // Frames as PutFrames wrote them: at least one, each of a positive,
-    // finite time, every event of a known type, finger and finite place.
-    bool GetFrames(std::vector<eng::ScriptFrame>& frames);
+    // Frames as PutFrames wrote them: at least one (or none, when
+    // `mayBeEmpty`), each of a positive, finite time, every event of a
+    // known type, finger and finite place.
+    bool GetFrames(std::vector<eng::ScriptFrame>& frames, bool mayBeEmpty = false);
     bool Finished() const { return ok && rest.empty(); }
     size_t Left() const { return rest.size(); }
     bool ok = true;
