@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -46,7 +47,7 @@ constexpr uint32_t kMaxAnswerBytes = 64 * 1024 * 1024;
 // The most candidates a request may ask for: each is a process.
 constexpr int32_t kMaxCandidates = 256;
 
-enum class AnswerCode : uint8_t { Planned = 0, NoPlan = 1, OtherBuild = 2, Stopped = 3, Lost = 4 };
+enum class AnswerCode : uint8_t { Planned = 0, NoPlan = 1, OtherBuild = 2, Stopped = 3, Lost = 4, Part = 5 };
 
 // A write to a socket without SIGPIPE: a peer that has gone is an error here.
 bool SendAll(int fd, std::string_view bytes) {
@@ -159,7 +160,7 @@ std::string AnswerOf(AnswerCode code, const std::vector<eng::ScriptFrame>* frame
     w.Put(kAnswerMagic);
     w.Put(static_cast<uint8_t>(code));
     if (code == AnswerCode::OtherBuild || code == AnswerCode::Lost) w.PutText(text.substr(0, Reader::kMaxText));
-    if (code == AnswerCode::Planned && frames) w.PutFrames(*frames);
+    if ((code == AnswerCode::Planned || code == AnswerCode::Part) && frames) w.PutFrames(*frames);
     return w.Framed();
 }
 
@@ -186,9 +187,13 @@ PlanAnswer ReadAnswer(std::string_view bytes) {
             answer.status = code == static_cast<uint8_t>(AnswerCode::Lost) ? PlanStatus::Lost : PlanStatus::OtherBuild;
             return answer;
         case AnswerCode::Planned:
-            if (!r.GetFrames(answer.frames) || !r.Finished()) break;
-            answer.status = PlanStatus::Planned;
+        case AnswerCode::Part: {
+            // A plan's end may hold no frames after its parts; a part holds some.
+            const bool part = code == static_cast<uint8_t>(AnswerCode::Part);
+            if (!r.GetFrames(answer.frames, !part) || !r.Finished()) break;
+            answer.status = part ? PlanStatus::Part : PlanStatus::Planned;
             return answer;
+        }
     }
     answer.frames.clear();
     answer.status = PlanStatus::Failed;
@@ -287,9 +292,16 @@ PlanAnswer AimPlanner::Fail(std::string problem) {
     return answer;
 }
 
-PlanAnswer AimPlanner::Plan(const BotDef& def) {
+bool AimPlanner::Ask(const BotDef& def) {
+    unasked_.clear();
+    if (socket_ < 0) unasked_ = "the planner is down";
+    else if (!SendAll(socket_, RequestOf(def))) unasked_ = "the planner took no request";
+    return unasked_.empty();
+}
+
+PlanAnswer AimPlanner::Next() {
+    if (!unasked_.empty()) return Fail(std::exchange(unasked_, {}));
     if (socket_ < 0) return Fail("the planner is down");
-    if (!SendAll(socket_, RequestOf(def))) return Fail("the planner took no request");
     std::string message;
     std::string problem;
     switch (ReadMessage(socket_, kMaxAnswerBytes, message, problem, true)) {
@@ -315,6 +327,21 @@ PlanAnswer AimPlanner::Plan(const BotDef& def) {
     if (answer.status == PlanStatus::Stopped && !eng::Interrupt::Requested())
         return Fail("the planner was stopped from outside");
     return answer;
+}
+
+PlanAnswer AimPlanner::Plan(const BotDef& def) {
+    Ask(def);
+    std::vector<eng::ScriptFrame> frames;
+    for (;;) {
+        PlanAnswer answer = Next();
+        if (answer.status != PlanStatus::Part && answer.status != PlanStatus::Planned) return answer;
+        frames.insert(frames.end(), std::make_move_iterator(answer.frames.begin()),
+                      std::make_move_iterator(answer.frames.end()));
+        if (answer.status == PlanStatus::Part) continue;
+        if (frames.empty()) return Fail("the planner's answer is not a plan");
+        answer.frames = std::move(frames);
+        return answer;
+    }
 }
 
 AimPlanners::AimPlanners(std::filesystem::path program) : program_(std::move(program)) {
@@ -354,34 +381,98 @@ void AimPlanners::GiveUp(const std::string& why) {
 }
 
 std::optional<std::vector<eng::ScriptFrame>> AimPlanners::Plan(const BotDef& def) {
+    BotDef here = def;
+    here.planners = this;
+    const std::unique_ptr<PlannedMatch> planned = PlannedMatch::Start(here);
+    planned->ReadAll();
+    if (planned->failed()) return std::nullopt;
+    return std::move(planned->frames());
+}
+
+std::unique_ptr<PlannedMatch> PlannedMatch::Start(const BotDef& def) {
+    std::unique_ptr<AimPlanners> own;
+    if (!def.planners) own = std::make_unique<AimPlanners>();
+    AimPlanners& pool = def.planners ? *def.planners : *own;
+    std::unique_ptr<PlannedMatch> planned(new PlannedMatch(pool));
+    planned->ownPool_ = std::move(own);
+    planned->def_ = def;
     std::string error;
-    std::unique_ptr<AimPlanner> planner = Take(error);
-    if (!planner) {
-        if (!error.empty()) GiveUp("the planner cannot be started (" + error + ")");
-        return PlanAimedMatchInProcess(def);
+    planned->planner_ = pool.Take(error);
+    if (!planned->planner_) {
+        if (!error.empty()) pool.GiveUp("the planner cannot be started (" + error + ")");
+        planned->InProcess();
+    } else {
+        planned->planner_->Ask(def);
     }
-    PlanAnswer answer = planner->Plan(def);
+    return planned;
+}
+
+PlannedMatch::~PlannedMatch() {
+    // A match that ended before its plan (a stop): the planner is told to stop.
+    if (planner_ && !done_) planner_->Abandon();
+    planner_.reset();
+}
+
+void PlannedMatch::Poll(eng::Engine& /*engine*/, eng::Input& input) {
+    while (next_ >= frames_.size() && !done_) Pull();
+    if (next_ >= frames_.size()) return;
+    for (const eng::InputEvent& event : frames_[next_].events) input.Feed(event);
+    ++next_;
+}
+
+void PlannedMatch::ReadAll() {
+    while (!done_) Pull();
+}
+
+void PlannedMatch::InProcess() {
+    std::optional<std::vector<eng::ScriptFrame>> plan = PlanAimedMatchInProcess(def_);
+    if (plan) frames_ = std::move(*plan);
+    End(!plan);
+}
+
+void PlannedMatch::End(bool failed) {
+    done_ = true;
+    failed_ = failed;
+}
+
+void PlannedMatch::Pull() {
+    PlanAnswer answer = planner_->Next();
+    const bool more = answer.status == PlanStatus::Part;
+    if (more || answer.status == PlanStatus::Planned) {
+        frames_.insert(frames_.end(), std::make_move_iterator(answer.frames.begin()),
+                       std::make_move_iterator(answer.frames.end()));
+        if (more) return;
+        if (!frames_.empty()) {
+            pool_.Give(std::move(planner_));
+            return End(false);
+        }
+        answer = PlanAnswer{PlanStatus::Failed, {}, "the planner's answer is not a plan"};
+    }
     switch (answer.status) {
         case PlanStatus::Planned:
-            Give(std::move(planner));
-            return std::move(answer.frames);
+        case PlanStatus::Part:
+            break;
         case PlanStatus::NoPlan:
-            Give(std::move(planner));
-            return std::nullopt;
+            pool_.Give(std::move(planner_));
+            return End(true);
         case PlanStatus::OtherBuild:
-            GiveUp("the planner " + program_.string() + " is of build " + answer.problem + ", not " + BuildIdentity());
-            return PlanAimedMatchInProcess(def);
+            planner_.reset();
+            pool_.GiveUp("the planner " + pool_.program_.string() + " is of build " + answer.problem + ", not " +
+                         BuildIdentity());
+            return InProcess();
         case PlanStatus::Stopped:
-            return std::nullopt;
+            planner_.reset();
+            return End(true);
         case PlanStatus::Lost:
-            Give(std::move(planner));
+            pool_.Give(std::move(planner_));
             eng::Log::Error("The aim bot's planning failed: {0}", answer.problem);
-            return std::nullopt;
+            return End(true);
         case PlanStatus::Failed:
             break;
     }
+    planner_.reset();
     eng::Log::Error("The aim bot's planner failed: {0}", answer.problem);
-    return std::nullopt;
+    End(true);
 }
 
 std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
@@ -417,12 +508,24 @@ int ServePlans(int in, int out) {
             // The copies it forks leave the bot's socket to this process:
             // the bot sees its end when this process ends.
             const int socket[] = {in, out};
-            const ForkedPlan plan = PlanByForking(request->def, socket);
+            // Each part goes to the bot as soon as it is planned: the bot
+            // plays it while the rest is planned.
+            size_t sent = 0;
+            bool gone = false;
+            const ForkedPlan plan = PlanByForking(request->def, socket, [&](const std::vector<eng::ScriptFrame>& part) {
+                if (gone) return;
+                gone = !SendAll(out, AnswerOf(AnswerCode::Part, &part));
+                sent += part.size();
+            });
+            if (gone) return 0;
             AnswerCode code = AnswerCode::NoPlan;
             if (plan.frames) code = AnswerCode::Planned;
             else if (eng::Interrupt::Requested()) code = AnswerCode::Stopped;
             else if (!plan.problem.empty()) code = AnswerCode::Lost;
-            answer = AnswerOf(code, plan.frames ? &*plan.frames : nullptr, plan.problem);
+            std::vector<eng::ScriptFrame> rest;
+            if (plan.frames && plan.frames->size() > sent)
+                rest.assign(plan.frames->begin() + static_cast<std::ptrdiff_t>(sent), plan.frames->end());
+            answer = AnswerOf(code, &rest, plan.problem);
         }
         if (!SendAll(out, answer) || eng::Interrupt::Requested()) return 0;
     }

@@ -179,14 +179,18 @@ std::string Bytes(T value) {
     return raw;
 }
 
-// An answer's bytes: its length, the answer's mark, "planned" and one frame
-// of the given time with one event of the given type.
-std::string OneFramePlan(float frameTime, uint8_t eventType) {
-    const std::string body = Bytes<uint32_t>(0x50475231) + Bytes<uint8_t>(0) + Bytes<uint32_t>(1) +
-                             Bytes(frameTime) + Bytes<uint32_t>(1) + Bytes(eventType) + Bytes<int32_t>(0) +
-                             Bytes(270.0f) + Bytes(480.0f);
+// An answer's bytes: its length, the answer's mark, its code ("planned" 0,
+// "part" 5) and one frame of the given time with one event of the given
+// type, or no frame.
+std::string OneFrameAnswer(uint8_t code, float frameTime, uint8_t eventType, bool frame = true) {
+    std::string body = Bytes<uint32_t>(0x50475231) + Bytes<uint8_t>(code) + Bytes<uint32_t>(frame ? 1 : 0);
+    if (frame)
+        body += Bytes(frameTime) + Bytes<uint32_t>(1) + Bytes(eventType) + Bytes<int32_t>(0) + Bytes(270.0f) +
+                Bytes(480.0f);
     return Bytes(static_cast<uint32_t>(body.size())) + body;
 }
+
+std::string OneFramePlan(float frameTime, uint8_t eventType) { return OneFrameAnswer(0, frameTime, eventType); }
 
 [[maybe_unused]] const bool kIsFakePlanner = [] {
     const char* mode = std::getenv(kFakePlanner);
@@ -206,6 +210,10 @@ std::string OneFramePlan(float frameTime, uint8_t eventType) {
     if (how == "cut-short") Send(Bytes<uint32_t>(100) + "0123456789");
     if (how == "bad-event") Send(OneFramePlan(1.0f / 60.0f, 200));
     if (how == "bad-time") Send(OneFramePlan(-1.0f, 0));
+    if (how == "in-parts")
+        Send(OneFrameAnswer(5, 1.0f / 60.0f, 0) + OneFrameAnswer(5, 1.0f / 30.0f, 1) + OneFrameAnswer(0, 0.0f, 0, false));
+    if (how == "part-then-ends") Send(OneFrameAnswer(5, 1.0f / 60.0f, 0));
+    if (how == "empty-plan") Send(OneFrameAnswer(0, 0.0f, 0, false));
     if (how == "loses") {
         // "Lost", with how.
         const std::string how = "the copy carrying the match ended without handing it on";
@@ -239,6 +247,8 @@ TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
                          Case{"cut-short", "the planner ended in the middle of its answer"},
                          Case{"bad-event", "the planner's answer is not a plan"},
                          Case{"bad-time", "the planner's answer is not a plan"},
+                         Case{"part-then-ends", "the planner ended without an answer (it ended with status 0)"},
+                         Case{"empty-plan", "the planner's answer is not a plan"},
                          Case{"loses", nullptr}}) {
         SCOPED_TRACE(c.mode);
         const std::string expected =
@@ -260,6 +270,30 @@ TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
         EXPECT_EQ(log->lines[0].level, eng::LogLevel::Error);
         EXPECT_NE(log->lines[0].text.find(expected), std::string::npos) << log->lines[0].text;
     }
+}
+
+// The plan may come in parts, each played as soon as it comes: the match is
+// every part in order, and the planner serves on.
+TEST(AimBot, APlanInPartsIsThePartsInOrder) {
+    const AdoptOrphans adopt;
+    ASSERT_EQ(setenv(kFakePlanner, "in-parts", 1), 0);
+    eng::ScopedLogCapture log;
+    std::optional<std::vector<eng::ScriptFrame>> plan;
+    {
+        pegfall::AimPlanners planners("/proc/self/exe");
+        pegfall::BotDef def = AimDef(1, 2);
+        def.planners = &planners;
+        plan = pegfall::PlanAimedMatch(def);
+    }
+    unsetenv(kFakePlanner);
+    ExpectNoProcessLeft();
+    ASSERT_TRUE(plan.has_value());
+    ASSERT_EQ(plan->size(), 2u);
+    EXPECT_EQ((*plan)[0].frameTime, 1.0f / 60.0f);
+    EXPECT_EQ((*plan)[1].frameTime, 1.0f / 30.0f);
+    ASSERT_EQ((*plan)[1].events.size(), 1u);
+    EXPECT_EQ((*plan)[1].events[0].type, static_cast<eng::InputEventType>(1));
+    EXPECT_TRUE(log->lines.empty());
 }
 
 }  // namespace
