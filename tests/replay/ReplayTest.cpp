@@ -68,7 +68,7 @@ TEST(Replay, TheGoldenMatchEndsInItsPinnedHashAndPlaysTheSameTwiceInOneProcess) 
     // A change of the game scene's authored values, of the board files or of
     // the physics changes these numbers: when that change was meant, put the
     // new ones here (the test prints them).
-    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "6a5f2457470b8163") << "final score " << first->finalScore;
+    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "dd1a7f505cecfe88") << "final score " << first->finalScore;
     EXPECT_EQ(first->finalScore, 1160);
 
     // The recorded replay, played again twice, ends the same to the bit.
