@@ -113,8 +113,47 @@ void Transform::TouchDescendants() {
         ++child->chainVersion_;
         // Its own local rotation still holds; its world values do not.
         child->known_ &= kLocalRotation;
+        if ((child->watchFlags_ & (kWatchAncestors | kListed)) == kWatchAncestors) child->List();
         if (!child->children_.empty()) child->TouchDescendants();
     }
+}
+
+void Transform::List() {
+    watchFlags_ |= kListed;
+    watch_->list_.push_back(this);
+}
+
+void Transform::Watch(MovedTransforms* list, WatchScope scope, void* tag) {
+    const bool listed = (watchFlags_ & kListed) != 0;
+    if (listed && watch_ != list) watch_->Forget(this);
+    // On the same list it stays where it was.
+    const bool stays = listed && watch_ == list;
+    watch_ = list;
+    watchTag_ = list ? tag : nullptr;
+    watchFlags_ = 0;
+    if (!list) return;
+    watchFlags_ = kWatched;
+    if (scope == WatchScope::WorldPose) watchFlags_ |= kWatchAncestors;
+    if (stays) watchFlags_ |= kListed;
+}
+
+Transform::~Transform() {
+    if (watchFlags_ & kListed) watch_->Forget(this);
+}
+
+MovedTransforms::~MovedTransforms() {
+    // Transforms that outlive the list forget it.
+    for (Transform* t : list_) t->watchFlags_ &= static_cast<uint8_t>(~Transform::kListed);
+}
+
+void MovedTransforms::Take(std::vector<Transform*>& into) {
+    into.clear();
+    into.swap(list_);
+    for (Transform* t : into) t->watchFlags_ &= static_cast<uint8_t>(~Transform::kListed);
+}
+
+void MovedTransforms::Forget(Transform* t) {
+    list_.erase(std::remove(list_.begin(), list_.end(), t), list_.end());
 }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
