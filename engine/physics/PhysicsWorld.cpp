@@ -516,8 +516,8 @@ void PhysicsWorld::ReshapeCollider(Collider2D& c) {
     NoteChange(c);
     BodyLink& link = *c.link_;
     b2Body* body = link.body;
-    const BodyState state = StateOf(link);
-    WriteShape(c, link, state.position, state.angle);
+    const Pose2D pose = BodyPoseOf(link);
+    WriteShape(c, link, pose.position, pose.angle);
     // A lagging follower's bounds are refreshed when the world catches up
     // (and a kinematic body has no mass to apply).
     if (Lags(link)) return;
@@ -704,8 +704,18 @@ void PhysicsWorld::CatchUp() {
 
 b2Transform PhysicsWorld::TransformOf(const BodyLink& link) const {
     if (!Lags(link)) return link.body->GetTransform();
-    const BodyState state = StateOf(link);
-    return b2Transform(ToB2(state.position), b2Rot(state.angle));
+    const Pose2D pose = BodyPoseOf(link);
+    return b2Transform(ToB2(pose.position), b2Rot(pose.angle));
+}
+
+Pose2D PhysicsWorld::BodyPoseOf(const BodyLink& link) const {
+    // StateOf's pose, without the velocities it works out for a lagging
+    // follower from its path's pose one rested step before.
+    if (Lags(link)) return WorldPose(link.owner->transform);
+    Pose2D pose;
+    pose.position = FromB2(link.body->GetPosition());
+    pose.angle = link.body->GetAngle();
+    return pose;
 }
 
 Pose2D PhysicsWorld::PoseBefore(const Transform& t) const {

@@ -256,6 +256,9 @@ private:
     bool Lags(const BodyLink& link) const;
     // The body's transform as StateOf gives it.
     b2Transform TransformOf(const BodyLink& link) const;
+    // The body's position and angle as StateOf gives them (the scale is not
+    // the body's), without the velocities.
+    Pose2D BodyPoseOf(const BodyLink& link) const;
     // Where a Transform stood one rested step before: followers on their
     // paths' poses then, the rest where they stand.
     Pose2D PoseBefore(const Transform& t) const;
