@@ -125,6 +125,10 @@ private:
     }
     void List();
     void TouchDescendants();
+    // Adds `delta` to the count of world-pose watches below every ancestor.
+    void CountWorldWatches(int delta);
+    // The world-pose watches of this transform and those below it.
+    int WorldWatchesFromHere() const;
 
     // The rotation of the local Euler angles, which only this transform's
     // own change alters.
@@ -157,6 +161,9 @@ private:
     mutable uint8_t known_ = 0;
     MovedTransforms* watch_ = nullptr;
     void* watchTag_ = nullptr;
+    // How many transforms below this one are watched for their world pose:
+    // with none, a change here lists nothing below.
+    uint32_t worldWatchesBelow_ = 0;
     mutable Mat3 localRotation_{};
     mutable Mat3 worldRotation_{};
     mutable Vec3 worldPosition_{};

@@ -142,3 +142,41 @@ TEST(MovedTransforms, AListGoneBeforeItsTransformsLeavesThemUnlisted) {
     c.leaf->transform.SetLocalPosition({2, 0, 0});
     EXPECT_EQ(c.leaf->transform.watchedBy(), nullptr);
 }
+
+// The ancestors that list a transform watched for its world pose are those
+// above it now: after a re-parenting, a change of the watch and the end of it.
+TEST(MovedTransforms, OnlyTheCurrentAncestorsOfAWorldPoseWatchListIt) {
+    using Names = std::vector<std::string>;
+    Chain c;
+    c.leaf->transform.Watch(&c.list, WatchScope::WorldPose, nullptr);
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        Names listed;
+    };
+    const std::vector<Step> steps = {
+        {"its grandparent moves", [&] { c.root->transform.SetLocalPosition({1, 0, 0}); }, {"leaf"}},
+        {"it moves under another object", [&] { c.leaf->transform.SetParent(&c.other->transform); }, {"leaf"}},
+        {"its old grandparent moves", [&] { c.root->transform.SetLocalPosition({2, 0, 0}); }, {}},
+        {"its new parent moves", [&] { c.other->transform.SetLocalPosition({0, 2, 0}); }, {"leaf"}},
+        {"its watch follows its own values only",
+         [&] { c.leaf->transform.Watch(&c.list, WatchScope::OwnValues, nullptr); }, {}},
+        {"its new parent moves again", [&] { c.other->transform.SetLocalPosition({0, 3, 0}); }, {}},
+        {"its watch follows its world pose again",
+         [&] { c.leaf->transform.Watch(&c.list, WatchScope::WorldPose, nullptr); }, {}},
+        {"its parent turns", [&] { c.other->transform.SetLocalEulerAngles({0, 0, 45}); }, {"leaf"}},
+        {"the watch ends", [&] { c.leaf->transform.Watch(nullptr, WatchScope::WorldPose, nullptr); }, {}},
+        {"new watches above and below its parent",
+         [&] {
+             c.root->transform.Watch(&c.list, WatchScope::WorldPose, nullptr);
+             c.other->transform.SetParent(&c.root->transform);
+             c.leaf->transform.Watch(&c.list, WatchScope::WorldPose, nullptr);
+         },
+         {}},
+        {"the top of the chain moves", [&] { c.root->transform.SetLocalPosition({5, 0, 0}); }, {"root", "leaf"}},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        EXPECT_EQ(c.Taken(), s.listed) << s.change;
+    }
+}
