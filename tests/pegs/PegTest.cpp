@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "PegsFixture.h"
 
@@ -90,6 +91,39 @@ TEST_F(PegTest, ADestructionDuringThePulseShrinksFromWhereThePulseStoodWithInBac
     t.Seconds(0.05f);
     t.Frames(1);
     EXPECT_FALSE(live);
+}
+
+// Every removal takes the peg out of the physics world as it starts: a ball
+// dropped onto a shrinking peg falls through it, and a reset puts it back.
+TEST_F(PegTest, EveryRemovalTakesThePegOutOfThePhysicsWorldAtItsStartAndAResetPutsItBack) {
+    const struct {
+        const char* removal;
+        void (Peg::*start)();
+    } cases[] = {
+        {"shrink", &Peg::AnimateDestruction},
+        {"shrink and fade", &Peg::AnimateDestructionWithFade},
+        {"shrink and spin", &Peg::AnimateDestructionWithRotation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removal);
+        Peg* peg = nullptr;
+        Build([&](eng::Scene&) { peg = AddPeg({0.0f, 0.0f}); });
+        auto* collider = peg->gameObject().GetComponent<eng::Collider2D>();
+        ASSERT_TRUE(collider->inWorld());
+        (peg->*c.start)();
+        EXPECT_FALSE(collider->inWorld());
+        // Just above the peg and falling: within the shrink's half second
+        // it is past the peg's centre without having touched it.
+        Ball* ball = AddBall({0.0f, kPegRadius + kBallRadius + 0.3f}, {0.0f, -3.0f});
+        t.Seconds(0.3f);
+        EXPECT_LT(ball->transform().position().y, 0.0f);
+        EXPECT_TRUE(ball->touchingPegs.empty());
+        EXPECT_FALSE(peg->IsHit());
+        peg->ResetPeg();
+        EXPECT_TRUE(collider->inWorld());
+        EXPECT_TRUE(collider->enabled());
+        ball->ForceDestroy();
+    }
 }
 
 TEST_F(PegTest, ResetInTheMiddleOfARemovalBringsThePegBackWhole) {
