@@ -51,6 +51,9 @@ public:
     void SetPivot(Vec2 value);
     void SetSizeDelta(Vec2 value);
     void SetAnchoredPosition(Vec2 value);
+    // The anchored position along one axis only (0: x, 1: y), the other kept:
+    // one layout pass, where reading the position and setting it take two.
+    void SetAnchoredPositionAxis(int axis, float value);
     // The lower-left and upper-right corners' offsets from their anchors.
     Vec2 offsetMin() const;
     Vec2 offsetMax() const;
