@@ -184,12 +184,21 @@ std::optional<eng::DateTime> ScoreScreen::StoredLastSavedDate(const eng::StoredS
 // ---------------------------------------------------------------------------
 // The summary
 
+void ScoreScreen::WakeWhenShown(eng::Component& waiter) {
+    if (scoreShown) return;
+    waiter.SetUpdating(false);
+    shownWaiters_.emplace_back(&waiter);
+}
+
 void ScoreScreen::ShowScore() {
     if (scoreShown) {
         eng::Log::Info("ShowScore called again: the summary is already open");
         return;
     }
     scoreShown = true;
+    for (const eng::Ref<eng::Component>& waiter : shownWaiters_)
+        if (waiter) waiter->SetUpdating(true);
+    shownWaiters_.clear();
 
     TakeBreakdown();
     if (GameManager* match = GameManager::Instance(engine())) match->FreezeScore();

@@ -23,6 +23,7 @@
 #include <optional>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -105,6 +106,9 @@ public:
     // Set by the first ShowScore(): two ends of one match that overlap call
     // it twice, and only the first opens the summary and submits.
     bool scoreShown = false;
+    // A component with nothing to do until the summary opens (its skip, its
+    // music) rests out of the update pass: ShowScore wakes it.
+    void WakeWhenShown(eng::Component& waiter);
 
     // Durations and distances of the reveal.
     static constexpr float kLineDrop = 150.0f;
@@ -150,6 +154,7 @@ private:
     // The bests the summary's final score raised when it was taken.
     NewBests bestsRaisedByFinal_;
     bool finalRecorded_ = false;
+    std::vector<eng::Ref<eng::Component>> shownWaiters_;
 
     void staranimation();
     void secondanimation();

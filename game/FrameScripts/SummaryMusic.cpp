@@ -5,6 +5,10 @@
 
 namespace pegfall {
 
+void SummaryMusic::Start() {
+    if (ScoreScreen* screen = summary.Get()) screen->WakeWhenShown(*this);
+}
+
 void SummaryMusic::Update() {
     ScoreScreen* screen = summary.Get();
     if (!screen || !screen->scoreShown) return;

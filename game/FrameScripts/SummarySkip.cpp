@@ -17,9 +17,17 @@ bool PressedThisFrame(const eng::Input& input) {
 
 }  // namespace
 
+void SummarySkip::Start() {
+    if (ScoreScreen* screen = summary.Get()) screen->WakeWhenShown(*this);
+}
+
 void SummarySkip::Update() {
     ScoreScreen* screen = summary.Get();
-    if (!screen || !screen->scoreShown || screen->revealSkipped) return;
+    if (!screen || screen->revealSkipped) {
+        SetUpdating(false);
+        return;
+    }
+    if (!screen->scoreShown) return;
     const eng::Input* input = engine().FindService<eng::Input>();
     if (input && PressedThisFrame(*input)) screen->SkipReveal();
 }

@@ -17,6 +17,8 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/ScriptInputSource.h"
 #include "engine/ui/UiTweens.h"
+#include "game/FrameScripts/SummaryMusic.h"
+#include "game/FrameScripts/SummarySkip.h"
 #include "game/scenes/LobbyScene.h"
 
 namespace {
@@ -247,6 +249,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Overlap{"TheClockRunsOutDuringTheOutOfBallsPopUp", 1.0f, 0.0f, 1.9, false},
                       Overlap{"TheLastBallLeavesDuringTheTimeOverPopUp", 0.5f, 1.0f, 2.4, true}),
     [](const ::testing::TestParamInfo<Overlap>& info) { return std::string(info.param.name); });
+
+// The summary's skip and its own loop wait out of the update pass until the
+// summary opens; then the loop rises in (once) and the skip watches for a tap.
+TEST_F(SummaryFixture, TheSummarysLoopAndSkipRestUntilItOpensAndThenTakeTheirTurn) {
+    Build();
+    t.Frames(2);
+    auto* mood = t.scene().FindObjectOfType<pegfall::SummaryMusic>();
+    auto* skip = t.scene().FindObjectOfType<pegfall::SummarySkip>();
+    ASSERT_NE(mood, nullptr);
+    ASSERT_NE(skip, nullptr);
+    ASSERT_NE(mood->music.Get(), nullptr);
+    EXPECT_FALSE(mood->updating());
+    EXPECT_FALSE(skip->updating());
+    EXPECT_FALSE(mood->music->isPlaying());
+    EndMatchWith(12.3f, 450, 2);
+    summary->ShowScore();
+    EXPECT_TRUE(mood->updating());
+    EXPECT_TRUE(skip->updating());
+    t.Frames(1);
+    EXPECT_TRUE(mood->music->isPlaying());
+    EXPECT_FALSE(mood->enabled());
+    EXPECT_TRUE(skip->updating());
+}
 
 TEST_F(SummaryFixture, TheMusicFadeMarksTheMatchDone) {
     Build();
