@@ -107,6 +107,15 @@ void RectTransform::SetSizeDelta(Vec2 value) {
     sizeDelta_ = value;
 }
 
+void RectTransform::SetLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 sizeDelta, Vec2 anchoredPosition) {
+    Sync();
+    anchorMin_ = anchorMin;
+    anchorMax_ = anchorMax;
+    pivot_ = pivot;
+    sizeDelta_ = sizeDelta;
+    PlaceAt(anchoredPosition);
+}
+
 Vec2 RectTransform::offsetMin() const {
     const Vec2 anchored = anchoredPosition();
     return {anchored.x - sizeDelta_.x * pivot_.x, anchored.y - sizeDelta_.y * pivot_.y};

@@ -184,21 +184,18 @@ std::optional<eng::DateTime> ScoreScreen::StoredLastSavedDate(const eng::StoredS
 // ---------------------------------------------------------------------------
 // The summary
 
-void ScoreScreen::WakeWhenShown(eng::Component& waiter) {
-    if (scoreShown) return;
-    waiter.SetUpdating(false);
-    shownWaiters_.emplace_back(&waiter);
-}
-
 void ScoreScreen::ShowScore() {
     if (scoreShown) {
         eng::Log::Info("ShowScore called again: the summary is already open");
         return;
     }
     scoreShown = true;
-    for (const eng::Ref<eng::Component>& waiter : shownWaiters_)
-        if (waiter) waiter->SetUpdating(true);
-    shownWaiters_.clear();
+    // Woken where they rest, each in its creation place in the update pass:
+    // they run this frame if the pass has yet to reach them, as they did
+    // when they looked for the flag every frame.
+    for (const eng::Ref<eng::Component>& watcher : shownWatchers_)
+        if (watcher) watcher->SetUpdating(true);
+    shownWatchers_.clear();
 
     TakeBreakdown();
     if (GameManager* match = GameManager::Instance(engine())) match->FreezeScore();
@@ -319,6 +316,12 @@ void ScoreScreen::ChestIncrease() { AnimCompleted(); }
 
 void ScoreScreen::delayedAnimCompleted() {
     engine().tweens.DelayedCall(3.5f, Step(&ScoreScreen::AnimCompleted)).SetLink(*this);
+}
+
+void ScoreScreen::WakeWhenShown(eng::Component& watcher) {
+    if (scoreShown) return;
+    shownWatchers_.emplace_back(&watcher);
+    watcher.SetUpdating(false);
 }
 
 void ScoreScreen::SkipReveal() {

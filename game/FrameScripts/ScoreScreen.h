@@ -106,9 +106,10 @@ public:
     // Set by the first ShowScore(): two ends of one match that overlap call
     // it twice, and only the first opens the summary and submits.
     bool scoreShown = false;
-    // A component with nothing to do until the summary opens (its skip, its
-    // music) rests out of the update pass: ShowScore wakes it.
-    void WakeWhenShown(eng::Component& waiter);
+    // A component with nothing to do until the summary opens (the reveal's
+    // skip, the summary's music) rests out of the frame's update pass and is
+    // woken here by the first ShowScore(), instead of asking every frame.
+    void WakeWhenShown(eng::Component& watcher);
 
     // Durations and distances of the reveal.
     static constexpr float kLineDrop = 150.0f;
@@ -144,6 +145,7 @@ public:
     static std::string ScoreText(int score);
 
 private:
+    std::vector<eng::Ref<eng::Component>> shownWatchers_;
     struct NewBests {
         bool today = false;
         bool allTime = false;
@@ -154,7 +156,6 @@ private:
     // The bests the summary's final score raised when it was taken.
     NewBests bestsRaisedByFinal_;
     bool finalRecorded_ = false;
-    std::vector<eng::Ref<eng::Component>> shownWaiters_;
 
     void staranimation();
     void secondanimation();

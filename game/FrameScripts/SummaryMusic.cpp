@@ -6,6 +6,7 @@
 namespace pegfall {
 
 void SummaryMusic::Start() {
+    // Nothing to play before the summary opens.
     if (ScoreScreen* screen = summary.Get()) screen->WakeWhenShown(*this);
 }
 

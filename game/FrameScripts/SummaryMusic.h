@@ -21,7 +21,6 @@ public:
     eng::Ref<ScoreScreen> summary;
     eng::Ref<eng::AudioSource> music;
 
-    // Rests until the summary opens.
     void Start() override;
     void Update() override;
 };

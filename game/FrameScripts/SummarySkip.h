@@ -16,7 +16,6 @@ public:
     // Authored reference.
     eng::Ref<ScoreScreen> summary;
 
-    // Rests until the summary opens, and for good once the reveal is skipped.
     void Start() override;
     void Update() override;
 };

@@ -250,25 +250,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Overlap{"TheLastBallLeavesDuringTheTimeOverPopUp", 0.5f, 1.0f, 2.4, true}),
     [](const ::testing::TestParamInfo<Overlap>& info) { return std::string(info.param.name); });
 
-// The summary's skip and its own loop wait out of the update pass until the
-// summary opens; then the loop rises in (once) and the skip watches for a tap.
-TEST_F(SummaryFixture, TheSummarysLoopAndSkipRestUntilItOpensAndThenTakeTheirTurn) {
+// The reveal's skip and the summary's music have nothing to do while the
+// match plays: they stay out of the frame's update pass until the summary
+// opens, then the music starts within the frame and the skip listens.
+TEST_F(SummaryFixture, TheSkipAndTheSummaryMusicWaitOutsideTheUpdatePassUntilTheSummaryOpens) {
     Build();
-    t.Frames(2);
-    auto* mood = t.scene().FindObjectOfType<pegfall::SummaryMusic>();
-    auto* skip = t.scene().FindObjectOfType<pegfall::SummarySkip>();
-    ASSERT_NE(mood, nullptr);
+    auto* skip = summary->gameObject().GetComponent<pegfall::SummarySkip>();
+    auto* mood = summary->gameObject().GetComponent<pegfall::SummaryMusic>();
     ASSERT_NE(skip, nullptr);
+    ASSERT_NE(mood, nullptr);
     ASSERT_NE(mood->music.Get(), nullptr);
-    EXPECT_FALSE(mood->updating());
+    t.Seconds(1.0f);
     EXPECT_FALSE(skip->updating());
+    EXPECT_FALSE(mood->updating());
     EXPECT_FALSE(mood->music->isPlaying());
-    EndMatchWith(12.3f, 450, 2);
+
+    EndMatchWith(30.0f, 500, 2);
     summary->ShowScore();
-    EXPECT_TRUE(mood->updating());
     EXPECT_TRUE(skip->updating());
+    EXPECT_TRUE(mood->updating());
     t.Frames(1);
     EXPECT_TRUE(mood->music->isPlaying());
+    // The music is started once; the skip keeps listening for a tap.
     EXPECT_FALSE(mood->enabled());
     EXPECT_TRUE(skip->updating());
 }
