@@ -101,6 +101,8 @@ void Canvas::OnEnable() {
     Refresh();
 }
 
+void Canvas::Start() { Refresh(); }
+
 void Canvas::OnDisable() { UiHostOf(engine()).RemoveCanvas(this); }
 
 }  // namespace eng
