@@ -7,6 +7,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +17,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/System.h"
@@ -51,13 +54,19 @@ std::string ShortestDigits(T value) {
     return std::string(buffer, result.ptr);
 }
 
-// The languages ICU has data for ("en", "de", "hi", ...).
+// The languages ICU has data for ("en", "de", "hi", ...), read from the
+// names of its available locales ("en_US", "zh_Hant_TW"): ICU lists them
+// canonical, so the part before the first separator is the language of the
+// locale named, and reading it is a few hundred times cheaper than making
+// a Locale of each name.
 const std::set<std::string>& KnownLanguages() {
     static const std::set<std::string> languages = [] {
         std::set<std::string> found;
-        int32_t count = 0;
-        const icu::Locale* all = icu::Locale::getAvailableLocales(count);
-        for (int32_t i = 0; i < count; ++i) found.insert(all[i].getLanguage());
+        const int32_t count = uloc_countAvailable();
+        for (int32_t i = 0; i < count; ++i) {
+            const std::string_view name = uloc_getAvailable(i);
+            found.emplace(name.substr(0, name.find_first_of("_-@")));
+        }
         return found;
     }();
     return languages;
@@ -140,6 +149,12 @@ struct Culture::Impl {
     mutable std::mutex mutex;
     mutable std::map<std::pair<Form, int>, icu::number::LocalizedNumberFormatter> numbers;
     mutable std::unique_ptr<icu::NumberFormat> numberReader;
+    // The texts of the whole numbers below kRememberedWholeNumbers in the
+    // plain and the grouped form, each written on its first use (an empty
+    // entry is one not yet written; no number is written as nothing).
+    static constexpr long long kRememberedWholeNumbers = 1024;
+    mutable std::vector<std::string> plainWhole = std::vector<std::string>(kRememberedWholeNumbers);
+    mutable std::vector<std::string> groupedWhole = std::vector<std::string>(kRememberedWholeNumbers);
     mutable std::unique_ptr<icu::SimpleDateFormat> dateWriter;
     mutable std::unique_ptr<icu::SimpleDateFormat> dateReader;
 
@@ -181,9 +196,21 @@ struct Culture::Impl {
 
     std::string Integer(Form form, int digits, long long value) const {
         const std::lock_guard lock(mutex);
+        // Small whole numbers (a shot's pegs and points, a count) are what
+        // labels show in play: each is formatted once and then copied.
+        std::vector<std::string>* remembered = nullptr;
+        if (digits == 0 && value >= 0 && value < kRememberedWholeNumbers) {
+            if (form == Form::Plain) remembered = &plainWhole;
+            else if (form == Form::Grouped) remembered = &groupedWhole;
+        }
+        if (remembered && !(*remembered)[static_cast<size_t>(value)].empty())
+            return (*remembered)[static_cast<size_t>(value)];
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString text = Number(form, digits).formatInt(static_cast<int64_t>(value), status).toString(status);
-        return U_SUCCESS(status) ? Utf8(text) : std::to_string(value);
+        if (!U_SUCCESS(status)) return std::to_string(value);
+        std::string written = Utf8(text);
+        if (remembered) (*remembered)[static_cast<size_t>(value)] = written;
+        return written;
     }
 
     // The general form's pattern: short date (full years), a space, the time
@@ -287,9 +314,9 @@ std::optional<Culture> Culture::Find(std::string_view requested) {
 }
 
 Culture Culture::Default() {
-    if (std::optional<Culture> culture = Find(kDefaultName)) return *culture;
-    // Only an ICU without its locale data gets here; its root data still
-    // formats numbers and dates.
+    // Made without a look-up by name: en-US is the culture of every process
+    // whose environment names none, and it is always there (an ICU without
+    // its locale data still formats with its root data).
     return Culture(Shared(kDefaultName, icu::Locale::getUS()));
 }
 
