@@ -328,16 +328,18 @@ void AudioEngine::DropDeadVoices() {
 void AudioEngine::EndFrame(Engine& engine) {
     if (opening_.valid() && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         Adopt(opening_.get());
-    DropDeadVoices();
     pendingFrames_ += static_cast<double>(engine.time.unscaledDeltaTime) * sampleRate_;
     int64_t frames = static_cast<int64_t>(pendingFrames_);
     pendingFrames_ -= static_cast<double>(frames);
 
     if (!device_ && !nullMixing_) {
-        Advance(frames);
+        // Advancing drops the dead voices on its way: one pass over them.
+        if (frames > 0) Advance(frames);
+        else DropDeadVoices();
         lastPeak_ = 0.0f;
         return;
     }
+    DropDeadVoices();
     if (device_) {
         // Keep the device `lead` frames ahead: top up after an underrun,
         // render less while the queue runs long.

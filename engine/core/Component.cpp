@@ -7,9 +7,7 @@
 
 namespace eng {
 
-Transform& Component::transform() const { return gameObject_->transform; }
 Scene& Component::scene() const { return gameObject_->scene(); }
-Engine& Component::engine() const { return gameObject_->scene().engine(); }
 
 bool Component::IsActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
 

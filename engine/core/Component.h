@@ -39,9 +39,12 @@ public:
     UiRole uiRole() const { return uiRole_; }
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    // Read from the component itself: scripts ask for these every frame, and
+    // neither changes while the component lives (an object moved to another
+    // scene stays in the same engine and keeps its transform).
+    Transform& transform() const { return *transform_; }
     Scene& scene() const;
-    Engine& engine() const;
+    Engine& engine() const { return *engine_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
@@ -88,9 +91,13 @@ private:
     friend class GameObject;
     friend class Scene;
 
-    GameObject* gameObject_ = nullptr;
+    // The flags come first, beside the class's table pointer: the update
+    // pass reads them for every component it passes over, every frame.
     UiRole uiRole_ = UiRole::None;
     bool enabled_ = true;
+    // The object's activeInHierarchy, copied here by the object whenever it
+    // changes.
+    bool objectActive_ = true;
     bool awoken_ = false;
     bool started_ = false;
     // Whether OnEnable has run without a matching OnDisable.
@@ -102,6 +109,10 @@ private:
     bool resting_ = false;
     // Whether the scene's update list holds this component.
     bool inUpdates_ = false;
+    GameObject* gameObject_ = nullptr;
+    // The object's transform and the engine, set with gameObject_.
+    Transform* transform_ = nullptr;
+    Engine* engine_ = nullptr;
     // Position in the scene's creation order; Start runs in this order.
     unsigned long long creationIndex_ = 0;
     // Place in the scene's component list, kept by the scene.

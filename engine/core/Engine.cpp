@@ -43,7 +43,12 @@ void Engine::Frame(float delta) {
 
     // By index: a service's step may create another service (the first use
     // of one), which grows the list; the new one takes its turn this frame.
-    for (size_t i = 0; i < services_.size(); ++i) services_[i].service->BeginFrame(*this);
+    for (size_t i = 0; i < services_.size(); ++i) {
+        if (!services_[i].begins) continue;
+        services_[i].service->BeginFrame(*this);
+        // Indexed again: the step may have added a service.
+        services_[i].begins = services_[i].service->beginsFrames_;
+    }
     DeliverFocus();
     if (pendingPause_ && !time.paused) {
         // A focus hook paused the game: the frame that brought the change
@@ -71,7 +76,11 @@ void Engine::Frame(float delta) {
     });
     scenes.ApplyPendingLoad();
 
-    for (size_t i = 0; i < services_.size(); ++i) services_[i].service->EndFrame(*this);
+    for (size_t i = 0; i < services_.size(); ++i) {
+        if (!services_[i].ends) continue;
+        services_[i].service->EndFrame(*this);
+        services_[i].ends = services_[i].service->endsFrames_;
+    }
 }
 
 void Engine::RunFrames(int count, float delta) {

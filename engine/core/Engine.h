@@ -51,9 +51,17 @@ class EngineService {
 public:
     virtual ~EngineService() = default;
     // Step 1: read input for this frame.
-    virtual void BeginFrame(Engine& /*engine*/) {}
+    // The base steps do nothing and say so: the frame loop then stops
+    // calling them, so a service without a step of its own costs no frame
+    // time. (A service's own step must therefore not call these.)
+    virtual void BeginFrame(Engine& /*engine*/) { beginsFrames_ = false; }
     // Step 8: present the frame.
-    virtual void EndFrame(Engine& /*engine*/) {}
+    virtual void EndFrame(Engine& /*engine*/) { endsFrames_ = false; }
+
+private:
+    friend class Engine;
+    bool beginsFrames_ = true;
+    bool endsFrames_ = true;
 };
 
 // One address per service type. Lookups compare these rather than
@@ -70,6 +78,10 @@ class Engine {
     struct ServiceEntry {
         const void* key = nullptr;
         std::unique_ptr<EngineService> service;
+        // Whether the frame loop still calls the service's steps: cleared
+        // once a step turned out to be the empty base one.
+        bool begins = true;
+        bool ends = true;
     };
     // Declared first so it is destroyed last: scenes and routines may still
     // use services while they are torn down.
@@ -129,7 +141,11 @@ public:
     S& SetService(std::unique_ptr<S> service) {
         S& ref = *service;
         for (auto& entry : services_)
-            if (entry.key == ServiceKey<S>()) { entry.service = std::move(service); return ref; }
+            if (entry.key == ServiceKey<S>()) {
+                // The stand-in's steps are its own: they are called until they say otherwise.
+                entry = {ServiceKey<S>(), std::move(service)};
+                return ref;
+            }
         services_.push_back({ServiceKey<S>(), std::move(service)});
         return ref;
     }

@@ -12,6 +12,7 @@ GameObject::~GameObject() = default;
 void GameObject::RefreshActiveTree() {
     const Transform* parent = transform.parent();
     activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject->activeInHierarchy_);
+    for (auto& c : components_) c->objectActive_ = activeInHierarchy_;
     for (Transform* child : transform.children()) child->gameObject->RefreshActiveTree();
 }
 
@@ -70,6 +71,9 @@ void GameObject::PropagateActive(bool wasActive) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->transform_ = &transform;
+    raw->engine_ = &scene_->engine();
+    raw->objectActive_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     scene_->Register(raw);
     scene_->RequestAwake(raw);

@@ -66,12 +66,6 @@ RoutineRunner::~RoutineRunner() {
         if (state->handle) state->handle.destroy();
 }
 
-void RoutineRunner::SetClock(double gameTime, double realTime, uint64_t frame) {
-    gameTime_ = gameTime;
-    realTime_ = realTime;
-    frame_ = frame;
-}
-
 RoutineHandle RoutineRunner::Start(Routine routine, const void* ownerId, std::weak_ptr<const void> owner) {
     auto handle = routine.Release();
     if (!handle) return {};

@@ -162,7 +162,11 @@ public:
     int Count() const { return static_cast<int>(routines_.size()); }
 
     // The engine sets the frame's clocks before the frame's steps run.
-    void SetClock(double gameTime, double realTime, uint64_t frame);
+    void SetClock(double gameTime, double realTime, uint64_t frame) {
+        gameTime_ = gameTime;
+        realTime_ = realTime;
+        frame_ = frame;
+    }
     // While paused only routines waiting on real seconds resume; every other
     // wait (game seconds, frames, conditions, end of frame) holds until the
     // game runs again.

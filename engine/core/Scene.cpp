@@ -9,11 +9,25 @@ namespace eng {
 
 namespace {
 // Empties the slot at `index` of `list` if `item` is there, else wherever it
-// is (a place that is out of date is never trusted).
+// is (a place that is out of date is never trusted), and lowers `hole` to
+// the slot emptied: the first place the next compaction has to look at.
 template <typename T>
-void ClearSlot(std::vector<T*>& list, size_t index, const T* item) {
-    if (index < list.size() && list[index] == item) list[index] = nullptr;
-    else std::replace(list.begin(), list.end(), const_cast<T*>(item), static_cast<T*>(nullptr));
+void ClearSlot(std::vector<T*>& list, size_t index, const T* item, size_t& hole) {
+    if (index >= list.size() || list[index] != item)
+        index = static_cast<size_t>(std::find(list.begin(), list.end(), item) - list.begin());
+    if (index == list.size()) return;
+    list[index] = nullptr;
+    hole = std::min(hole, index);
+}
+
+// Drops the nulls of `list` at or after `from` (there are none before it)
+// and renumbers what moved with `place`.
+template <typename List, typename Place>
+void CloseHoles(List& list, size_t from, const Place& place) {
+    if (from >= list.size()) return;
+    const auto kept = std::remove(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(), nullptr);
+    list.erase(kept, list.end());
+    for (size_t i = from; i < list.size(); ++i) place(list[i], i);
 }
 }  // namespace
 
@@ -183,9 +197,7 @@ GameObject* Scene::Find(std::string_view name) const {
     return nullptr;
 }
 
-void Scene::RunStarts() {
-    // Nothing waits to start: the steady frame's case.
-    if (pendingStart_.empty()) return;
+void Scene::StartPending() {
     starting_.clear();
     starting_.swap(pendingStart_);
     // Awoken at different times (an object activated late), they still start
@@ -218,7 +230,10 @@ void Scene::RunUpdates() {
     while (nextUpdate_ < updaters_.size()) {
         Component* c = updaters_[nextUpdate_++];
         // IsActiveAndEnabled, read in place: this is the steady frame's loop.
-        if (!c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->resting_) {
+        // The object's active answer as the component keeps it: no visit to
+        // the object for a component that turns out to have nothing to do.
+        assert(c->objectActive_ == c->gameObject_->activeInHierarchy_ && "a component's copy of activeInHierarchy is stale");
+        if (!c->enabled_ || !c->objectActive_ || c->resting_) {
             updatersStale_ = true;
             continue;
         }
@@ -240,8 +255,7 @@ void Scene::RunFixedStep(float dt) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
 }
 
-void Scene::TickDelayedDestroys(float dt) {
-    if (delayed_.empty()) return;
+void Scene::TickDelayed(float dt) {
     std::vector<DelayedDestroy> due;
     due.swap(dueScratch_);
     due.clear();
@@ -290,11 +304,11 @@ void Scene::DestroyNow(GameObject* object) {
     // destroyed tree leaves them without a search through them.
     for (GameObject* o : tree) {
         for (auto& c : o->components_) {
-            ClearSlot(components_, c->sceneIndex_, c.get());
+            ClearSlot(components_, c->sceneIndex_, c.get(), componentsHole_);
             // Also one added to the tree while it was being destroyed.
             c->markedForDestroy_ = true;
         }
-        ClearSlot(objectOrder_, o->orderIndex_, o);
+        ClearSlot(objectOrder_, o->orderIndex_, o, objectsHole_);
     }
     // The waiting lists are passed over once for the whole tree. A marked
     // component outside it goes before this destruction pass ends as well.
@@ -308,10 +322,13 @@ void Scene::DestroyNow(GameObject* object) {
     for (GameObject* o : tree) {
         if (o->ownedIndex_ < owned_.size() && owned_[o->ownedIndex_].get() == o) {
             owned_[o->ownedIndex_].reset();
+            ownedHole_ = std::min(ownedHole_, o->ownedIndex_);
             continue;
         }
         auto it = std::find_if(owned_.begin(), owned_.end(), [o](const auto& p) { return p.get() == o; });
-        if (it != owned_.end()) it->reset();
+        if (it == owned_.end()) continue;
+        it->reset();
+        ownedHole_ = std::min(ownedHole_, static_cast<size_t>(it - owned_.begin()));
     }
     needsCompact_ = true;
     tree.clear();
@@ -324,7 +341,7 @@ void Scene::DestroyComponentNow(Component* c) {
     c->OnDestroy();
     engine_->routines.StopAllOf(c);
     for (auto& entry : systems_) entry.system->OnComponentDestroyed(*c);
-    ClearSlot(components_, c->sceneIndex_, c);
+    ClearSlot(components_, c->sceneIndex_, c, componentsHole_);
     SweepUpdates([c](const Component& other) { return &other == c; });
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     std::replace(pendingAwake_.begin(), pendingAwake_.end(), c, static_cast<Component*>(nullptr));
@@ -333,9 +350,8 @@ void Scene::DestroyComponentNow(Component* c) {
     needsCompact_ = true;
 }
 
-void Scene::ProcessDestroys() {
+void Scene::DestroyPending() {
     // OnDestroy may destroy more; keep going until nothing is left.
-    if (destroyObjects_.empty() && destroyComponents_.empty() && !needsCompact_) return;
     std::vector<Component*> components;
     components.swap(destroyComponentsScratch_);
     std::vector<GameObject*> objects;
@@ -370,14 +386,15 @@ void Scene::ProcessDestroys() {
 
 void Scene::Compact() {
     auto dropNull = [](auto& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
-    dropNull(components_);
     dropNull(pendingStart_);
     dropNull(pendingAwake_);
-    dropNull(objectOrder_);
-    owned_.erase(std::remove(owned_.begin(), owned_.end(), nullptr), owned_.end());
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
-    for (size_t i = 0; i < objectOrder_.size(); ++i) objectOrder_[i]->orderIndex_ = i;
-    for (size_t i = 0; i < owned_.size(); ++i) owned_[i]->ownedIndex_ = i;
+    // The long lists are closed up from their first hole on: what was made
+    // before the first destroyed object (most of a board) keeps its place
+    // and its number, and is not walked.
+    CloseHoles(components_, componentsHole_, [](Component* c, size_t i) { c->sceneIndex_ = i; });
+    CloseHoles(objectOrder_, objectsHole_, [](GameObject* o, size_t i) { o->orderIndex_ = i; });
+    CloseHoles(owned_, ownedHole_, [](const std::unique_ptr<GameObject>& o, size_t i) { o->ownedIndex_ = i; });
+    componentsHole_ = objectsHole_ = ownedHole_ = kNoHole;
     needsCompact_ = false;
 }
 
@@ -407,7 +424,8 @@ void Scene::TransferTo(GameObject* root, Scene& other) {
     CollectTree(root, tree);
     for (GameObject* o : tree) {
         auto it = std::find_if(owned_.begin(), owned_.end(), [o](const auto& p) { return p.get() == o; });
-        ClearSlot(objectOrder_, o->orderIndex_, o);
+        ownedHole_ = std::min(ownedHole_, static_cast<size_t>(it - owned_.begin()));
+        ClearSlot(objectOrder_, o->orderIndex_, o, objectsHole_);
         o->ownedIndex_ = other.owned_.size();
         other.owned_.push_back(std::move(*it));
         o->orderIndex_ = other.objectOrder_.size();
@@ -417,7 +435,7 @@ void Scene::TransferTo(GameObject* root, Scene& other) {
         o->layer.changes_ = &other.layerChanges_;
         for (auto& c : o->components_) {
             Component* raw = c.get();
-            ClearSlot(components_, raw->sceneIndex_, raw);
+            ClearSlot(components_, raw->sceneIndex_, raw, componentsHole_);
             raw->sceneIndex_ = other.components_.size();
             other.components_.push_back(raw);
             // Newest in the other scene: after everything already there.

@@ -116,11 +116,19 @@ public:
     }
 
     // Frame passes, called by the engine in its documented order.
-    void RunStarts();
+    // The passes with nothing to do in most frames answer that here, without
+    // a call.
+    void RunStarts() {
+        if (!pendingStart_.empty()) StartPending();
+    }
     void RunUpdates();
     void RunFixedStep(float dt);
-    void TickDelayedDestroys(float dt);
-    void ProcessDestroys();
+    void TickDelayedDestroys(float dt) {
+        if (!delayed_.empty()) TickDelayed(dt);
+    }
+    void ProcessDestroys() {
+        if (!destroyObjects_.empty() || !destroyComponents_.empty() || needsCompact_) DestroyPending();
+    }
     void BroadcastFocus(bool focused);
     void BroadcastQuit();
     // Destroys every object now (scene unload).
@@ -147,6 +155,9 @@ private:
         float remaining = 0.0f;
     };
 
+    void StartPending();
+    void TickDelayed(float dt);
+    void DestroyPending();
     void Register(Component* component);
     // The component may have become active and enabled: it waits to start
     // (unless it has) and joins the update list (if its class updates).
@@ -205,6 +216,12 @@ private:
     std::vector<SystemEntry> systems_;
     int constructionDepth_ = 0;
     bool needsCompact_ = false;
+    // The first slot of each long list emptied since the last compaction
+    // (kNoHole for none): Compact closes the lists up from there.
+    static constexpr size_t kNoHole = static_cast<size_t>(-1);
+    size_t componentsHole_ = kNoHole;
+    size_t objectsHole_ = kNoHole;
+    size_t ownedHole_ = kNoHole;
     unsigned long long layerChanges_ = 0;
 };
 

@@ -91,8 +91,7 @@ void SceneManager::DontDestroyOnLoad(GameObject* root) {
     root->scene().TransferTo(root, *persistent_);
 }
 
-void SceneManager::ApplyPendingLoad() {
-    if (!pending_) return;
+void SceneManager::LoadPending() {
     if (pendingOperation_) {
         pendingOperation_->progress = 0.9f;
         if (pendingDelay_ > 0 || !pendingOperation_->allowSceneActivation) {

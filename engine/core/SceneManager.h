@@ -57,13 +57,16 @@ public:
     }
 
     // Called by the engine at the end of a frame.
-    void ApplyPendingLoad();
+    void ApplyPendingLoad() {
+        if (pending_) LoadPending();
+    }
     // Runs before a scene is replaced (stored settings save here).
     std::vector<std::function<void()>> onSceneChanging;
     // Runs after a new scene has been built.
     std::vector<std::function<void(Scene&)>> onSceneLoaded;
 
 private:
+    void LoadPending();
     struct Entry {
         std::string name;
         int buildIndex = -1;

@@ -17,7 +17,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/System.h"
@@ -147,6 +149,12 @@ struct Culture::Impl {
     mutable std::mutex mutex;
     mutable std::map<std::pair<Form, int>, icu::number::LocalizedNumberFormatter> numbers;
     mutable std::unique_ptr<icu::NumberFormat> numberReader;
+    // The texts of the whole numbers below kRememberedWholeNumbers in the
+    // plain and the grouped form, each written on its first use (an empty
+    // entry is one not yet written; no number is written as nothing).
+    static constexpr long long kRememberedWholeNumbers = 1024;
+    mutable std::vector<std::string> plainWhole = std::vector<std::string>(kRememberedWholeNumbers);
+    mutable std::vector<std::string> groupedWhole = std::vector<std::string>(kRememberedWholeNumbers);
     mutable std::unique_ptr<icu::SimpleDateFormat> dateWriter;
     mutable std::unique_ptr<icu::SimpleDateFormat> dateReader;
 
@@ -188,9 +196,21 @@ struct Culture::Impl {
 
     std::string Integer(Form form, int digits, long long value) const {
         const std::lock_guard lock(mutex);
+        // Small whole numbers (a shot's pegs and points, a count) are what
+        // labels show in play: each is formatted once and then copied.
+        std::vector<std::string>* remembered = nullptr;
+        if (digits == 0 && value >= 0 && value < kRememberedWholeNumbers) {
+            if (form == Form::Plain) remembered = &plainWhole;
+            else if (form == Form::Grouped) remembered = &groupedWhole;
+        }
+        if (remembered && !(*remembered)[static_cast<size_t>(value)].empty())
+            return (*remembered)[static_cast<size_t>(value)];
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString text = Number(form, digits).formatInt(static_cast<int64_t>(value), status).toString(status);
-        return U_SUCCESS(status) ? Utf8(text) : std::to_string(value);
+        if (!U_SUCCESS(status)) return std::to_string(value);
+        std::string written = Utf8(text);
+        if (remembered) (*remembered)[static_cast<size_t>(value)] = written;
+        return written;
     }
 
     // The general form's pattern: short date (full years), a space, the time

@@ -97,10 +97,10 @@ void Canvas::OnEnable() {
     UiHost& host = UiHostOf(engine());
     enableSerial_ = host.NextCanvasSerial();
     host.AddCanvas(this);
+    // The screen may have changed while the canvas was off.
+    Refresh();
 }
 
 void Canvas::OnDisable() { UiHostOf(engine()).RemoveCanvas(this); }
-
-void Canvas::Update() { Refresh(); }
 
 }  // namespace eng

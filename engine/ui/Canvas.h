@@ -56,7 +56,11 @@ public:
     RectTransform& rectTransform() const;
 
     // Lays the canvas out for the current screen if the screen or the scale
-    // settings changed since the last time; cheap when nothing did.
+    // settings changed since the last time; cheap when nothing did. The UI
+    // host calls it for every enabled canvas at the start of a frame whose
+    // screen size changed; a change of the scale settings alone is taken up
+    // by the next draw, hit test or rectangle asked of the canvas (or by a
+    // call of this).
     void Refresh();
 
     // Order among canvases of equal sortingOrder: the order of enabling.
@@ -65,7 +69,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override;
 
 private:
     // What the scale depends on.

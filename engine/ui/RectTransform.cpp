@@ -79,6 +79,13 @@ void RectTransform::SetAnchoredPosition(Vec2 value) {
     PlaceAt(value);
 }
 
+void RectTransform::SetAnchoredPositionAxis(int axis, float value) {
+    Sync();
+    Vec2 anchored = AnchoredIn(placedParentRect_);
+    (axis == 0 ? anchored.x : anchored.y) = value;
+    PlaceAt(anchored);
+}
+
 void RectTransform::SetAnchorMin(Vec2 value) { SetAnchors(value, anchorMax_); }
 void RectTransform::SetAnchorMax(Vec2 value) { SetAnchors(anchorMin_, value); }
 

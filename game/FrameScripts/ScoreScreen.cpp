@@ -190,6 +190,12 @@ void ScoreScreen::ShowScore() {
         return;
     }
     scoreShown = true;
+    // Woken where they rest, each in its creation place in the update pass:
+    // they run this frame if the pass has yet to reach them, as they did
+    // when they looked for the flag every frame.
+    for (const eng::Ref<eng::Component>& watcher : shownWatchers_)
+        if (watcher) watcher->SetUpdating(true);
+    shownWatchers_.clear();
 
     TakeBreakdown();
     if (GameManager* match = GameManager::Instance(engine())) match->FreezeScore();
@@ -310,6 +316,12 @@ void ScoreScreen::ChestIncrease() { AnimCompleted(); }
 
 void ScoreScreen::delayedAnimCompleted() {
     engine().tweens.DelayedCall(3.5f, Step(&ScoreScreen::AnimCompleted)).SetLink(*this);
+}
+
+void ScoreScreen::WakeWhenShown(eng::Component& watcher) {
+    if (scoreShown) return;
+    shownWatchers_.emplace_back(&watcher);
+    watcher.SetUpdating(false);
 }
 
 void ScoreScreen::SkipReveal() {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -105,6 +106,10 @@ public:
     // Set by the first ShowScore(): two ends of one match that overlap call
     // it twice, and only the first opens the summary and submits.
     bool scoreShown = false;
+    // A component with nothing to do until the summary opens (the reveal's
+    // skip, the summary's music) rests out of the frame's update pass and is
+    // woken here by the first ShowScore(), instead of asking every frame.
+    void WakeWhenShown(eng::Component& watcher);
 
     // Durations and distances of the reveal.
     static constexpr float kLineDrop = 150.0f;
@@ -140,6 +145,7 @@ public:
     static std::string ScoreText(int score);
 
 private:
+    std::vector<eng::Ref<eng::Component>> shownWatchers_;
     struct NewBests {
         bool today = false;
         bool allTime = false;

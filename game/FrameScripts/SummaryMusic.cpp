@@ -5,6 +5,11 @@
 
 namespace pegfall {
 
+void SummaryMusic::Start() {
+    // Nothing to play before the summary opens.
+    if (ScoreScreen* screen = summary.Get()) screen->WakeWhenShown(*this);
+}
+
 void SummaryMusic::Update() {
     ScoreScreen* screen = summary.Get();
     if (!screen || !screen->scoreShown) return;

@@ -21,6 +21,7 @@ public:
     eng::Ref<ScoreScreen> summary;
     eng::Ref<eng::AudioSource> music;
 
+    void Start() override;
     void Update() override;
 };
 

@@ -17,9 +17,19 @@ bool PressedThisFrame(const eng::Input& input) {
 
 }  // namespace
 
+void SummarySkip::Start() {
+    // Nothing to skip before the summary opens.
+    if (ScoreScreen* screen = summary.Get()) screen->WakeWhenShown(*this);
+}
+
 void SummarySkip::Update() {
     ScoreScreen* screen = summary.Get();
-    if (!screen || !screen->scoreShown || screen->revealSkipped) return;
+    if (!screen || !screen->scoreShown) return;
+    // A reveal is skipped once: nothing is left to watch.
+    if (screen->revealSkipped) {
+        SetUpdating(false);
+        return;
+    }
     const eng::Input* input = engine().FindService<eng::Input>();
     if (input && PressedThisFrame(*input)) screen->SkipReveal();
 }

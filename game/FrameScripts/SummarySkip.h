@@ -16,6 +16,7 @@ public:
     // Authored reference.
     eng::Ref<ScoreScreen> summary;
 
+    void Start() override;
     void Update() override;
 };
 

@@ -123,11 +123,12 @@ void timereffect::OnApplicationFocus(bool focused) {
 }
 
 void timereffect::DisplayTime(float timeToDisplay) {
-    if (!timeText) return;
     // Every shown digit follows from the whole seconds, so the label is only
-    // formatted again when they change.
+    // formatted again when they change; they are compared before the label
+    // is looked at (displayedSeconds_ only ever holds seconds shown in it).
     const long long whole = static_cast<long long>(std::floor(std::max(timeToDisplay, 0.0f)));
     if (whole == displayedSeconds_) return;
+    if (!timeText) return;
     displayedSeconds_ = whole;
     // Assigned into the label's own storage: no allocation for a short text.
     timeText->text.assign(ClockText(whole));

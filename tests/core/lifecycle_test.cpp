@@ -226,6 +226,54 @@ TEST_F(LifecycleTest, DestroyingOnlyAComponentKeepsItsObject) {
     EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
 }
 
+// Objects destroyed a few at a time, early, late and in between, a tree and a
+// lone component among them: after each frame the scene's lists hold the
+// survivors in creation order and nothing else, and searches agree.
+TEST_F(LifecycleTest, DestructionInRoundsKeepsTheSurvivorsInCreationOrder) {
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    t.Load([&](Scene& s) {
+        for (const std::string& name : names) AddRecorder(*s.CreateGameObject(name), name);
+        // A child of "f": it goes with its parent.
+        AddRecorder(*s.CreateGameObject("f.child", &s.Find("f")->transform), "f.child");
+    });
+    struct Round {
+        std::vector<std::string> objects;
+        std::string component;  // a lone component whose object stays
+        std::vector<std::string> left;
+    };
+    const std::vector<Round> rounds = {
+        {{"h"}, "", {"a", "b", "c", "d", "e", "f", "g", "f.child"}},
+        {{"c", "f"}, "", {"a", "b", "d", "e", "g"}},
+        {{"a"}, "e", {"b", "d", "g"}},
+        {{}, "d", {"b", "g"}},
+        {{"g", "b"}, "", {}},
+    };
+    for (const Round& round : rounds) {
+        for (const std::string& name : round.objects) t.scene().Destroy(t.scene().Find(name));
+        if (!round.component.empty()) t.scene().Destroy(t.scene().Find(round.component)->GetComponent<Recorder>());
+        t.Frames(1);
+        std::vector<std::string> labels;
+        for (Component* c : t.scene().components()) {
+            ASSERT_NE(c, nullptr);
+            if (auto* r = dynamic_cast<Recorder*>(c)) labels.push_back(r->label);
+        }
+        EXPECT_EQ(labels, round.left);
+        std::vector<std::string> found;
+        for (Recorder* r : t.scene().FindObjectsOfType<Recorder>()) found.push_back(r->label);
+        EXPECT_EQ(found, round.left);
+        for (GameObject* o : t.scene().objects()) ASSERT_NE(o, nullptr);
+    }
+    // Objects made after the rounds come last, and are destroyed as well.
+    AddRecorder(*t.scene().CreateGameObject("late"), "late");
+    t.scene().Destroy(t.scene().Find("late"));
+    t.Frames(1);
+    EXPECT_EQ(t.scene().FindObjectOfType<Recorder>(), nullptr);
+    // Objects without a Recorder ("d" and "e" lost theirs) are all that is left.
+    std::vector<std::string> left;
+    for (GameObject* o : t.scene().objects()) left.push_back(o->name);
+    EXPECT_EQ(left, (std::vector<std::string>{"d", "e"}));
+}
+
 TEST_F(LifecycleTest, OnDestroyMayDestroyOthers) {
     struct Chain : Component {
         GameObject* next = nullptr;

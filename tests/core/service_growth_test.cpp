@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/Engine.h"
 
 namespace {
@@ -46,6 +48,34 @@ TEST(EngineServices, ServicesCreatedByAnotherServicesStepAreSteppedAndNothingIsL
     engine.Frame(1.0f / 60.0f);
     EXPECT_EQ(engine.Service<Counted<9>>().begins, 1);
     EXPECT_EQ(engine.Service<Counted<1>>().begins, 2);
+}
+
+// A service with no steps of its own (its frame calls stop after the first)
+// replaced by a stand-in that has them: the stand-in's steps run every frame;
+// a service with only one step of its own keeps that one.
+struct Quiet : eng::EngineService {};
+struct LoudStandIn : Quiet {
+    int begins = 0;
+    int ends = 0;
+    void BeginFrame(eng::Engine&) override { ++begins; }
+    void EndFrame(eng::Engine&) override { ++ends; }
+};
+struct EndsOnly : eng::EngineService {
+    int ends = 0;
+    void EndFrame(eng::Engine&) override { ++ends; }
+};
+
+TEST(EngineServices, AStandInForAServiceWithoutStepsIsSteppedEveryFrame) {
+    eng::Engine engine;
+    engine.Service<Quiet>();
+    EndsOnly& endsOnly = engine.Service<EndsOnly>();
+    for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+    auto& standIn = engine.SetService<Quiet>(std::make_unique<LoudStandIn>());
+    auto& loud = static_cast<LoudStandIn&>(standIn);
+    for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(loud.begins, 3);
+    EXPECT_EQ(loud.ends, 3);
+    EXPECT_EQ(endsOnly.ends, 6);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/ScriptInputSource.h"
 #include "engine/ui/UiTweens.h"
+#include "game/FrameScripts/SummaryMusic.h"
+#include "game/FrameScripts/SummarySkip.h"
 #include "game/scenes/LobbyScene.h"
 
 namespace {
@@ -247,6 +249,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Overlap{"TheClockRunsOutDuringTheOutOfBallsPopUp", 1.0f, 0.0f, 1.9, false},
                       Overlap{"TheLastBallLeavesDuringTheTimeOverPopUp", 0.5f, 1.0f, 2.4, true}),
     [](const ::testing::TestParamInfo<Overlap>& info) { return std::string(info.param.name); });
+
+// The reveal's skip and the summary's music have nothing to do while the
+// match plays: they stay out of the frame's update pass until the summary
+// opens, then the music starts within the frame and the skip listens.
+TEST_F(SummaryFixture, TheSkipAndTheSummaryMusicWaitOutsideTheUpdatePassUntilTheSummaryOpens) {
+    Build();
+    auto* skip = summary->gameObject().GetComponent<pegfall::SummarySkip>();
+    auto* mood = summary->gameObject().GetComponent<pegfall::SummaryMusic>();
+    ASSERT_NE(skip, nullptr);
+    ASSERT_NE(mood, nullptr);
+    ASSERT_NE(mood->music.Get(), nullptr);
+    t.Seconds(1.0f);
+    EXPECT_FALSE(skip->updating());
+    EXPECT_FALSE(mood->updating());
+    EXPECT_FALSE(mood->music->isPlaying());
+
+    EndMatchWith(30.0f, 500, 2);
+    summary->ShowScore();
+    EXPECT_TRUE(skip->updating());
+    EXPECT_TRUE(mood->updating());
+    t.Frames(1);
+    EXPECT_TRUE(mood->music->isPlaying());
+    // The music is started once; the skip keeps listening for a tap.
+    EXPECT_FALSE(mood->enabled());
+    EXPECT_TRUE(skip->updating());
+}
 
 TEST_F(SummaryFixture, TheMusicFadeMarksTheMatchDone) {
     Build();

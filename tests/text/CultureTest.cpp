@@ -184,6 +184,27 @@ TEST(Culture, GroupedAndFixedNumbers) {
     }
 }
 
+// Small whole numbers are written once per culture and then handed out
+// again: the second answer, and the answer around the end of the remembered
+// range, read as the same number formatted on the floating-point path.
+TEST(Culture, RememberedWholeNumbersReadAsFreshlyFormattedOnes) {
+    for (const char* name : {"en-US", "de-DE", "ar-EG", "hi-IN", "fr-FR"}) {
+        const Culture culture = Named(name);
+        for (const long long value : {0LL, 7LL, 999LL, 1000LL, 1023LL, 1024LL, 5000LL}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(value));
+            const double same = static_cast<double>(value);
+            const std::string grouped = culture.FormatNumber(value);
+            EXPECT_EQ(grouped, culture.FormatNumber(same, 0));
+            EXPECT_EQ(culture.FormatNumber(value), grouped);
+            const std::string plain = culture.FormatPlain(value);
+            EXPECT_EQ(plain, culture.FormatPlain(same));
+            EXPECT_EQ(culture.FormatPlain(value), plain);
+        }
+        // Negative numbers are not remembered, and keep their sign.
+        EXPECT_EQ(culture.FormatPlain(-7LL), culture.FormatPlain(-7.0));
+    }
+}
+
 TEST(Culture, FloatsRoundFromTheirShortestDigits) {
     const Culture culture = Named("en-US");
     // 0.745f is stored as 0.74500000476...; 0.145f as 0.14499999582...: each

@@ -116,6 +116,27 @@ TEST_F(LayoutTest, OffsetsAndStretchDescribeTheSameRectangle) {
     ExpectRect(e->ScreenRect(), {0, 0, 1080, 1920});
 }
 
+// The canvases are laid out again at the start of a frame whose screen
+// changed; a canvas that was off through the change is laid out when it is
+// enabled again, before anything reads a Transform under it.
+TEST_F(LayoutTest, ACanvasOffWhileTheScreenChangedIsLaidOutForTheNewScreenWhenEnabledAgain) {
+    RectTransform* topLeft = Element("topLeft", {{0, 1}, {0, 1}, {0, 1}, {100, 50}, {20, -30}});
+    t.Frames(1);
+    for (const bool deactivate : {false, true}) {
+        SCOPED_TRACE(deactivate ? "object deactivated" : "canvas disabled");
+        if (deactivate) canvasObject->SetActive(false);
+        else canvas->SetEnabled(false);
+        const Vec2 screen = deactivate ? Vec2{1080, 1920} : Vec2{540, 960};
+        SetScreen(screen);
+        t.Frames(2);
+        if (deactivate) canvasObject->SetActive(true);
+        else canvas->SetEnabled(true);
+        const float s = screen.y / 1920.0f;
+        EXPECT_NEAR(topLeft->transform().position().x, 20 * s, 1e-3f);
+        EXPECT_NEAR(topLeft->transform().position().y, screen.y - 30 * s, 1e-3f);
+    }
+}
+
 TEST_F(LayoutTest, ChildrenFollowAParentWhoseSizeChangesAndReparentingKeepsTheWorldPosition) {
     RectTransform* panel = Element("panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}, {0, 0}});
     RectTransform* corner = Element("corner", {{1, 1}, {1, 1}, {1, 1}, {50, 50}, {-10, -10}}, &panel->gameObject());
