@@ -6,6 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PEGFALL_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PEGFALL_CALLGRIND_TOGGLE() ((void)0)
+#endif
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,11 +67,22 @@ double GameSeconds(const pegfall::SimulationResult& r, float frameTime) {
 
 // A match built, its game scene loaded and its first frame run, then torn
 // down: what every simulated or verified match pays besides its frames.
+// Under callgrind, started with --collect-atstart=no,
+// PEGFALL_PROFILE_PHASE=setup collects these matches but the process's first
+// (which makes what a process makes once: the sound set, the boards).
 void BM_MatchSetUpTearDown(benchmark::State& state) {
     eng::Log::SetStderrEnabled(false);
+    static const bool profile = [] {
+        const char* wanted = std::getenv("PEGFALL_PROFILE_PHASE");
+        return wanted && std::string(wanted) == "setup";
+    }();
+    static bool first = true;
     double cpu = 0.0;
     uint64_t seed = 1;
     for (auto _ : state) {
+        const bool profiled = profile && !first;
+        first = false;
+        if (profiled) PEGFALL_CALLGRIND_TOGGLE();
         const double start = ThreadCpu();
         {
             pegfall::MatchSessionDef def;
@@ -73,6 +92,7 @@ void BM_MatchSetUpTearDown(benchmark::State& state) {
             session.Frame(1.0f / 60.0f);
         }
         cpu += ThreadCpu() - start;
+        if (profiled) PEGFALL_CALLGRIND_TOGGLE();
     }
     bench::Report::Figure("matches_set_up_tear_down_cpu", cpu * 1e3 / static_cast<double>(state.iterations()), "ms");
 }

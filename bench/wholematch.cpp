@@ -42,6 +42,7 @@
 // of that phase in the lockstep benchmark and nothing else; with
 // PEGFALL_PROFILE_BARE=1 it collects the bare world's steps of those frames
 // instead (instruction counts of both sides hold still on a busy machine).
+// PEGFALL_PROFILE_PHASE=load collects the frames that load the game scene.
 
 #include <benchmark/benchmark.h>
 
@@ -590,6 +591,10 @@ Phase ProfiledPhase() {
 // processor time, the copying in between is not.
 void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, double overhead, SideBySide& totals) {
     static const Phase profiledPhase = ProfiledPhase();
+    static const bool profileLoad = [] {
+        const char* wanted = std::getenv("PEGFALL_PROFILE_PHASE");
+        return wanted && std::string(wanted) == "load";
+    }();
     static const bool profileBare = std::getenv("PEGFALL_PROFILE_BARE") != nullptr;
     Game game(seed, root);
     game.Start(seed);
@@ -615,8 +620,9 @@ void MatchBesideBareBox2D(uint64_t seed, const std::filesystem::path& root, doub
         }
         const int fixedSteps = FixedStepsFor(time, time.physicsAccumulator, kFrame);
         // Only steady frames: the load frames are idle by the test above.
-        const bool profiled =
-            !profileBare && inGame && framesInScene >= kLoadFrames && phase == profiledPhase;
+        const bool loading = !inGame || framesInScene < kLoadFrames;
+        const bool profiled = !profileBare && ((inGame && !loading && phase == profiledPhase) ||
+                                               (profileLoad && loading));
         const long long allocationsBefore = bench::AllocationCount();
         const int stacksBefore = bench::AllocationStacks::Mark();
         bench::AllocationStacks::Trace(kPhaseNames[static_cast<int>(phase)]);

@@ -1,12 +1,14 @@
 #include "engine/audio/SynthClips.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Log.h"
 
@@ -386,23 +388,34 @@ AudioClipPtr DeferredLoop(const char* name, int rate, double bpm, SharedSamples 
 // An effect's samples, from the clip it makes (a few kilobytes, copied).
 SharedSamples SamplesOf(const AudioClipPtr& clip) { return SharedSamples(clip->data()); }
 
-// Every effect queued, the menus' click first (it is the first a player hears).
-void QueueEffects(SynthClipSet& set, int rate) {
+// Silence as long as `seconds`, for a clip of a set nobody hears.
+std::function<SharedSamples()> Silence(int channels, int rate, double seconds) {
+    const size_t count = static_cast<size_t>(channels) * static_cast<size_t>(std::lround(seconds * rate));
+    return [count] { return SharedSamples(count); };
+}
+
+// Every effect queued, the menus' click first (it is the first a player
+// hears); with `silent`, each with silence of its length for its samples.
+void QueueEffects(SynthClipSet& set, int rate, bool silent) {
     const DeferredMaking queue = DeferredMaking::Queue;
+    auto effect = [&](std::string name, double seconds, std::function<SharedSamples()> make) {
+        if (silent) make = Silence(1, rate, seconds);
+        return Later(std::move(name), 1, rate, seconds, std::move(make), queue);
+    };
     auto later = [&](const char* name, double seconds, AudioClipPtr (*make)(int)) {
-        return Later(name, 1, rate, seconds, [make, rate] { return SamplesOf(make(rate)); }, queue);
+        return effect(name, seconds, [make, rate] { return SamplesOf(make(rate)); });
     };
     set.uiClick = later("UIClick", kUIClickSeconds, UIClick);
     for (int i = 0; i < SynthClips::kPegHitCount; ++i)
-        set.pegHits.push_back(Later("PegHit" + std::to_string(i + 1), 1, rate, kPegHitSeconds,
-                                    [rate, i] { return SamplesOf(PegHit(rate, i)); }, queue));
+        set.pegHits.push_back(
+            effect("PegHit" + std::to_string(i + 1), kPegHitSeconds, [rate, i] { return SamplesOf(PegHit(rate, i)); }));
     set.shot = later("Shot", kShotSeconds, Shot);
     set.bucketCatch = later("BucketCatch", kBucketCatchSeconds, BucketCatch);
     set.pegPop = later("PegPop", kPegPopSeconds, PegPop);
-    set.warningMinute = Later("WarningMinute", 1, rate, BeepsSeconds(2, 0.2, 0.13),
-                              [rate] { return SamplesOf(Beeps("WarningMinute", rate, 2, 0.2, 0.13, 81)); }, queue);
-    set.warningThirty = Later("WarningThirty", 1, rate, BeepsSeconds(3, 0.16, 0.1),
-                              [rate] { return SamplesOf(Beeps("WarningThirty", rate, 3, 0.16, 0.1, 86)); }, queue);
+    set.warningMinute = effect("WarningMinute", BeepsSeconds(2, 0.2, 0.13),
+                               [rate] { return SamplesOf(Beeps("WarningMinute", rate, 2, 0.2, 0.13, 81)); });
+    set.warningThirty = effect("WarningThirty", BeepsSeconds(3, 0.16, 0.1),
+                               [rate] { return SamplesOf(Beeps("WarningThirty", rate, 3, 0.16, 0.1, 86)); });
     set.timeOver = later("TimeOver", kTimeOverSeconds, TimeOver);
     set.summaryOpen = later("SummaryOpen", kSummaryOpenSeconds, SummaryOpen);
     set.scoreLine = later("ScoreLine", kScoreLineSeconds, ScoreLine);
@@ -469,7 +482,7 @@ SynthClipSet SynthClips::BuildDeferred(int sampleRate, DeferredMaking making) {
     // On threads the effects are made here (a few milliseconds); queued, they
     // wait their turn too, before the music.
     SynthClipSet set;
-    if (making == DeferredMaking::Queue) QueueEffects(set, sampleRate);
+    if (making == DeferredMaking::Queue) QueueEffects(set, sampleRate, false);
     else set = Build(sampleRate, false);
     // The menus' loop first: a queued set makes it first of the three.
     set.menuMusic = DeferredLoop("MenuMusic", sampleRate, kMenuMusicBpm, MenuMusicSamples, making);
@@ -478,18 +491,46 @@ SynthClipSet SynthClips::BuildDeferred(int sampleRate, DeferredMaking making) {
     return set;
 }
 
+SynthClipSet SynthClips::BuildSilent(int sampleRate) {
+    sampleRate = SynthesisRate(sampleRate);
+    SynthClipSet set;
+    QueueEffects(set, sampleRate, true);
+    for (auto [clip, name, bpm] : {std::tuple{&set.menuMusic, "MenuMusic", kMenuMusicBpm},
+                                   std::tuple{&set.music, "Music", kMusicBpm},
+                                   std::tuple{&set.summaryMusic, "SummaryMusic", kSummaryMusicBpm}})
+        *clip = Later(name, 2, sampleRate, LoopSeconds(bpm), Silence(2, sampleRate, LoopSeconds(bpm)),
+                      DeferredMaking::Queue);
+    return set;
+}
+
+namespace {
+// Whether this process's shared set is the silent one, chosen before its
+// first use.
+std::atomic<bool> sharedSilence{false};
+std::atomic<bool> sharedMade{false};
+}  // namespace
+
+bool SynthClips::ShareSilence() {
+    sharedSilence.store(true);
+    return !sharedMade.load();
+}
+
 const SynthClipSet& SynthClips::Shared() {
     // The effects are made here (a few milliseconds); the three music loops,
     // most of the work, on threads of their own, so whoever asks first (the
     // first scene's build) is not held back by them.
+    static const SynthClipSet set = [] {
+        sharedMade.store(true);
+        if (sharedSilence.load()) return BuildSilent(kDefaultRate);
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A build without threads queues every clip: making them all here would
-    // hold the first scene back. The page makes the queued clips between
-    // frames once its first frame is on screen.
-    static const SynthClipSet set = BuildDeferred(kDefaultRate, DeferredMaking::Queue);
+        // A build without threads queues every clip: making them all here
+        // would hold the first scene back. The page makes the queued clips
+        // between frames once its first frame is on screen.
+        return BuildDeferred(kDefaultRate, DeferredMaking::Queue);
 #else
-    static const SynthClipSet set = BuildDeferred(kDefaultRate);
+        return BuildDeferred(kDefaultRate);
 #endif
+    }();
     return set;
 }
 

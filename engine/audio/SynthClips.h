@@ -52,10 +52,19 @@ public:
     // clip, effects too, queued: made by AudioClip::MakeQueued, the click
     // first and the music last, or when first read.
     static SynthClipSet BuildDeferred(int sampleRate = kDefaultRate, DeferredMaking making = DeferredMaking::Thread);
+    // The same clips (names, channels, rates, lengths) with silence for
+    // their samples, queued: nothing is made, and no thread started, unless
+    // a clip's samples are read. For matches nobody hears.
+    static SynthClipSet BuildSilent(int sampleRate = kDefaultRate);
     // The deferred set at the default rate, made once per process on first
     // use and shared (thread-safe). A process that cannot run threads (the
     // browser build) queues every clip.
     static const SynthClipSet& Shared();
+    // Makes Shared() the silent set in this process, for one that plays
+    // matches only to know how they go (the aim bot's planner): they play
+    // as they would, voices and all, without a sample made. False when the
+    // set was already made (it stays as it was).
+    static bool ShareSilence();
 };
 
 }  // namespace eng

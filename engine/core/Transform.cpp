@@ -109,12 +109,74 @@ Vec3 Transform::TransformDirection(Vec3 local) const { return WorldRotation() * 
 Vec3 Transform::InverseTransformDirection(Vec3 world) const { return WorldRotation().Transposed() * world; }
 
 void Transform::TouchDescendants() {
+    // Below a transform with no world-pose watch under it (a moving
+    // element's pegs, their decals) nothing is to be listed.
+    if (worldWatchesBelow_ == 0) {
+        for (Transform* child : children_) {
+            ++child->chainVersion_;
+            // Its own local rotation still holds; its world values do not.
+            child->known_ &= kLocalRotation;
+            if (!child->children_.empty()) child->TouchDescendants();
+        }
+        return;
+    }
     for (Transform* child : children_) {
         ++child->chainVersion_;
-        // Its own local rotation still holds; its world values do not.
         child->known_ &= kLocalRotation;
+        if ((child->watchFlags_ & (kWatchAncestors | kListed)) == kWatchAncestors) child->List();
         if (!child->children_.empty()) child->TouchDescendants();
     }
+}
+
+void Transform::CountWorldWatches(int delta) {
+    for (Transform* p = parent_; p; p = p->parent_)
+        p->worldWatchesBelow_ = static_cast<uint32_t>(static_cast<int64_t>(p->worldWatchesBelow_) + delta);
+}
+
+int Transform::WorldWatchesFromHere() const {
+    return static_cast<int>(worldWatchesBelow_) + ((watchFlags_ & kWatchAncestors) ? 1 : 0);
+}
+
+void Transform::List() {
+    watchFlags_ |= kListed;
+    watch_->list_.push_back(this);
+}
+
+void Transform::Watch(MovedTransforms* list, WatchScope scope, void* tag) {
+    const bool listed = (watchFlags_ & kListed) != 0;
+    if (listed && watch_ != list) watch_->Forget(this);
+    // On the same list it stays where it was.
+    const bool stays = listed && watch_ == list;
+    const bool watchedWorld = (watchFlags_ & kWatchAncestors) != 0;
+    watch_ = list;
+    watchTag_ = list ? tag : nullptr;
+    watchFlags_ = 0;
+    if (list) {
+        watchFlags_ = kWatched;
+        if (scope == WatchScope::WorldPose) watchFlags_ |= kWatchAncestors;
+        if (stays) watchFlags_ |= kListed;
+    }
+    const bool watchesWorld = (watchFlags_ & kWatchAncestors) != 0;
+    if (watchesWorld != watchedWorld) CountWorldWatches(watchesWorld ? 1 : -1);
+}
+
+Transform::~Transform() {
+    if (watchFlags_ & kListed) watch_->Forget(this);
+}
+
+MovedTransforms::~MovedTransforms() {
+    // Transforms that outlive the list forget it.
+    for (Transform* t : list_) t->watchFlags_ &= static_cast<uint8_t>(~Transform::kListed);
+}
+
+void MovedTransforms::Take(std::vector<Transform*>& into) {
+    into.clear();
+    into.swap(list_);
+    for (Transform* t : into) t->watchFlags_ &= static_cast<uint8_t>(~Transform::kListed);
+}
+
+void MovedTransforms::Forget(Transform* t) {
+    list_.erase(std::remove(list_.begin(), list_.end(), t), list_.end());
 }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
@@ -129,12 +191,17 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vec3 worldPos = position();
     const Mat3 worldRot = WorldRotation();
     const Vec3 worldScale = lossyScale();
+    // The world-pose watches of this subtree leave the old ancestors' counts
+    // and join the new ones'.
+    const int watches = WorldWatchesFromHere();
+    if (watches != 0) CountWorldWatches(-watches);
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    if (watches != 0) CountWorldWatches(watches);
     if (worldPositionStays) {
         SetPosition(worldPos);
         const Mat3 local = parent_ ? parent_->WorldRotation().Transposed() * worldRot : worldRot;

@@ -14,12 +14,42 @@
 namespace eng {
 
 class GameObject;
+class Transform;
+
+// The transforms a system mirrors (the physics world: its bodies' objects)
+// that may have moved since the system last looked. A watched transform joins
+// the list once when it changes, and for a watch of its world pose also when
+// an ancestor changes; it joins again only after the list was taken. A
+// transform destroyed while listed leaves it.
+class MovedTransforms {
+public:
+    MovedTransforms() = default;
+    MovedTransforms(const MovedTransforms&) = delete;
+    MovedTransforms& operator=(const MovedTransforms&) = delete;
+    ~MovedTransforms();
+
+    bool empty() const { return list_.empty(); }
+    size_t size() const { return list_.size(); }
+    // Hands over the listed transforms in the order they joined; each may
+    // join again from the moment it is handed over. `into` is cleared first.
+    void Take(std::vector<Transform*>& into);
+
+private:
+    friend class Transform;
+    void Forget(Transform* t);
+    std::vector<Transform*> list_;
+};
+
+// What a watch follows: the transform's world pose (its own changes and its
+// ancestors'), or only its own local values and parent.
+enum class WatchScope : uint8_t { WorldPose, OwnValues };
 
 class Transform {
 public:
     explicit Transform(GameObject& owner) : gameObject(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform();
 
     // Local values, exactly as set.
     Vec3 localPosition() const { return localPosition_; }
@@ -60,16 +90,45 @@ public:
     // world poses (physics) compare it with the value they last read.
     uint32_t chainVersion() const { return chainVersion_; }
 
+    // Puts this transform under `list`'s watch (null: no watch), with
+    // `tag` for the watcher's own use. A transform has one watch at a time;
+    // a new one replaces the old (leaving its list).
+    void Watch(MovedTransforms* list, WatchScope scope, void* tag);
+    MovedTransforms* watchedBy() const { return watch_; }
+    void* watchTag() const { return watchTag_; }
+    // Joins the watch's list now, as a change would (a watcher that set a
+    // transform aside, a disabled body enabled again, looks at it anew).
+    void MarkMoved() {
+        if ((watchFlags_ & (kWatched | kListed)) == kWatched) List();
+    }
+    // Runs `write(*this)`, changes its watcher makes and so knows of, without
+    // this transform joining the watch's list for them (it stays on the list
+    // if it was on it); descendants watched for their world pose still join.
+    template <typename Write>
+    void WriteAsWatcher(const Write& write) {
+        const uint8_t listed = watchFlags_ & kListed;
+        watchFlags_ |= kListed;
+        write(*this);
+        watchFlags_ = static_cast<uint8_t>((watchFlags_ & ~kListed) | listed);
+    }
+
     GameObject* const gameObject;
 
 private:
+    friend class MovedTransforms;
     void Touch() {
         ++version_;
         ++chainVersion_;
         known_ = 0;
+        if ((watchFlags_ & (kWatched | kListed)) == kWatched) List();
         if (!children_.empty()) TouchDescendants();
     }
+    void List();
     void TouchDescendants();
+    // Adds `delta` to the count of world-pose watches below every ancestor.
+    void CountWorldWatches(int delta);
+    // The world-pose watches of this transform and those below it.
+    int WorldWatchesFromHere() const;
 
     // The rotation of the local Euler angles, which only this transform's
     // own change alters.
@@ -90,7 +149,21 @@ private:
     std::vector<Transform*> children_;
     uint32_t version_ = 0;
     uint32_t chainVersion_ = 0;
+    // The watch as one byte, read by every change: whether there is one,
+    // whether an ancestor's change lists this transform too, and whether it
+    // is on the list now.
+    enum WatchFlags : uint8_t {
+        kWatched = 1,
+        kWatchAncestors = 2,
+        kListed = 4,
+    };
+    uint8_t watchFlags_ = 0;
     mutable uint8_t known_ = 0;
+    MovedTransforms* watch_ = nullptr;
+    void* watchTag_ = nullptr;
+    // How many transforms below this one are watched for their world pose:
+    // with none, a change here lists nothing below.
+    uint32_t worldWatchesBelow_ = 0;
     mutable Mat3 localRotation_{};
     mutable Mat3 worldRotation_{};
     mutable Vec3 worldPosition_{};

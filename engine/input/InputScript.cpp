@@ -371,8 +371,24 @@ std::string WriteInputScript(const InputScript& script) {
 
 std::string WriteInputScript(const std::vector<ScriptMeta>& meta, const std::vector<ScriptFrame>& frames,
                              const std::vector<ScriptScreenshot>& shots) {
-    std::string out = Format("{0} {1}\n", kMagic, kInputScriptVersion);
-    for (const ScriptMeta& m : meta) out += Format("meta {0} {1}\n", m.key, m.value);
+    // Written into one text grown once: a match's replay is a few thousand
+    // frames, most of them in runs of quiet frames on one line.
+    constexpr size_t kLineGuess = 24;
+    size_t guess = 64 + kLineGuess * frames.size();
+    for (const ScriptMeta& m : meta) guess += m.key.size() + m.value.size() + 7;
+    std::string out;
+    out.reserve(guess);
+    out += kMagic;
+    out += ' ';
+    out += std::to_string(kInputScriptVersion);
+    out += '\n';
+    for (const ScriptMeta& m : meta) {
+        out += "meta ";
+        out += m.key;
+        out += ' ';
+        out += m.value;
+        out += '\n';
+    }
     size_t nextShot = 0;
     auto hasShot = [&](size_t frame) { return nextShot < shots.size() && shots[nextShot].frame == frame; };
     for (size_t i = 0; i < frames.size();) {
@@ -397,7 +413,11 @@ std::string WriteInputScript(const std::vector<ScriptMeta>& meta, const std::vec
         out += '\n';
         for (const InputEvent& e : frame.events) AppendEvent(out, e);
         i += run;
-        while (nextShot < shots.size() && shots[nextShot].frame < i) out += Format("screenshot {0}\n", shots[nextShot++].name);
+        while (nextShot < shots.size() && shots[nextShot].frame < i) {
+            out += "screenshot ";
+            out += shots[nextShot++].name;
+            out += '\n';
+        }
     }
     return out;
 }

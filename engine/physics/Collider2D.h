@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsMaterial2D.h"
+#include "engine/physics/PoseWatch.h"
 
 class b2Fixture;
 class b2Shape;
@@ -80,6 +81,11 @@ private:
     // For a collider right below its body's object (a carried peg), the
     // version of its own transform instead: nothing else lies between.
     uint32_t offsetVersion_ = 0;
+    // For a collider below its body's object: the world's watch of its
+    // transform, and the order it joined the world's colliders placed so
+    // (the order in which their moves are taken in).
+    PoseWatch offsetWatch_{};
+    uint64_t offsetOrder_ = 0;
 };
 
 }  // namespace eng

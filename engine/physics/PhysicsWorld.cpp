@@ -159,8 +159,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     // taken with the world, so the first shot of a match (its ball's body,
     // its first contacts) grows no list.
     links_.reserve(kBodiesReserved);
-    tracked_.reserve(kBodiesReserved);
     rigidbodies_.reserve(kBodiesReserved);
+    movers_.reserve(kBodiesReserved);
+    pulls_.reserve(kBodiesReserved);
     followers_.reserve(kFollowersReserved);
     pending_.reserve(kEventsReserved);
     dispatching_.reserve(kEventsReserved);
@@ -169,9 +170,12 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
 PhysicsWorld::~PhysicsWorld() {
     // Components that outlive the world (moved to another scene) forget
     // their Box2D handles instead of keeping dangling ones.
+    // Their Transforms leave the watch of the list going with the world.
     for (auto& link : links_) {
+        link->owner->transform.Watch(nullptr, WatchScope::WorldPose, nullptr);
         if (link->rigidbody) link->rigidbody->link_ = nullptr;
         for (Collider2D* c : link->colliders) {
+            if (&c->gameObject() != link->owner) c->transform().Watch(nullptr, WatchScope::WorldPose, nullptr);
             c->fixture_ = nullptr;
             c->link_ = nullptr;
         }
@@ -249,14 +253,15 @@ void PhysicsWorld::NoteChanges(BodyLink& link) {
         link.layersTaken = sceneLayers;
     }
     for (uint32_t m = link.layers; m != 0; m &= m - 1) ++layerChanges_[std::countr_zero(m)];
+    changedLayers_ |= link.layers;
 }
 
 uint64_t PhysicsWorld::LayerChanges(uint32_t layerMask) const {
     // An object that moved to another layer may have taken a collider into
-    // or out of the mask; any such change counts for every mask.
+    // or out of the mask; any such change counts for every mask. Only the
+    // layers that ever changed are added up (the rest count 0).
     uint64_t sum = scene_->layerChanges();
-    for (int layer = 0; layer < kLayerCount; ++layer)
-        if (layerMask & Layers::Bit(layer)) sum += layerChanges_[layer];
+    for (uint32_t m = layerMask & changedLayers_; m != 0; m &= m - 1) sum += layerChanges_[std::countr_zero(m)];
     return sum;
 }
 
@@ -283,10 +288,13 @@ BodyLink& PhysicsWorld::NewLink(GameObject& owner, Rigidbody2D* rigidbody, b2Bod
     def.userData.pointer = reinterpret_cast<uintptr_t>(link.get());
     link->body = world_.CreateBody(&def);
     link->index = links_.size();
-    tracked_.push_back({&t, t.chainVersion()});
+    link->seen = t.chainVersion();
+    link->watch.link = link.get();
+    WatchPose(owner.transform, link->watch);
     if (rigidbody) {
         link->rigidbodyIndex = rigidbodies_.size();
         rigidbodies_.push_back(link.get());
+        moversStale_ = true;
     }
     links_.push_back(std::move(link));
     return *links_.back();
@@ -297,15 +305,15 @@ void PhysicsWorld::DeleteLink(BodyLink& link) {
     // Destroying the body ends its contacts; the listener keeps those exits,
     // and they are dropped at dispatch if their objects are gone by then.
     world_.DestroyBody(link.body);
+    UnwatchPose(link.owner->transform, link.watch);
     if (link.rigidbody) {
         const size_t r = link.rigidbodyIndex;
         rigidbodies_[r] = rigidbodies_.back();
         rigidbodies_[r]->rigidbodyIndex = r;
         rigidbodies_.pop_back();
+        moversStale_ = true;
     }
     const size_t index = link.index;
-    tracked_[index] = tracked_.back();
-    tracked_.pop_back();
     links_[index] = std::move(links_.back());
     links_[index]->index = index;
     links_.pop_back();
@@ -437,6 +445,8 @@ void PhysicsWorld::WriteShape(Collider2D& collider, const BodyLink& link, Vec2 b
     if (&collider.gameObject() != link.owner) {
         collider.offsetKey_ = TransformChainKey(&collider.transform(), &link.owner->transform);
         collider.offsetVersion_ = collider.transform().version();
+        // A re-parenting may have moved it right below its body's object or away.
+        RescopeWatch(collider.transform());
     }
 }
 
@@ -473,7 +483,9 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
     if (&c.gameObject() != link.owner) {
         c.offsetKey_ = TransformChainKey(&c.transform(), &link.owner->transform);
         c.offsetVersion_ = c.transform().version();
-        offsetColliders_.push_back(&c);
+        c.offsetOrder_ = nextOffsetOrder_++;
+        c.offsetWatch_.collider = &c;
+        WatchPose(c.transform(), c.offsetWatch_);
     }
     ApplyMass(link);
     NoteChange(c);
@@ -487,6 +499,7 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
         return;
     }
     BodyLink& link = *c.link_;
+    if (&c.gameObject() != link.owner) UnwatchPose(c.transform(), c.offsetWatch_);
     // Ends the fixture's contacts; see DeleteLink for what becomes of them.
     link.body->DestroyFixture(c.fixture_);
     c.fixture_ = nullptr;
@@ -494,7 +507,6 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
     auto& list = link.colliders;
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
     link.layersTaken = BodyLink::kLayersUntaken;
-    offsetColliders_.erase(std::remove(offsetColliders_.begin(), offsetColliders_.end(), &c), offsetColliders_.end());
     if (!link.rigidbody) DeleteLink(link);
     else ApplyMass(link);
 }
@@ -504,8 +516,8 @@ void PhysicsWorld::ReshapeCollider(Collider2D& c) {
     NoteChange(c);
     BodyLink& link = *c.link_;
     b2Body* body = link.body;
-    const BodyState state = StateOf(link);
-    WriteShape(c, link, state.position, state.angle);
+    const Pose2D pose = BodyPoseOf(link);
+    WriteShape(c, link, pose.position, pose.angle);
     // A lagging follower's bounds are refreshed when the world catches up
     // (and a kinematic body has no mass to apply).
     if (Lags(link)) return;
@@ -538,6 +550,7 @@ void PhysicsWorld::OnComponentDestroyed(Component& component) {
 // ---------------------------------------------------------------- the step
 
 void PhysicsWorld::FixedStep(float dt) {
+    TakeMovers();
     if (CanRest()) {
         Rest(dt);
     } else {
@@ -553,19 +566,26 @@ void PhysicsWorld::FixedStep(float dt) {
     Dispatch();
 }
 
+void PhysicsWorld::TakeMovers() {
+    if (!moversStale_) return;
+    // In the order of rigidbodies_, as the passes over every body went.
+    movers_.clear();
+    for (BodyLink* link : rigidbodies_) {
+        const b2BodyType type = link->body->GetType();
+        if (type == b2_dynamicBody || (type == b2_kinematicBody && !link->rigidbody->followsPath()))
+            movers_.push_back(link);
+    }
+    moversStale_ = false;
+}
+
 bool PhysicsWorld::CanRest() const {
     // Box2D makes pairs only where a dynamic body takes part (a sleeping one
     // can be woken by a follower running into it); a kinematic body that is
     // neither on a path nor standing still moves by Box2D's integration.
-    for (const BodyLink* link : rigidbodies_) {
+    for (const BodyLink* link : movers_) {
         const b2Body* body = link->body;
         if (!body->IsEnabled()) continue;
-        switch (body->GetType()) {
-            case b2_staticBody: continue;
-            case b2_dynamicBody: return false;
-            case b2_kinematicBody: break;
-        }
-        if (link->rigidbody->followsPath()) continue;
+        if (body->GetType() == b2_dynamicBody) return false;
         if (body->GetLinearVelocity() != b2Vec2_zero || body->GetAngularVelocity() != 0.0f) return false;
     }
     return true;
@@ -582,12 +602,14 @@ void PhysicsWorld::AddFollower(Rigidbody2D& rb) {
     auto at = std::upper_bound(followers_.begin(), followers_.end(), depth,
                                [](int d, const Follower& f) { return d < f.depth; });
     followers_.insert(at, Follower{&rb, depth});
+    moversStale_ = true;
 }
 
 void PhysicsWorld::RemoveFollower(Rigidbody2D& rb) {
     followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
                                     [&rb](const Follower& f) { return f.rigidbody == &rb; }),
                      followers_.end());
+    moversStale_ = true;
 }
 
 namespace {
@@ -601,8 +623,9 @@ float WrapRadians(float a) {
     return std::remainder(a, 2.0f * kPi);
 }
 
-// Puts a Transform on a path's pose, writing only what differs.
-void Place(Transform& t, const PathPose& pose, bool worldPosition) {
+// Puts a Transform on a path's pose, writing only what differs. The world
+// writes it, so it does not list the Transform as moved.
+void PlaceOnPath(Transform& t, const PathPose& pose, bool worldPosition) {
     if (worldPosition) {
         const Vec3 wp = t.position();
         if (wp.x != pose.position.x || wp.y != pose.position.y) t.SetPosition({pose.position.x, pose.position.y, wp.z});
@@ -613,6 +636,10 @@ void Place(Transform& t, const PathPose& pose, bool worldPosition) {
     }
     const Vec3 le = t.localEulerAngles();
     if (le.z != pose.degrees) t.SetLocalEulerAngles({le.x, le.y, pose.degrees});
+}
+
+void Place(Transform& t, const PathPose& pose, bool worldPosition) {
+    t.WriteAsWatcher([&](Transform& written) { PlaceOnPath(written, pose, worldPosition); });
 }
 
 // Turns beyond which a following body's angle is brought back near 0, so
@@ -632,12 +659,12 @@ void PhysicsWorld::Rest(float dt) {
     for (const Follower& f : followers_) {
         BodyLink* link = f.rigidbody->link_;
         if (!link || !Lags(*link)) continue;
-        Tracked& tracked = tracked_[link->index];
-        const uint32_t version = tracked.transform->chainVersion();
-        if (version == tracked.seen) continue;
-        if (WriteShapes(*link, WorldPose(*tracked.transform))) ApplyMass(*link);
+        const Transform& t = link->owner->transform;
+        const uint32_t version = t.chainVersion();
+        if (version == link->seen) continue;
+        if (WriteShapes(*link, WorldPose(t))) ApplyMass(*link);
         NoteChanges(*link);
-        tracked.seen = version;
+        link->seen = version;
     }
     // The drive's clock and poses without the bodies.
     if (dt > 0.0f) {
@@ -649,7 +676,7 @@ void PhysicsWorld::Rest(float dt) {
             const KinematicPath& path = *rb.path_;
             Transform& t = link->owner->transform;
             Place(t, path.PoseAt(rb.pathTime_), path.WorldPosition());
-            tracked_[link->index].seen = t.chainVersion();
+            link->seen = t.chainVersion();
             NoteChanges(*link);
         }
     }
@@ -677,8 +704,18 @@ void PhysicsWorld::CatchUp() {
 
 b2Transform PhysicsWorld::TransformOf(const BodyLink& link) const {
     if (!Lags(link)) return link.body->GetTransform();
-    const BodyState state = StateOf(link);
-    return b2Transform(ToB2(state.position), b2Rot(state.angle));
+    const Pose2D pose = BodyPoseOf(link);
+    return b2Transform(ToB2(pose.position), b2Rot(pose.angle));
+}
+
+Pose2D PhysicsWorld::BodyPoseOf(const BodyLink& link) const {
+    // StateOf's pose, without the velocities it works out for a lagging
+    // follower from its path's pose one rested step before.
+    if (Lags(link)) return WorldPose(link.owner->transform);
+    Pose2D pose;
+    pose.position = FromB2(link.body->GetPosition());
+    pose.angle = link.body->GetAngle();
+    return pose;
 }
 
 Pose2D PhysicsWorld::PoseBefore(const Transform& t) const {
@@ -749,11 +786,11 @@ void PhysicsWorld::DriveFollowers(float dt) {
     for (const Follower& f : followers_) {
         BodyLink* link = f.rigidbody->link_;
         if (!link || !link->body->IsEnabled()) continue;
-        Tracked& tracked = tracked_[link->index];
-        const uint32_t version = tracked.transform->chainVersion();
-        if (version == tracked.seen) continue;
-        PullPose(*link, WorldPose(*tracked.transform));
-        tracked.seen = version;
+        const Transform& t = link->owner->transform;
+        const uint32_t version = t.chainVersion();
+        if (version == link->seen) continue;
+        PullPose(*link, WorldPose(t));
+        link->seen = version;
     }
     const float inverse = 1.0f / dt;
     // Followers go parents first: by the time a follower is driven, every
@@ -777,7 +814,7 @@ void PhysicsWorld::DriveFollowers(float dt) {
         Transform& t = link->owner->transform;
         Place(t, path.PoseAt(to), path.WorldPosition());
         const Pose2D target = memo.Of(t);
-        tracked_[link->index].seen = t.chainVersion();
+        link->seen = t.chainVersion();
         NoteChanges(*link);
         float angle = body->GetAngle();
         const bool jump = path.JumpsBetween(from, to);
@@ -805,21 +842,42 @@ void PhysicsWorld::DriveFollowers(float dt) {
 }
 
 void PhysicsWorld::PullTransforms() {
+    if (moved_.empty()) return;
+    moved_.Take(movedTaken_);
+    // The moved Transforms' bodies, then the colliders they place on their
+    // bodies, each in the order the world holds them (bodies by their place
+    // in links_, colliders by the order they came), whatever order the
+    // Transforms moved in: Box2D's broad phase takes moves in the order
+    // they are made.
+    pulls_.clear();
+    replaced_.clear();
+    for (Transform* t : movedTaken_) {
+        for (PoseWatch* w = static_cast<PoseWatch*>(t->watchTag()); w; w = w->next) {
+            if (w->link) {
+                if (w->link->seen != t->chainVersion()) pulls_.push_back(w->link);
+            } else {
+                replaced_.push_back(w->collider);
+            }
+        }
+    }
+    if (pulls_.size() > 1)
+        std::sort(pulls_.begin(), pulls_.end(), [](const BodyLink* a, const BodyLink* b) { return a->index < b->index; });
+    if (replaced_.size() > 1)
+        std::sort(replaced_.begin(), replaced_.end(),
+                  [](const Collider2D* a, const Collider2D* b) { return a->offsetOrder_ < b->offsetOrder_; });
     // Pulling poses moves no Transform: the memo's parents stand still.
     PoseMemo memo;
-    for (size_t i = 0; i < tracked_.size(); ++i) {
-        Tracked& tracked = tracked_[i];
-        const uint32_t version = tracked.transform->chainVersion();
-        if (version == tracked.seen) continue;
-        BodyLink& link = *links_[i];
-        // A disabled body keeps its old version and is brought up to date
-        // when it is enabled again; so does a follower's that lags.
-        if (!link.body->IsEnabled() || Lags(link)) continue;
-        PullPose(link, memo.Of(*tracked.transform));
-        tracked.seen = version;
+    for (BodyLink* link : pulls_) {
+        // A disabled body keeps its old version and is listed again when it
+        // is enabled; a follower's that lags is looked at by every drive and
+        // rest until the world catches up.
+        if (!link->body->IsEnabled() || Lags(*link)) continue;
+        const Transform& t = link->owner->transform;
+        PullPose(*link, memo.Of(t));
+        link->seen = t.chainVersion();
     }
     // A collider below its body's object may move on the body.
-    for (Collider2D* c : offsetColliders_) {
+    for (Collider2D* c : replaced_) {
         BodyLink& link = *c->link_;
         const Transform& t = c->transform();
         // Right below the body's object only the collider's own transform
@@ -830,6 +888,48 @@ void PhysicsWorld::PullTransforms() {
         }
         if (TransformChainKey(&t, &link.owner->transform) != c->offsetKey_) ReshapeCollider(*c);
     }
+}
+
+void PhysicsWorld::WatchPose(Transform& t, PoseWatch& watch) {
+    assert(!watch.next && "PhysicsWorld::WatchPose: the watch is already on a chain");
+    assert((t.watchedBy() == nullptr || t.watchedBy() == &moved_) &&
+           "PhysicsWorld::WatchPose: the Transform is watched by another world");
+    watch.next = static_cast<PoseWatch*>(t.watchTag());
+    t.Watch(&moved_, WatchScope::WorldPose, &watch);
+    RescopeWatch(t);
+}
+
+void PhysicsWorld::UnwatchPose(Transform& t, PoseWatch& watch) {
+    PoseWatch* head = static_cast<PoseWatch*>(t.watchTag());
+    if (head == &watch) {
+        head = watch.next;
+    } else {
+        PoseWatch* w = head;
+        while (w && w->next != &watch) w = w->next;
+        assert(w && "PhysicsWorld::UnwatchPose: the watch is not on the Transform's chain");
+        if (w) w->next = watch.next;
+    }
+    watch.next = nullptr;
+    if (!head) {
+        t.Watch(nullptr, WatchScope::WorldPose, nullptr);
+        return;
+    }
+    t.Watch(&moved_, WatchScope::WorldPose, head);
+    RescopeWatch(t);
+}
+
+void PhysicsWorld::RescopeWatch(Transform& t) {
+    if (t.watchedBy() != &moved_) return;
+    auto* head = static_cast<PoseWatch*>(t.watchTag());
+    // A body follows its object's world pose; a collider right below its
+    // body's object moves on the body only by its own values.
+    WatchScope scope = WatchScope::OwnValues;
+    for (const PoseWatch* w = head; w; w = w->next) {
+        const bool ownValues =
+            w->collider && w->collider->link_ && t.parent() == &w->collider->link_->owner->transform;
+        if (!ownValues) scope = WatchScope::WorldPose;
+    }
+    t.Watch(&moved_, scope, head);
 }
 
 bool PhysicsWorld::WriteShapes(BodyLink& link, const Pose2D& pose) {
@@ -870,13 +970,32 @@ void PhysicsWorld::WakeAround(const BodyLink& link) {
         for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) world_.QueryAABB(&waker, f->GetAABB(i));
 }
 
+namespace {
+
+// Puts a Transform on its body's pose (degrees), writing only what differs.
+void WriteBodyPose(Transform& t, b2Vec2 p, float degrees) {
+    if (!t.parent()) {
+        const Vec3 lp = t.localPosition();
+        if (lp.x != p.x || lp.y != p.y) t.SetLocalPosition({p.x, p.y, lp.z});
+        const Vec3 le = t.localEulerAngles();
+        if (le.z != degrees) t.SetLocalEulerAngles({le.x, le.y, degrees});
+        return;
+    }
+    const Vec3 wp = t.position();
+    if (wp.x != p.x || wp.y != p.y) t.SetPosition({p.x, p.y, wp.z});
+    const Vec3 we = t.eulerAngles();
+    if (!Approximately(WrapAngle(we.z - degrees), 0.0f, 1e-4f)) t.SetEulerAngles({we.x, we.y, degrees});
+}
+
+}  // namespace
+
 void PhysicsWorld::PushPoses() {
     int sleeping = 0;
-    for (BodyLink* link : rigidbodies_) {
+    // Only bodies Box2D moves: dynamic ones and kinematic ones on no path (a
+    // follower's Transform already holds its path's pose).
+    for (BodyLink* link : movers_) {
         b2Body* body = link->body;
-        if (body->GetType() == b2_staticBody || !body->IsEnabled()) continue;
-        // A follower's Transform already holds its path's pose.
-        if (link->rigidbody->followsPath() && body->GetType() == b2_kinematicBody) continue;
+        if (!body->IsEnabled()) continue;
         if (!body->IsAwake()) {
             if (body->GetType() == b2_dynamicBody) ++sleeping;
             continue;
@@ -884,20 +1003,10 @@ void PhysicsWorld::PushPoses() {
         Transform& t = link->owner->transform;
         const b2Vec2 p = body->GetPosition();
         const float degrees = WrapAngle(body->GetAngle() * kRadToDeg);
-        if (!t.parent()) {
-            const Vec3 lp = t.localPosition();
-            if (lp.x != p.x || lp.y != p.y) t.SetLocalPosition({p.x, p.y, lp.z});
-            const Vec3 le = t.localEulerAngles();
-            if (le.z != degrees) t.SetLocalEulerAngles({le.x, le.y, degrees});
-        } else {
-            const Vec3 wp = t.position();
-            if (wp.x != p.x || wp.y != p.y) t.SetPosition({p.x, p.y, wp.z});
-            const Vec3 we = t.eulerAngles();
-            if (!Approximately(WrapAngle(we.z - degrees), 0.0f, 1e-4f)) t.SetEulerAngles({we.x, we.y, degrees});
-        }
+        t.WriteAsWatcher([&](Transform& written) { WriteBodyPose(written, p, degrees); });
         NoteChanges(*link);
         // The Transform now holds the body's pose: not a change to pull back.
-        tracked_[link->index].seen = t.chainVersion();
+        link->seen = t.chainVersion();
     }
     sleepingBodies_ = sleeping;
 }

@@ -5,10 +5,12 @@
 //   0. kinematic bodies that follow a path (parents before children) put
 //      their Transform on the path's pose for the end of the step and take
 //      the velocities that bring them there;
-//   1. bodies whose Transform changed since the last step (its chain
-//      version: a change of its own or of any ancestor) take the Transform's
-//      pose, and their shapes its scale; fixed colliders under a tweened
-//      parent move with it;
+//   1. bodies whose Transform changed since the last step (a change of its
+//      own or of any ancestor) take the Transform's pose, and their shapes
+//      its scale; fixed colliders under a tweened parent move with it. Only
+//      the Transforms on the world's list of moved ones are looked at: a
+//      watched Transform lists itself when it changes (see MovedTransforms);
+//      its chain version tells whether the body has taken the change yet;
 //   2. Box2D steps the world;
 //   3. dynamic bodies (and moving kinematic ones that follow no path) write
 //      their pose back into their Transforms;
@@ -54,6 +56,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/PoseWatch.h"
 #include "engine/physics/RaycastHit2D.h"
 
 namespace eng {
@@ -74,10 +77,15 @@ struct BodyLink {
     // Null for the fixed body of a lone collider.
     Rigidbody2D* rigidbody = nullptr;
     std::vector<Collider2D*, object_pool::Allocator<Collider2D*>> colliders;
-    // Position in PhysicsWorld::links_ (and tracked_), and for a
-    // Rigidbody2D's body in PhysicsWorld::rigidbodies_.
+    // Position in PhysicsWorld::links_, and for a Rigidbody2D's body in
+    // PhysicsWorld::rigidbodies_.
     size_t index = 0;
     size_t rigidbodyIndex = 0;
+    // The owner's Transform's chain version when the body last took or
+    // gave its pose.
+    uint32_t seen = 0;
+    // The world's watch of the owner's Transform.
+    PoseWatch watch{};
 
     // Made and freed with every ball: recycled blocks, like the objects'.
     static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
@@ -149,6 +157,8 @@ public:
     // The Box2D world itself, for diagnostics and benchmarks, caught up first.
     b2World& box2d() {
         CatchUp();
+        // Its bodies may change type behind the world's back.
+        moversStale_ = true;
         return world_;
     }
     // The same as it stands, without catching up: while resting(), the
@@ -237,6 +247,9 @@ private:
     // Whether a step may rest, and the rested step: followers' Transforms on
     // their paths, fixed bodies on their Transforms, no Box2D step.
     bool CanRest() const;
+    // Brings movers_ up to date after a body came or went, changed its type
+    // or took or left a path.
+    void TakeMovers();
     void Rest(float dt);
     // Puts every follower's body on its path's pose with its path's
     // velocity, when the world rests; the world steps again from there.
@@ -245,11 +258,23 @@ private:
     bool Lags(const BodyLink& link) const;
     // The body's transform as StateOf gives it.
     b2Transform TransformOf(const BodyLink& link) const;
+    // The body's position and angle as StateOf gives them (the scale is not
+    // the body's), without the velocities.
+    Pose2D BodyPoseOf(const BodyLink& link) const;
     // Where a Transform stood one rested step before: followers on their
     // paths' poses then, the rest where they stand.
     Pose2D PoseBefore(const Transform& t) const;
+    // Bodies and colliders placed on bodies whose Transforms moved take
+    // their new poses and places (only those on the moved list).
     void PullTransforms();
     void PullPose(BodyLink& link, const Pose2D& pose);
+    // The watches of a Transform: a body mirroring it or a collider it
+    // places on its body. The Transform leaves the watch with its last.
+    void WatchPose(Transform& t, PoseWatch& watch);
+    void UnwatchPose(Transform& t, PoseWatch& watch);
+    // A Transform whose watches all follow only its own values (colliders
+    // right below their body's object) is watched for those alone.
+    void RescopeWatch(Transform& t);
     // Writes the body's shapes for its object standing at `pose` (those on
     // the object itself only when its scale changed); whether any changed.
     bool WriteShapes(BodyLink& link, const Pose2D& pose);
@@ -258,7 +283,11 @@ private:
     void Deliver(const PendingEvent& event, Collider2D& self, Collider2D& other, bool selfIsA);
     void Record(b2Contact* contact, bool begin);
     int LayerOf(const Collider2D& collider) const;
-    void NoteChange(const Collider2D& collider) { ++layerChanges_[LayerOf(collider)]; }
+    void NoteChange(const Collider2D& collider) { NoteLayer(LayerOf(collider)); }
+    void NoteLayer(int layer) {
+        ++layerChanges_[layer];
+        changedLayers_ |= Layers::Bit(layer);
+    }
     // One change for each layer the body's colliders are on.
     void NoteChanges(BodyLink& link);
 
@@ -269,20 +298,27 @@ private:
     Filter filter_;
     uint32_t collisionMasks_[kLayerCount] = {};
     uint64_t layerChanges_[kLayerCount] = {};
+    // The layers whose count is not 0: the only ones LayerChanges adds up.
+    uint32_t changedLayers_ = 0;
     static constexpr size_t kBodiesReserved = 256;
     static constexpr size_t kFollowersReserved = 32;
     static constexpr size_t kEventsReserved = 64;
+    // The Transforms watched (bodies' owners, colliders' places on their
+    // bodies) that changed since the last pull, and the pull's own storage.
+    MovedTransforms moved_;
+    std::vector<Transform*> movedTaken_;
+    std::vector<BodyLink*> pulls_;
+    std::vector<Collider2D*> replaced_;
+    uint64_t nextOffsetOrder_ = 0;
     std::vector<std::unique_ptr<BodyLink>> links_;
-    // What the pose check before each step reads, kept side by side with
-    // links_ so the pass over every body touches little memory: the owner's
-    // Transform and its chain version when the pose was last mirrored.
-    struct Tracked {
-        const Transform* transform = nullptr;
-        uint32_t seen = 0;
-    };
-    std::vector<Tracked> tracked_;
-    // The bodies of Rigidbody2Ds, the only ones that write poses back.
+    // The bodies of Rigidbody2Ds.
     std::vector<BodyLink*> rigidbodies_;
+    // Those of them Box2D moves, the only ones that write poses back and
+    // that keep the world from resting: dynamic bodies and kinematic ones
+    // on no path. Stale when a body came or went, changed its type, or took
+    // or left a path.
+    std::vector<BodyLink*> movers_;
+    bool moversStale_ = false;
     // Rigidbody2Ds following a path, with their depth in the scene's tree,
     // ordered by depth so a parent's pose is set before its children's.
     struct Follower {
@@ -290,8 +326,6 @@ private:
         int depth = 0;
     };
     std::vector<Follower> followers_;
-    // Colliders that sit on a child of their body's object.
-    std::vector<Collider2D*> offsetColliders_;
     // AdoptColliders' storage, kept between calls.
     std::vector<Collider2D*> adoptFound_;
     std::vector<const Transform*> adoptStack_;

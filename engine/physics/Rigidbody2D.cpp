@@ -29,6 +29,8 @@ void Rigidbody2D::OnEnable() {
     if (b2Body* b = body()) {
         b->SetEnabled(true);
         link_->world->NoteChanges(*link_);
+        // A pose given while the body was disabled is taken at the next step.
+        transform().MarkMoved();
     }
 }
 
@@ -89,6 +91,7 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
         case RigidbodyType2D::Static: b->SetType(b2_staticBody); break;
     }
     world().ApplyMass(*link_);
+    world().moversStale_ = true;
 }
 
 Vec2 Rigidbody2D::velocity() const {

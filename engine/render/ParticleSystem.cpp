@@ -85,19 +85,26 @@ void ParticleSystem::EmitDue(float from, float to) {
 void ParticleSystem::Simulate(float dt) {
     if (!IsAlive() || dt <= 0.0f) return;
     // Age and move what is in flight; the dead go (order is not kept).
-    const float keep = drag > 0.0f ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
+    // The step's constants in locals: the particles' stores could otherwise
+    // alias the settings, which would be read and multiplied again for each.
+    const Vec2 pull = gravity * dt;
+    const bool dragged = drag > 0.0f;
+    const float keep = dragged ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
+    Particle* data = particles_.data();
+    size_t count = particles_.size();
+    for (size_t i = 0; i < count;) {
+        Particle& p = data[i];
         p.age += dt;
         if (p.age >= p.lifetime) {
-            p = particles_.back();
-            particles_.pop_back();
+            p = data[--count];
             continue;
         }
-        p.velocity = (p.velocity + gravity * dt) * keep;
+        // Without drag the factor is 1, and leaving it out changes no bit.
+        p.velocity = dragged ? (p.velocity + pull) * keep : p.velocity + pull;
         p.position += p.velocity * dt;
         ++i;
     }
+    particles_.resize(count);
     if (!emitting_) {
         if (particles_.empty()) playing_ = false;
         return;

@@ -2,9 +2,20 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 
 namespace eng {
+
+float SpriteBreath::FactorAt(double now) const {
+    if (!breathing() || now <= since) return 1.0f;
+    const double loops = (now - since) / static_cast<double>(seconds);
+    const double whole = std::floor(loops);
+    float t = static_cast<float>(loops - whole);
+    // Odd loops play the way back, as a yoyo does.
+    if (std::fmod(whole, 2.0) != 0.0) t = 1.0f - t;
+    return 1.0f + (peak - 1.0f) * EaseValue(ease, t);
+}
 
 void SpriteRenderer::SetSprite(ArtLibrary& art, std::string_view name, Vec2 worldSize) {
     sprite = art.MakeSprite(name, worldSize);
@@ -12,7 +23,8 @@ void SpriteRenderer::SetSprite(ArtLibrary& art, std::string_view name, Vec2 worl
 
 Vec2 SpriteRenderer::worldSize() const {
     const Vec3 scale = transform().lossyScale();
-    return {sprite.size.x * scale.x, sprite.size.y * scale.y};
+    const float k = breath.breathing() ? breath.FactorAt(engine().time.time) : 1.0f;
+    return {sprite.size.x * scale.x * k, sprite.size.y * scale.y * k};
 }
 
 void SpriteRenderer::Draw(DrawContext& context) const {

@@ -97,10 +97,12 @@ void Canvas::OnEnable() {
     UiHost& host = UiHostOf(engine());
     enableSerial_ = host.NextCanvasSerial();
     host.AddCanvas(this);
+    // The screen may have changed while the canvas was off.
+    Refresh();
 }
 
-void Canvas::OnDisable() { UiHostOf(engine()).RemoveCanvas(this); }
+void Canvas::Start() { Refresh(); }
 
-void Canvas::Update() { Refresh(); }
+void Canvas::OnDisable() { UiHostOf(engine()).RemoveCanvas(this); }
 
 }  // namespace eng

@@ -56,7 +56,12 @@ public:
     RectTransform& rectTransform() const;
 
     // Lays the canvas out for the current screen if the screen or the scale
-    // settings changed since the last time; cheap when nothing did.
+    // settings changed since the last time; cheap when nothing did. The UI
+    // host calls it for every enabled canvas at the start of a frame whose
+    // screen size changed, and the canvas at its Start (so settings written
+    // just after it was added hold before any Update reads a Transform);
+    // a later change of the scale settings alone is taken up by the next
+    // draw, hit test or rectangle asked of the canvas (or by a call of this).
     void Refresh();
 
     // Order among canvases of equal sortingOrder: the order of enabling.
@@ -64,8 +69,8 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
-    void Update() override;
 
 private:
     // What the scale depends on.

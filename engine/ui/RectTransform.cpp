@@ -79,6 +79,13 @@ void RectTransform::SetAnchoredPosition(Vec2 value) {
     PlaceAt(value);
 }
 
+void RectTransform::SetAnchoredPositionAxis(int axis, float value) {
+    Sync();
+    Vec2 anchored = AnchoredIn(placedParentRect_);
+    (axis == 0 ? anchored.x : anchored.y) = value;
+    PlaceAt(anchored);
+}
+
 void RectTransform::SetAnchorMin(Vec2 value) { SetAnchors(value, anchorMax_); }
 void RectTransform::SetAnchorMax(Vec2 value) { SetAnchors(anchorMin_, value); }
 
@@ -98,6 +105,15 @@ void RectTransform::SetPivot(Vec2 value) {
 void RectTransform::SetSizeDelta(Vec2 value) {
     Sync();
     sizeDelta_ = value;
+}
+
+void RectTransform::SetLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 sizeDelta, Vec2 anchoredPosition) {
+    Sync();
+    anchorMin_ = anchorMin;
+    anchorMax_ = anchorMax;
+    pivot_ = pivot;
+    sizeDelta_ = sizeDelta;
+    PlaceAt(anchoredPosition);
 }
 
 Vec2 RectTransform::offsetMin() const {

@@ -51,6 +51,14 @@ public:
     void SetPivot(Vec2 value);
     void SetSizeDelta(Vec2 value);
     void SetAnchoredPosition(Vec2 value);
+    // All of the above at once, with the parent's rect looked up once: the
+    // same element as SetAnchors, SetPivot, SetSizeDelta and then
+    // SetAnchoredPosition would make (how a builder places a new element).
+    void SetLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 sizeDelta, Vec2 anchoredPosition);
+
+    // The anchored position along one axis only (0: x, 1: y), the other kept:
+    // one layout pass, where reading the position and setting it take two.
+    void SetAnchoredPositionAxis(int axis, float value);
     // The lower-left and upper-right corners' offsets from their anchors.
     Vec2 offsetMin() const;
     Vec2 offsetMax() const;

@@ -22,6 +22,14 @@ Vec2 UiHost::ScreenSize() const {
     return {std::max(screen.x, 1.0f), std::max(screen.y, 1.0f)};
 }
 
+void UiHost::BeginFrame(Engine& /*engine*/) {
+    const Vec2 screen = ScreenSize();
+    if (screen == frameScreen_) return;
+    frameScreen_ = screen;
+    for (const Ref<Canvas>& c : canvases_)
+        if (Canvas* canvas = c.Get(); canvas && canvas->IsActiveAndEnabled()) canvas->Refresh();
+}
+
 TextureId UiHost::FindTexture(std::string_view name) const {
     const ArtLibrary& art = engine_.Service<Renderer>().art();
     return !name.empty() && art.Has(name) ? art.Find(name) : kNoTexture;

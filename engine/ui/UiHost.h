@@ -9,7 +9,9 @@
 // so canvases draw after the world in every built frame. The screen is the
 // renderer's backend output: the window's drawable size, the offscreen
 // picture's size, or the null backend's stand-in size in headless runs.
-// Canvases pick a change up on their next refresh.
+// At the start of a frame whose screen size differs from the last frame's,
+// the host lays every enabled canvas out again; otherwise a frame costs the
+// canvases nothing.
 
 #include <cstdint>
 #include <string_view>
@@ -29,6 +31,9 @@ class EventSystem;
 class UiHost : public EngineService {
 public:
     explicit UiHost(Engine& engine);
+
+    // Refreshes the enabled canvases when the screen's size changed.
+    void BeginFrame(Engine& engine) override;
 
     // The screen in pixels, never below 1 x 1.
     Vec2 ScreenSize() const;
@@ -60,6 +65,8 @@ private:
     mutable const Renderer* renderer_ = nullptr;
     std::vector<Ref<Canvas>> canvases_;
     uint64_t canvasSerial_ = 0;
+    // The screen size seen at the start of the last frame.
+    Vec2 frameScreen_{};
 };
 
 // The engine's UiHost (created on first use).

@@ -35,7 +35,7 @@ TweenHandle DoAnchorPos(TweenRunner& runner, RectTransform& rect, Vec2 end, floa
 TweenHandle DoAnchorPosX(TweenRunner& runner, RectTransform& rect, float end, float duration) {
     RectTransform* r = &rect;
     return Bind(runner.To<float>([r] { return r->anchoredPosition().x; },
-                                 [r](float x) { r->SetAnchoredPosition({x, r->anchoredPosition().y}); }, end,
+                                 [r](float x) { r->SetAnchoredPositionAxis(0, x); }, end,
                                  duration),
                 rect);
 }
@@ -43,7 +43,7 @@ TweenHandle DoAnchorPosX(TweenRunner& runner, RectTransform& rect, float end, fl
 TweenHandle DoAnchorPosY(TweenRunner& runner, RectTransform& rect, float end, float duration) {
     RectTransform* r = &rect;
     return Bind(runner.To<float>([r] { return r->anchoredPosition().y; },
-                                 [r](float y) { r->SetAnchoredPosition({r->anchoredPosition().x, y}); }, end,
+                                 [r](float y) { r->SetAnchoredPositionAxis(1, y); }, end,
                                  duration),
                 rect);
 }

@@ -34,25 +34,52 @@ float SettingsManager::VolumeToDecibels(float volume) {
     return decibels < eng::kSilenceDecibels ? eng::kSilenceDecibels : decibels;
 }
 
+namespace {
+
+// A stored volume as the panel's sliders (0 to 1) would hold it.
+float VolumeInSliderRange(float volume) {
+    if (!std::isfinite(volume)) return 0.0f;
+    return volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+}
+
+}  // namespace
+
 void SettingsManager::Awake() {
     if (!instance(engine())) engine().instances.Set(this);
-    if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
-    if (canvasgroup) canvasgroup->alpha = 0.0f;
 
     eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
     const int stored = settings.GetInt(hapticKey, 1);
     // Any other stored value leaves the icon and the switch as the scene set them.
     if (stored == 0 || stored == 1) {
         isOn = stored == 1;
-        if (haptic) haptic->sprite = isOn ? onSprite : offSprite;
+        iconOn_ = isOn;
         camhaptic.SetEnabled(engine(), isOn);
     }
 
     // The sliders clamp the stored values to their ranges; the mixer gets what they hold.
-    if (musicSlider) musicSlider->SetValue(settings.GetFloat(musicKey, 1.0f));
-    if (sfxSlider) sfxSlider->SetValue(settings.GetFloat(sfxKey, 1.0f));
-    if (musicSlider) SetMusicVolume(musicSlider->value());
-    if (sfxSlider) SetSFXVolume(sfxSlider->value());
+    const float storedMusic = settings.GetFloat(musicKey, 1.0f);
+    const float storedSfx = settings.GetFloat(sfxKey, 1.0f);
+    if (musicSlider) musicSlider->SetValue(storedMusic);
+    if (sfxSlider) sfxSlider->SetValue(storedSfx);
+    SetMusicVolume(musicSlider ? musicSlider->value() : VolumeInSliderRange(storedMusic));
+    SetSFXVolume(sfxSlider ? sfxSlider->value() : VolumeInSliderRange(storedSfx));
+    ShowStateOnControls();
+}
+
+void SettingsManager::MakePanel() {
+    if (!makePanel) return;
+    const auto make = std::move(makePanel);
+    makePanel = nullptr;
+    make(*this);
+    if (musicSlider) musicSlider->SetValue(musicVolume);
+    if (sfxSlider) sfxSlider->SetValue(sfxVolume);
+    ShowStateOnControls();
+}
+
+void SettingsManager::ShowStateOnControls() {
+    if (settingsimage) settingsimage->transform.SetLocalScale({0.0f, 0.0f, 0.0f});
+    if (canvasgroup) canvasgroup->alpha = 0.0f;
+    if (haptic && iconOn_) haptic->sprite = *iconOn_ ? onSprite : offSprite;
     eng::Ref<SettingsManager> self(this);
     if (musicSlider)
         musicSlider->onValueChanged.AddListener([self](float v) {
@@ -64,15 +91,16 @@ void SettingsManager::Awake() {
         });
 }
 
-void SettingsManager::SetMusicVolume(float volume) { ApplyVolume(musicKey, volume); }
+void SettingsManager::SetMusicVolume(float volume) { ApplyVolume(musicKey, volume, musicVolume); }
 
-void SettingsManager::SetSFXVolume(float volume) { ApplyVolume(sfxKey, volume); }
+void SettingsManager::SetSFXVolume(float volume) { ApplyVolume(sfxKey, volume, sfxVolume); }
 
-void SettingsManager::ApplyVolume(const char* parameter, float volume) {
+void SettingsManager::ApplyVolume(const char* parameter, float volume, float& held) {
     if (std::isnan(volume)) {
         eng::Log::Error("Settings: {0} refused a volume that is not a number", parameter);
         return;
     }
+    held = volume;
     if (audioMixer) audioMixer->SetFloat(parameter, VolumeToDecibels(volume));
     eng::StoredSettings::Of(engine()).SetFloat(parameter, volume);
 }
@@ -86,6 +114,7 @@ void SettingsManager::Toggle() {
 
 void SettingsManager::SetToggleState(bool on) {
     eng::StoredSettings& settings = eng::StoredSettings::Of(engine());
+    iconOn_ = on;
     if (haptic) haptic->sprite = on ? onSprite : offSprite;
     settings.SetInt(hapticKey, on ? 1 : 0);
     settings.Save();
@@ -93,6 +122,7 @@ void SettingsManager::SetToggleState(bool on) {
 }
 
 void SettingsManager::ShowSettings() {
+    MakePanel();
     ClickFeedback();
     // In a match, the match stands still while the panel is open.
     if (MatchPause* pause = scene().FindObjectOfType<MatchPause>()) pause->SettingsOpened();

@@ -5,8 +5,14 @@
 // stored settings; the haptics button flips the global haptics switch and is
 // kept under "haptic". The panel pops in and out, and every close forwards
 // both volumes to the tournament platform.
+//
+// The stored values reach the mixer and the switch when the manager awakes;
+// the panel's controls may be made then or the first time the panel is shown
+// (makePanel), taking the values the manager holds.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -48,6 +54,16 @@ public:
     // Linear volumes; their ranges are set by the scene.
     eng::Ref<eng::Slider> musicSlider;
     eng::Ref<eng::Slider> sfxSlider;
+    // The volumes last applied (what the sliders hold once they are made).
+    // Without sliders at the manager's waking, the stored values are taken
+    // into [0, 1], the range of the panel's sliders, as the sliders would
+    // take them (a value that is not a finite number is 0).
+    float musicVolume = 1.0f;
+    float sfxVolume = 1.0f;
+    // Makes the panel's controls and sets the references above, the first
+    // time the panel is shown; empty when the scene made them with the
+    // manager. It runs once.
+    std::function<void(SettingsManager&)> makePanel;
     // Exposes "MusicVolume" and "SFXVolume" in decibels.
     std::shared_ptr<eng::AudioMixer> audioMixer;
     // (The engine's instance is instance(engine), below.)
@@ -80,9 +96,18 @@ public:
     void Awake() override;
 
 private:
-    void ApplyVolume(const char* parameter, float volume);
+    // Runs makePanel once, then gives the new controls the manager's state.
+    void MakePanel();
+    // Shows the held state on the controls made so far and connects the
+    // sliders to the volumes.
+    void ShowStateOnControls();
+    void ApplyVolume(const char* parameter, float volume, float& held);
     void ClickFeedback();
     void FinishClose();
+
+    // The state the haptics icon shows: set once a stored 0 or 1 was read or
+    // the state was set (any other stored value leaves the icon as made).
+    std::optional<bool> iconOn_;
 };
 
 }  // namespace pegfall

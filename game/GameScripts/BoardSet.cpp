@@ -4,7 +4,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -38,24 +40,45 @@ BoardSet Read(const std::filesystem::path& folder) {
 
 std::string BoardSet::Problem() const { return problems.empty() ? std::string() : problems.front(); }
 
-std::filesystem::path BoardFolder() {
-    {
-        const std::lock_guard<std::mutex> lock(gMutex);
-        if (!gOverride.empty()) return gOverride;
-    }
-    if (const char* folder = std::getenv("PEGFALL_BOARD_DIR"); folder && *folder) return folder;
+namespace {
+
+// The places the boards are installed, in the order they are tried.
+std::vector<std::filesystem::path> InstalledFolders() {
     std::vector<std::filesystem::path> candidates;
     if (const std::optional<std::filesystem::path> program = eng::ProgramFolder()) {
         candidates.push_back(*program / "boards");
         candidates.push_back((*program / PEGFALL_INSTALLED_BOARDS).lexically_normal());
     }
     candidates.push_back(std::filesystem::path(PEGFALL_SOURCE_DIR) / "assets" / "boards");
+    return candidates;
+}
+
+// The first installed place that is a folder, found once per process (every
+// match asks: the search reads the program's path and tries each place on
+// disk). While none is there the search runs again at each call, and the
+// installed place is the one named in the error.
+std::filesystem::path InstalledBoardFolder() {
+    static std::mutex mutex;
+    static std::filesystem::path found;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!found.empty()) return found;
+    const std::vector<std::filesystem::path> candidates = InstalledFolders();
     for (const std::filesystem::path& candidate : candidates) {
         std::error_code error;
-        if (std::filesystem::is_directory(candidate, error)) return candidate;
+        if (std::filesystem::is_directory(candidate, error)) return found = candidate;
     }
-    // None is there: the installed place is the one to name in the error.
     return candidates.size() > 1 ? candidates[1] : candidates.front();
+}
+
+}  // namespace
+
+std::filesystem::path BoardFolder() {
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        if (!gOverride.empty()) return gOverride;
+    }
+    if (const char* folder = std::getenv("PEGFALL_BOARD_DIR"); folder && *folder) return folder;
+    return InstalledBoardFolder();
 }
 
 void SetBoardFolder(std::filesystem::path folder) {

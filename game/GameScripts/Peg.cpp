@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenRunner.h"
@@ -57,6 +58,8 @@ void Peg::ResetPeg() {
     isHit = false;
     KillCurrentTween();
     transform().SetLocalScale(originalScale);
+    // A peg taken back from its removal is in the way of balls again.
+    if (isBeingDestroyed) SetCollidersEnabled(true);
     isBeingDestroyed = false;
     Tint(RestColor());
 }
@@ -129,7 +132,16 @@ bool Peg::BeginRemoval() {
     if (isBeingDestroyed) return false;
     isBeingDestroyed = true;
     KillCurrentTween();
+    // A peg on its way out is hit by nothing: it leaves the physics world
+    // now rather than having its shape rebuilt on every frame of the shrink.
+    SetCollidersEnabled(false);
     return true;
+}
+
+void Peg::SetCollidersEnabled(bool enabled) {
+    // Walked in place: starting a removal allocates nothing.
+    for (const auto& component : gameObject().components())
+        if (auto* collider = eng::ComponentCast<eng::Collider2D>(component.get())) collider->SetEnabled(enabled);
 }
 
 eng::TweenHandle Peg::ShrinkTween() {

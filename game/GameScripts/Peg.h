@@ -54,6 +54,7 @@ public:
 
     void AnimateHitPulse();
     // Shrinks the peg to nothing and destroys it; the clearing sequence's removal.
+    // Each removal takes the peg's colliders out of the world when it starts.
     void AnimateDestruction();
     void AnimateDestructionWithFade();
     // Shrinks while spinning one full turn.
@@ -71,8 +72,10 @@ private:
     eng::Color RestColor() const { return isSpecialPeg ? hitColor : normalColor; }
     void Tint(eng::Color color);
     void KillCurrentTween();
-    // Marks the peg as being removed; false when a removal is already running.
+    // Marks the peg as being removed and takes it out of the physics world;
+    // false when a removal is already running.
     bool BeginRemoval();
+    void SetCollidersEnabled(bool enabled);
     eng::TweenHandle ShrinkTween();
     void DestroySelf();
 };

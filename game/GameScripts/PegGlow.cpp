@@ -3,7 +3,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/tween/TweenRunner.h"
 #include "game/GameScripts/MatchFeedback.h"
 #include "game/GameScripts/Peg.h"
 
@@ -15,7 +14,6 @@ void PegGlow::Start() {
         SetEnabled(false);
         return;
     }
-    haloScale = halo->transform().localScale();
     halo->SetEnabled(false);
     // Rather than look at its peg every frame, the glow rests out of the
     // update pass until the peg's hit wakes it.
@@ -37,18 +35,10 @@ void PegGlow::Light() {
     halo->color = lit.WithAlpha(glowAlpha);
     if (MatchFeedback* feedback = MatchFeedback::Find(scene())) feedback->PegLit(transform().position(), lit);
     halo->SetEnabled(true);
-    // The accessors hold only this component (the tween dies with it), so
-    // they fit in place and lighting a peg allocates nothing.
-    breath = engine()
-                 .tweens
-                 .To<float>([this] { return halo ? halo->transform().localScale().x / haloScale.x : 1.0f; },
-                            [this](float k) {
-                                if (halo) halo->transform().SetLocalScale(haloScale * k);
-                            },
-                            breathScale, breathSeconds)
-                 .SetEase(eng::Ease::InOutSine)
-                 .SetLoops(-1, eng::LoopType::Yoyo)
-                 .SetLink(*this);
+    // The first breath takes in this frame's step of game time: the halo
+    // is already on its way up when it is first drawn.
+    const eng::Time& time = engine().time;
+    halo->breath = {breathScale, breathSeconds, eng::Ease::InOutSine, time.time - time.deltaTime};
 }
 
 }  // namespace pegfall

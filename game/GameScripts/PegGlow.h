@@ -8,7 +8,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/tween/Tween.h"
 
 namespace pegfall {
 
@@ -26,13 +25,10 @@ public:
     eng::Ref<Peg> peg;
     eng::Ref<eng::SpriteRenderer> halo;
 
-    // Run-time state.
-    eng::Vec3 haloScale{1.0f, 1.0f, 1.0f};
-    eng::TweenHandle breath;
-
     void Start() override;
     void Update() override;
-    // Shows the halo in the peg's present colour and starts its breathing.
+    // Shows the halo in the peg's present colour and starts its breathing,
+    // which the halo's sprite works out from the game clock when drawn.
     void Light();
 };
 

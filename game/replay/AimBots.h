@@ -18,12 +18,14 @@
 // try ends it.
 //
 // The tries run in processes forked from the planning match at each
-// decision (copy-on-write copies of it), all at once, and the next
-// decision's copies are forked while they play (see ForkedAim.cpp). The
-// planning match runs in the planner program, a lean process of its own
-// (see AimPlanner.h), or in this process where there is none. The older
-// planner, kept beside it, plays every try again from the match's first
-// frame instead.
+// decision (copy-on-write copies of it), all at once. The planning match
+// runs in the planner program, a lean process of its own (see
+// AimPlanner.h), where the chosen copy carries on as the match and makes
+// the next decision's copies itself (ForkedAim.cpp); or in this process
+// where there is none, whose forks cost more than a shot, so the next
+// decision's copies are forked while this decision's play and play the
+// chosen shot again (ForkedSpares.cpp). The older planner, kept beside
+// them, plays every try again from the match's first frame instead.
 
 #include <cstdint>
 #include <memory>
@@ -66,8 +68,8 @@ std::unique_ptr<ShotBot> MakeRandomBot(uint64_t matchSeed);
 // the planner program is missing.
 std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def);
 // The same plan made here: each shot's tries start from the match as it
-// stands, in processes forked from this one at the moment the cannon is
-// ready (see ForkedAim.cpp); beside other threads, by replaying.
+// stands, in processes forked from this one when the cannon is ready (see
+// ForkedSpares.cpp); beside other threads, by replaying.
 std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatchInProcess(const BotDef& def);
 // The same plan, each try played again from the match's first frame in a
 // session of its own, on this thread alone: much slower, and kept to check

@@ -2,7 +2,6 @@
 
 #include "game/replay/AimPlanner.h"
 
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,25 +10,25 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "engine/audio/SynthClips.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Descriptors.h"
 #include "engine/platform/Interrupt.h"
-#include "engine/platform/ProcessThreads.h"
 #include "engine/storage/ProgramFolder.h"
 #include "game/GameScripts/BoardSet.h"
 #include "game/replay/AimBots.h"
+#include "game/replay/ForkedAim.h"
 #include "game/replay/MatchReplay.h"
+#include "game/replay/PlanMessages.h"
 
 extern char** environ;
 
@@ -45,61 +44,10 @@ constexpr uint32_t kMaxRequestBytes = 64 * 1024;
 // Far above a real plan (a 400 s match at 60 Hz is 24 000 frames, a few
 // events each, about 20 bytes an event).
 constexpr uint32_t kMaxAnswerBytes = 64 * 1024 * 1024;
-constexpr size_t kMaxText = 4096;
 // The most candidates a request may ask for: each is a process.
 constexpr int32_t kMaxCandidates = 256;
 
-enum class AnswerCode : uint8_t { Planned = 0, NoPlan = 1, OtherBuild = 2, Stopped = 3 };
-
-// Bytes of a message, written field by field in this machine's order (both
-// ends are the same build on the same machine).
-class Writer {
-public:
-    template <typename T>
-    void Put(T value) {
-        char raw[sizeof(T)];
-        std::memcpy(raw, &value, sizeof(T));
-        bytes.append(raw, sizeof(T));
-    }
-    void PutText(std::string_view text) {
-        Put(static_cast<uint32_t>(text.size()));
-        bytes.append(text);
-    }
-    // The message: its length, then its bytes.
-    std::string Framed() const {
-        Writer framed;
-        framed.Put(static_cast<uint32_t>(bytes.size()));
-        return framed.bytes + bytes;
-    }
-    std::string bytes;
-};
-
-// Reads fields from a message; every read fails once one has run past the
-// end, and the reader remembers it.
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : rest(bytes) {}
-    template <typename T>
-    bool Get(T& value) {
-        if (!ok || rest.size() < sizeof(T)) return ok = false;
-        std::memcpy(&value, rest.data(), sizeof(T));
-        rest.remove_prefix(sizeof(T));
-        return true;
-    }
-    bool GetText(std::string& text) {
-        uint32_t size = 0;
-        if (!Get(size) || size > kMaxText || rest.size() < size) return ok = false;
-        text.assign(rest.substr(0, size));
-        rest.remove_prefix(size);
-        return true;
-    }
-    bool Finished() const { return ok && rest.empty(); }
-    size_t Left() const { return rest.size(); }
-    bool ok = true;
-
-private:
-    std::string_view rest;
-};
+enum class AnswerCode : uint8_t { Planned = 0, NoPlan = 1, OtherBuild = 2, Stopped = 3, Lost = 4, Part = 5 };
 
 // A write to a socket without SIGPIPE: a peer that has gone is an error here.
 bool SendAll(int fd, std::string_view bytes) {
@@ -206,41 +154,14 @@ std::optional<Request> ReadRequest(std::string_view bytes, std::string& problem)
     return request;
 }
 
-std::string AnswerOf(AnswerCode code, const std::vector<eng::ScriptFrame>* frames, std::string_view build = {}) {
+// `text`: the other build's identity, or how the planned match was lost.
+std::string AnswerOf(AnswerCode code, const std::vector<eng::ScriptFrame>* frames, std::string_view text = {}) {
     Writer w;
     w.Put(kAnswerMagic);
     w.Put(static_cast<uint8_t>(code));
-    if (code == AnswerCode::OtherBuild) w.PutText(build);
-    if (code != AnswerCode::Planned || !frames) return w.Framed();
-    w.Put(static_cast<uint32_t>(frames->size()));
-    for (const eng::ScriptFrame& frame : *frames) {
-        w.Put(frame.frameTime);
-        w.Put(static_cast<uint32_t>(frame.events.size()));
-        for (const eng::InputEvent& event : frame.events) {
-            w.Put(static_cast<uint8_t>(event.type));
-            w.Put(static_cast<int32_t>(event.id));
-            w.Put(event.position.x);
-            w.Put(event.position.y);
-        }
-    }
+    if (code == AnswerCode::OtherBuild || code == AnswerCode::Lost) w.PutText(text.substr(0, Reader::kMaxText));
+    if ((code == AnswerCode::Planned || code == AnswerCode::Part) && frames) w.PutFrames(*frames);
     return w.Framed();
-}
-
-constexpr size_t kFrameBytes = sizeof(float) + sizeof(uint32_t);
-constexpr size_t kEventBytes = sizeof(uint8_t) + sizeof(int32_t) + 2 * sizeof(float);
-
-bool ReadEvent(Reader& r, eng::InputEvent& event) {
-    uint8_t type = 0;
-    int32_t id = 0;
-    float x = 0.0f;
-    float y = 0.0f;
-    if (!r.Get(type) || !r.Get(id) || !r.Get(x) || !r.Get(y)) return false;
-    if (type > static_cast<uint8_t>(eng::InputEventType::FocusLost)) return false;
-    if (id < 0 || id > eng::kMaxFingerId || !std::isfinite(x) || !std::isfinite(y)) return false;
-    event.type = static_cast<eng::InputEventType>(type);
-    event.id = id;
-    event.position = {x, y};
-    return true;
 }
 
 // The planner's answer as the bot reads it: a plan only when every field
@@ -261,27 +182,16 @@ PlanAnswer ReadAnswer(std::string_view bytes) {
             answer.status = code == static_cast<uint8_t>(AnswerCode::NoPlan) ? PlanStatus::NoPlan : PlanStatus::Stopped;
             return answer;
         case AnswerCode::OtherBuild:
+        case AnswerCode::Lost:
             if (!r.GetText(answer.problem) || !r.Finished()) break;
-            answer.status = PlanStatus::OtherBuild;
+            answer.status = code == static_cast<uint8_t>(AnswerCode::Lost) ? PlanStatus::Lost : PlanStatus::OtherBuild;
             return answer;
-        case AnswerCode::Planned: {
-            uint32_t count = 0;
-            if (!r.Get(count) || count == 0 || count > r.Left() / kFrameBytes) break;
-            answer.frames.resize(count);
-            bool good = true;
-            for (eng::ScriptFrame& frame : answer.frames) {
-                uint32_t events = 0;
-                if (!r.Get(frame.frameTime) || !r.Get(events) || !(frame.frameTime > 0.0f) ||
-                    !std::isfinite(frame.frameTime) || events > r.Left() / kEventBytes) {
-                    good = false;
-                    break;
-                }
-                frame.events.resize(events);
-                for (eng::InputEvent& event : frame.events) good = good && ReadEvent(r, event);
-                if (!good) break;
-            }
-            if (!good || !r.Finished()) break;
-            answer.status = PlanStatus::Planned;
+        case AnswerCode::Planned:
+        case AnswerCode::Part: {
+            // A plan's end may hold no frames after its parts; a part holds some.
+            const bool part = code == static_cast<uint8_t>(AnswerCode::Part);
+            if (!r.GetFrames(answer.frames, !part) || !r.Finished()) break;
+            answer.status = part ? PlanStatus::Part : PlanStatus::Planned;
             return answer;
         }
     }
@@ -297,19 +207,11 @@ std::string DescribeEnd(int status) {
     return "it ended";
 }
 
-// The sounds every match takes are synthesized once, before the first
-// plan, and their threads are let end: the planner forks its copies only
-// while it is the one thread of its process.
-void WarmUp() {
-#ifdef __GLIBC__
-    // The threads that make the sounds take their memory from the one heap:
-    // an arena of their own would stay behind as mappings every fork copies.
-    mallopt(M_ARENA_MAX, 1);
-#endif
-    for (const eng::AudioClipPtr& clip : eng::SynthClips::Shared().All())
-        if (clip) (void)clip->data();
-    for (int i = 0; i < 1000 && eng::ThreadsOfThisProcess() > 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Before the first plan: the planner's matches are never heard, so their
+// sounds are the silent set (no sample made, no thread started), and the
+// planner forks its copies as the one thread of its process from the start.
+void StartQuietly() {
+    eng::SynthClips::ShareSilence();
 }
 
 }  // namespace
@@ -390,9 +292,16 @@ PlanAnswer AimPlanner::Fail(std::string problem) {
     return answer;
 }
 
-PlanAnswer AimPlanner::Plan(const BotDef& def) {
+bool AimPlanner::Ask(const BotDef& def) {
+    unasked_.clear();
+    if (socket_ < 0) unasked_ = "the planner is down";
+    else if (!SendAll(socket_, RequestOf(def))) unasked_ = "the planner took no request";
+    return unasked_.empty();
+}
+
+PlanAnswer AimPlanner::Next() {
+    if (!unasked_.empty()) return Fail(std::exchange(unasked_, {}));
     if (socket_ < 0) return Fail("the planner is down");
-    if (!SendAll(socket_, RequestOf(def))) return Fail("the planner took no request");
     std::string message;
     std::string problem;
     switch (ReadMessage(socket_, kMaxAnswerBytes, message, problem, true)) {
@@ -418,6 +327,21 @@ PlanAnswer AimPlanner::Plan(const BotDef& def) {
     if (answer.status == PlanStatus::Stopped && !eng::Interrupt::Requested())
         return Fail("the planner was stopped from outside");
     return answer;
+}
+
+PlanAnswer AimPlanner::Plan(const BotDef& def) {
+    Ask(def);
+    std::vector<eng::ScriptFrame> frames;
+    for (;;) {
+        PlanAnswer answer = Next();
+        if (answer.status != PlanStatus::Part && answer.status != PlanStatus::Planned) return answer;
+        frames.insert(frames.end(), std::make_move_iterator(answer.frames.begin()),
+                      std::make_move_iterator(answer.frames.end()));
+        if (answer.status == PlanStatus::Part) continue;
+        if (frames.empty()) return Fail("the planner's answer is not a plan");
+        answer.frames = std::move(frames);
+        return answer;
+    }
 }
 
 AimPlanners::AimPlanners(std::filesystem::path program) : program_(std::move(program)) {
@@ -457,30 +381,98 @@ void AimPlanners::GiveUp(const std::string& why) {
 }
 
 std::optional<std::vector<eng::ScriptFrame>> AimPlanners::Plan(const BotDef& def) {
+    BotDef here = def;
+    here.planners = this;
+    const std::unique_ptr<PlannedMatch> planned = PlannedMatch::Start(here);
+    planned->ReadAll();
+    if (planned->failed()) return std::nullopt;
+    return std::move(planned->frames());
+}
+
+std::unique_ptr<PlannedMatch> PlannedMatch::Start(const BotDef& def) {
+    std::unique_ptr<AimPlanners> own;
+    if (!def.planners) own = std::make_unique<AimPlanners>();
+    AimPlanners& pool = def.planners ? *def.planners : *own;
+    std::unique_ptr<PlannedMatch> planned(new PlannedMatch(pool));
+    planned->ownPool_ = std::move(own);
+    planned->def_ = def;
     std::string error;
-    std::unique_ptr<AimPlanner> planner = Take(error);
-    if (!planner) {
-        if (!error.empty()) GiveUp("the planner cannot be started (" + error + ")");
-        return PlanAimedMatchInProcess(def);
+    planned->planner_ = pool.Take(error);
+    if (!planned->planner_) {
+        if (!error.empty()) pool.GiveUp("the planner cannot be started (" + error + ")");
+        planned->InProcess();
+    } else {
+        planned->planner_->Ask(def);
     }
-    PlanAnswer answer = planner->Plan(def);
+    return planned;
+}
+
+PlannedMatch::~PlannedMatch() {
+    // A match that ended before its plan (a stop): the planner is told to stop.
+    if (planner_ && !done_) planner_->Abandon();
+    planner_.reset();
+}
+
+void PlannedMatch::Poll(eng::Engine& /*engine*/, eng::Input& input) {
+    while (next_ >= frames_.size() && !done_) Pull();
+    if (next_ >= frames_.size()) return;
+    for (const eng::InputEvent& event : frames_[next_].events) input.Feed(event);
+    ++next_;
+}
+
+void PlannedMatch::ReadAll() {
+    while (!done_) Pull();
+}
+
+void PlannedMatch::InProcess() {
+    std::optional<std::vector<eng::ScriptFrame>> plan = PlanAimedMatchInProcess(def_);
+    if (plan) frames_ = std::move(*plan);
+    End(!plan);
+}
+
+void PlannedMatch::End(bool failed) {
+    done_ = true;
+    failed_ = failed;
+}
+
+void PlannedMatch::Pull() {
+    PlanAnswer answer = planner_->Next();
+    const bool more = answer.status == PlanStatus::Part;
+    if (more || answer.status == PlanStatus::Planned) {
+        frames_.insert(frames_.end(), std::make_move_iterator(answer.frames.begin()),
+                       std::make_move_iterator(answer.frames.end()));
+        if (more) return;
+        if (!frames_.empty()) {
+            pool_.Give(std::move(planner_));
+            return End(false);
+        }
+        answer = PlanAnswer{PlanStatus::Failed, {}, "the planner's answer is not a plan"};
+    }
     switch (answer.status) {
         case PlanStatus::Planned:
-            Give(std::move(planner));
-            return std::move(answer.frames);
+        case PlanStatus::Part:
+            break;
         case PlanStatus::NoPlan:
-            Give(std::move(planner));
-            return std::nullopt;
+            pool_.Give(std::move(planner_));
+            return End(true);
         case PlanStatus::OtherBuild:
-            GiveUp("the planner " + program_.string() + " is of build " + answer.problem + ", not " + BuildIdentity());
-            return PlanAimedMatchInProcess(def);
+            planner_.reset();
+            pool_.GiveUp("the planner " + pool_.program_.string() + " is of build " + answer.problem + ", not " +
+                         BuildIdentity());
+            return InProcess();
         case PlanStatus::Stopped:
-            return std::nullopt;
+            planner_.reset();
+            return End(true);
+        case PlanStatus::Lost:
+            pool_.Give(std::move(planner_));
+            eng::Log::Error("The aim bot's planning failed: {0}", answer.problem);
+            return End(true);
         case PlanStatus::Failed:
             break;
     }
+    planner_.reset();
     eng::Log::Error("The aim bot's planner failed: {0}", answer.problem);
-    return std::nullopt;
+    End(true);
 }
 
 std::optional<std::vector<eng::ScriptFrame>> PlanAimedMatch(const BotDef& def) {
@@ -493,7 +485,7 @@ int ServePlans(int in, int out) {
     // The bot reads nothing more once it has gone: a write then fails.
     signal(SIGPIPE, SIG_IGN);
     eng::Interrupt::Install();
-    WarmUp();
+    StartQuietly();
     for (;;) {
         std::string message;
         std::string problem;
@@ -513,10 +505,27 @@ int ServePlans(int in, int out) {
             answer = AnswerOf(AnswerCode::OtherBuild, nullptr, BuildIdentity());
         } else {
             if (!request->boardFolder.empty()) SetBoardFolder(request->boardFolder);
-            const std::optional<std::vector<eng::ScriptFrame>> plan = PlanAimedMatchInProcess(request->def);
-            const AnswerCode code =
-                plan ? AnswerCode::Planned : (eng::Interrupt::Requested() ? AnswerCode::Stopped : AnswerCode::NoPlan);
-            answer = AnswerOf(code, plan ? &*plan : nullptr);
+            // The copies it forks leave the bot's socket to this process:
+            // the bot sees its end when this process ends.
+            const int socket[] = {in, out};
+            // Each part goes to the bot as soon as it is planned: the bot
+            // plays it while the rest is planned.
+            size_t sent = 0;
+            bool gone = false;
+            const ForkedPlan plan = PlanByForking(request->def, socket, [&](const std::vector<eng::ScriptFrame>& part) {
+                if (gone) return;
+                gone = !SendAll(out, AnswerOf(AnswerCode::Part, &part));
+                sent += part.size();
+            });
+            if (gone) return 0;
+            AnswerCode code = AnswerCode::NoPlan;
+            if (plan.frames) code = AnswerCode::Planned;
+            else if (eng::Interrupt::Requested()) code = AnswerCode::Stopped;
+            else if (!plan.problem.empty()) code = AnswerCode::Lost;
+            std::vector<eng::ScriptFrame> rest;
+            if (plan.frames && plan.frames->size() > sent)
+                rest.assign(plan.frames->begin() + static_cast<std::ptrdiff_t>(sent), plan.frames->end());
+            answer = AnswerOf(code, &rest, plan.problem);
         }
         if (!SendAll(out, answer) || eng::Interrupt::Requested()) return 0;
     }

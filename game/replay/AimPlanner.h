@@ -9,9 +9,11 @@
 // shell, no PATH search) and talks to it over a socket pair standing in
 // for its standard input and output: a request is the bot's definition (the
 // session's seeds, screen, clocks and data folder, the frame time, the
-// candidates), the board folder and this build's identity; the answer is
+// candidates), the board folder and this build's identity; the answers are
 // the planned match's frames, bit for bit as the in-process planner makes
-// them (PlanAimedMatchInProcess, run there). Every message is a 32-bit
+// them, in parts: each decision's frames once they are the match's, then
+// the rest with the plan's end (PlannedMatch plays each part as it comes,
+// while the planner plans on). Every message is a 32-bit
 // length and its bytes; every read is checked, and a planner that ends, or
 // answers what is not a plan, ends that plan with an error and is put down.
 // A planner of another build is not asked again: the shots are planned in
@@ -27,6 +29,7 @@
 //   def.planners = &planners;                // BotDef or SimulationDef
 //   ... Simulate(def) for every match ...    // the planners end with `planners`
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -36,19 +39,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "game/replay/AimBots.h"
 
 namespace pegfall {
 
-struct BotDef;
 
 // The planner program this process looks for: pegfall-planner in the
 // folder of its own executable, or nothing when that folder is unknown.
 std::optional<std::filesystem::path> PlannerBesideThisProgram();
 
 enum class PlanStatus {
-    // The whole match, in `frames`.
+    // The end of the match, in `frames` (after the parts before it).
     Planned,
+    // Frames of the match as they are planned, more to come.
+    Part,
     // No try ended the match (the in-process planner's empty answer).
     NoPlan,
     // The planner is of another build; its shots would not be this build's.
@@ -57,6 +63,10 @@ enum class PlanStatus {
     Stopped,
     // It ended, or its answer was not a plan: `problem` says which.
     Failed,
+    // It answered, but the copies of itself that carried the match lost it
+    // (one ended without handing it on): `problem` says how. The planner
+    // itself serves on.
+    Lost,
 };
 
 struct PlanAnswer {
@@ -75,7 +85,16 @@ public:
     AimPlanner(const AimPlanner&) = delete;
     AimPlanner& operator=(const AimPlanner&) = delete;
 
+    // The whole match: Ask, then every answer.
     PlanAnswer Plan(const BotDef& def);
+    // Sends the request; false when the planner took none (it is put down,
+    // and Next says why).
+    bool Ask(const BotDef& def);
+    // The next answer to the request asked: a Part, or the plan's end.
+    PlanAnswer Next();
+    // Stops the plan under way: the planner is told to stop and serves no
+    // more.
+    void Abandon() { PutDown(SIGTERM); }
     // False once a plan failed or was stopped: the process is put down and
     // serves no more.
     bool usable() const { return socket_ >= 0; }
@@ -87,6 +106,8 @@ private:
 
     pid_t pid_ = -1;
     int socket_ = -1;
+    // Why the last request could not be sent.
+    std::string unasked_;
 };
 
 // Planner processes kept between the matches of a run, lent to one thread
@@ -105,6 +126,8 @@ public:
     std::optional<std::vector<eng::ScriptFrame>> Plan(const BotDef& def);
 
 private:
+    friend class PlannedMatch;
+
     std::unique_ptr<AimPlanner> Take(std::string& error);
     void Give(std::unique_ptr<AimPlanner> planner);
     // Plans in this process from now on, with the reason logged once.
@@ -114,6 +137,49 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<AimPlanner>> idle_;
     bool inProcess_ = false;
+};
+
+// The bot's match as its planner plans it: an input source that feeds the
+// planned frames one a frame, each part as soon as the planner has it, so
+// the match plays while the rest is planned; when it has fed all it has, it
+// waits for the next part. Where the planning happens in this process the
+// whole plan is made first. A failed plan is logged as PlanAimedMatch logs
+// it, and the source feeds nothing more.
+//
+//   auto planned = pegfall::PlannedMatch::Start(def);   // asks at once
+//   session.Start(std::move(planned));                  // plays as planned
+class PlannedMatch : public eng::InputSource {
+public:
+    static std::unique_ptr<PlannedMatch> Start(const BotDef& def);
+    ~PlannedMatch() override;
+    PlannedMatch(const PlannedMatch&) = delete;
+    PlannedMatch& operator=(const PlannedMatch&) = delete;
+
+    void Poll(eng::Engine& engine, eng::Input& input) override;
+    // Every answer read, the whole plan in hand.
+    void ReadAll();
+    // The plan ended without the match's end (no try ended it, a stop, a
+    // planner that failed). Known once the plan's end was read.
+    bool failed() const { return done_ && failed_; }
+    bool done() const { return done_; }
+    // The frames planned so far (the whole plan once done and not failed).
+    std::vector<eng::ScriptFrame>& frames() { return frames_; }
+
+private:
+    explicit PlannedMatch(AimPlanners& pool) : pool_(pool) {}
+    // Reads the planner's next answer.
+    void Pull();
+    void InProcess();
+    void End(bool failed);
+
+    std::unique_ptr<AimPlanners> ownPool_;
+    AimPlanners& pool_;
+    BotDef def_;
+    std::unique_ptr<AimPlanner> planner_;
+    std::vector<eng::ScriptFrame> frames_;
+    size_t next_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
 };
 
 // The planner's side, its whole program: serves the plan requests read

@@ -22,6 +22,13 @@ CannonControllerMobile* ShotBot::FindCannon(eng::Engine& engine) {
     return cannon.Get();
 }
 
+bool ShotBot::Reaim(float newAngle) {
+    const CannonControllerMobile* c = cannon.Get();
+    if (step != Step::Pressed || !c) return false;
+    angle = eng::Clamp(newAngle, c->minRotation, c->maxRotation);
+    return true;
+}
+
 void ShotBot::Poll(eng::Engine& engine, eng::Input& input) {
     CannonControllerMobile* c = FindCannon(engine);
     if (!c) return;

@@ -33,6 +33,11 @@ public:
     explicit ShotBot(Chooser chooser) : chooser(std::move(chooser)) {}
 
     void Poll(eng::Engine& engine, eng::Input& input) override;
+    // Changes the angle of the shot whose press went down in the last frame,
+    // before its drag starts (the press is the same whatever the angle):
+    // a copy of a match taken right after that frame aims its own way.
+    // False when no shot is at that step.
+    bool Reaim(float newAngle);
     // Shots that left the cannon.
     int shots() const { return fired; }
 

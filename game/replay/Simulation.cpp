@@ -12,10 +12,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StateHash.h"
 #include "game/FrameScripts/ScoreScreen.h"
-#include "engine/input/ScriptInputSource.h"
 #include "game/GameScripts/CannonControllerMobile.h"
 #include "game/GameScripts/GameManager.h"
 #include "game/GameScripts/PegManager.h"
+#include "game/replay/AimPlanner.h"
 #include "game/replay/MatchSession.h"
 
 namespace pegfall {
@@ -145,18 +145,17 @@ SimulationResult Simulate(const SimulationDef& def) {
     r.seed = def.seed;
     Watch watch;
     {
-        // The aim bot plans its whole match first, in a planning match of its
-        // own (and the processes it forks); this match then plays the plan.
+        // The aim bot plans its match in a planning match of its own (and the
+        // processes it forks); this match plays the plan like a replay, each
+        // shot as soon as it is chosen.
         std::unique_ptr<eng::InputSource> player;
+        PlannedMatch* planned = nullptr;
         if (def.bot == BotKind::Random) {
             player = MakeRandomBot(def.seed);
-        } else if (std::optional<std::vector<eng::ScriptFrame>> plan = PlanAimedMatch(bot)) {
-            // The aim bot's match is chosen first, then played here like a replay.
-            eng::InputScript script;
-            script.frames = std::move(*plan);
-            player = std::make_unique<eng::ScriptInputSource>(std::move(script));
         } else {
-            r.violations.push_back("the aim bot found no way to end the match");
+            std::unique_ptr<PlannedMatch> plan = PlannedMatch::Start(bot);
+            planned = plan.get();
+            player = std::move(plan);
         }
         MatchSessionDef sessionDef = bot.session;
         sessionDef.dataFolder = def.dataFolder;
@@ -177,6 +176,8 @@ SimulationResult Simulate(const SimulationDef& def) {
             watch.Frame(session.GameScene(), session.engine().time.time);
         }
         r.ended = session.Ended();
+        if (planned && !eng::Interrupt::Requested()) planned->ReadAll();
+        if (planned && planned->failed()) r.violations.push_back("the aim bot found no way to end the match");
         // One more frame carries out the submission.
         if (r.ended) {
             session.Frame(def.frameTime);

@@ -67,9 +67,7 @@ eng::RectTransform& Element(eng::Scene& scene, eng::GameObject& parent, const st
                             eng::Vec2 offset, eng::Vec2 size) {
     eng::GameObject* object = scene.CreateGameObject(name, &parent.transform);
     eng::RectTransform& rect = eng::EnsureRectTransform(*object);
-    rect.SetAnchors(anchor, anchor);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(offset);
+    rect.SetLayout(anchor, anchor, rect.pivot(), size, offset);
     return rect;
 }
 

@@ -62,17 +62,18 @@ eng::Slider& MakeVolumeSlider(eng::Scene& scene, eng::GameObject& parent, const 
     return *slider;
 }
 
-}  // namespace
-
-SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def) {
+// The panel itself, on the manager's object made a canvas: the dimmer, the
+// body with its title, the two sliders, the haptics button, the close
+// button and the controls' click feedback.
+void MakePanel(SettingsManager& settings, int sortingOrder) {
+    eng::Scene& scene = settings.scene();
     eng::ConstructionScope construction(scene);
-    if (!scene.FindObjectOfType<eng::EventSystem>()) scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
-    eng::Canvas& canvas = ui::MakeCanvas(scene, "SettingsCanvas", def.sortingOrder);
+    eng::GameObject& root = settings.gameObject();
+    eng::EnsureRectTransform(root);
+    auto* canvas = root.AddComponent<eng::Canvas>();
+    canvas->sortingOrder = sortingOrder;
     // The body is 900 units wide: on a narrower screen than 9:16 the whole width stays in view.
-    canvas.scaleMode = eng::CanvasScaleMode::FitReference;
-    eng::GameObject& root = canvas.gameObject();
-    // The manager sits on the canvas, which stays active while the panel is closed.
-    SettingsManager& settings = *root.AddComponent<SettingsManager>();
+    canvas->scaleMode = eng::CanvasScaleMode::FitReference;
     SettingsManager* self = &settings;
 
     eng::GameObject& panel = ui::Panel(scene, root, "SettingsPanel", ui::Fill(), kDimmer).gameObject();
@@ -104,14 +105,11 @@ SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def
     hapticButton.sprite = eng::art::kCircle;
     hapticButton.gameObject().AddComponent<eng::Button>()->onClick.AddListener([self] { self->Toggle(); });
     settings.haptic = &hapticButton;
-    settings.onSprite = eng::art::kCircle;
-    settings.offSprite = eng::art::kRing;
 
     ui::MakeButton(scene, content, "CloseSettings", ui::FromTop({0, 790}, {420, 110}), "Close",
                    [self] { self->closesettings(); });
 
     eng::AudioEngine& audio = scene.engine().Service<eng::AudioEngine>();
-    settings.audioMixer = audio.mixer();
     eng::GameObject& feedback = *scene.CreateGameObject("SettingsFeedback", &root.transform);
     settings.UISFX = feedback.AddComponent<eng::AudioSource>();
     settings.UISFX->playOnAwake = false;
@@ -119,6 +117,27 @@ SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def
     if (audio.mixer()) settings.UISFX->outputAudioMixerGroup = audio.mixer()->FindGroup("UI");
     settings.UIHapatic = feedback.AddComponent<eng::HapticSource>();
     settings.UIHapatic->clip = eng::HapticClip::Tap("SettingsClick", 0.5f, 0.03f);
+
+    // Closed until the manager opens it.
+    panel.SetActive(false);
+}
+
+}  // namespace
+
+SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def) {
+    eng::ConstructionScope construction(scene);
+    if (!scene.FindObjectOfType<eng::EventSystem>()) scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
+    // The manager's object, a root that becomes the panel's canvas when the
+    // panel is first shown: until then the scene holds only the manager
+    // (which gives the mixer and the haptics switch their stored values)
+    // and the open button.
+    eng::GameObject& root = *scene.CreateGameObject("SettingsCanvas");
+    SettingsManager& settings = *root.AddComponent<SettingsManager>();
+    SettingsManager* self = &settings;
+    settings.audioMixer = scene.engine().Service<eng::AudioEngine>().mixer();
+    settings.onSprite = eng::art::kCircle;
+    settings.offSprite = eng::art::kRing;
+    settings.makePanel = [sortingOrder = def.sortingOrder](SettingsManager& made) { MakePanel(made, sortingOrder); };
 
     if (def.openButton) {
         // A small button at the top centre, clear of the match's score and clock.
@@ -133,9 +152,6 @@ SettingsManager& AddSettingsPanel(eng::Scene& scene, const SettingsPanelDef& def
                                            [self] { self->ShowSettings(); }, ui::Palette::quietButton);
         if (eng::Text* caption = ui::Caption(open)) caption->fontSize = 30.0f;
     }
-
-    // Closed until a control opens it.
-    panel.SetActive(false);
     return settings;
 }
 

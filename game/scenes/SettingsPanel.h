@@ -2,6 +2,9 @@
 // The settings panel as a scene places it: its own overlay canvas with the
 // music and effects sliders, the haptics button and a close button, run by a
 // SettingsManager. Any scene may hold one (the start menu and the game do).
+// The scene gets the manager (and the open button) at once; the panel's own
+// objects are made the first time it is shown, so a scene whose panel is
+// never opened (most matches) neither builds nor updates them.
 //
 //   SettingsManager& settings = AddSettingsPanel(scene);          // opened by the scene's own control
 //   AddSettingsPanel(scene, {.openButton = true});                // with its own open button

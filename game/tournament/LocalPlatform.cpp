@@ -487,7 +487,10 @@ void LocalPlatform::RetryPending() {
 
 std::filesystem::path LocalPlatform::PendingFile() const {
     const std::filesystem::path& records = store.FilePath();
-    if (records.empty()) return {};
+    // Records in memory have no folder: their pending scores end with them
+    // (beside ":memory:" would be the working folder, where a scratch
+    // session read, retried and removed whatever pending file it found).
+    if (records.empty() || records == MatchStore::inMemory) return {};
     return records.parent_path() / pendingFileName;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 #include <system_error>
 
@@ -60,10 +59,23 @@ static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == MatchStore::schema
 // text: a statement is prepared once per connection and then reset and used
 // again, where preparing costs more than running most of them. A store is
 // used on one thread, so its connection's statements are that thread's.
+// Looking a kept statement up, taking it and giving it back allocate nothing.
+struct KeptStatement {
+    sqlite3_stmt* stmt = nullptr;
+    // Handed out and not yet given back.
+    bool inUse = false;
+};
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct PreparedStatements {
-    std::unordered_map<std::string, sqlite3_stmt*> byText;
-    // Statements handed out and not yet given back.
-    std::unordered_set<sqlite3_stmt*> inUse;
+    std::unordered_map<std::string, KeptStatement, TextHash, std::equal_to<>> byText;
+    // The same entries by statement, for giving one back (entries of an
+    // unordered map stay where they are until erased).
+    std::unordered_map<sqlite3_stmt*, KeptStatement*> byStatement;
 };
 
 std::unordered_map<sqlite3*, PreparedStatements>& Prepared() {
@@ -77,8 +89,8 @@ void ForgetStatements(sqlite3* db) {
     auto& prepared = Prepared();
     const auto found = prepared.find(db);
     if (found == prepared.end()) return;
-    for (auto& [text, stmt] : found->second.byText)
-        if (found->second.inUse.count(stmt) == 0) sqlite3_finalize(stmt);
+    for (auto& [text, kept] : found->second.byText)
+        if (!kept.inUse) sqlite3_finalize(kept.stmt);
     prepared.erase(found);
 }
 
@@ -115,18 +127,19 @@ class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : db(db) {
         PreparedStatements& kept = Prepared()[db];
-        const auto found = kept.byText.find(sql);
-        if (found != kept.byText.end() && kept.inUse.count(found->second) == 0) {
-            stmt = found->second;
-        } else {
-            code = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-            // The first statement of a text is kept; a second use of a text
-            // while the first is running gets one of its own, finalised
-            // after use.
-            owned = found != kept.byText.end() || code != SQLITE_OK || stmt == nullptr;
-            if (!owned) kept.byText.emplace(sql, stmt);
+        const auto found = kept.byText.find(std::string_view(sql));
+        if (found != kept.byText.end() && !found->second.inUse) {
+            stmt = found->second.stmt;
+            found->second.inUse = true;
+            return;
         }
-        if (!owned) kept.inUse.insert(stmt);
+        code = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        // The first statement of a text is kept; a second use of a text
+        // while the first is running gets one of its own, finalised after use.
+        owned = found != kept.byText.end() || code != SQLITE_OK || stmt == nullptr;
+        if (owned) return;
+        KeptStatement& entry = kept.byText.emplace(sql, KeptStatement{stmt, true}).first->second;
+        kept.byStatement.emplace(stmt, &entry);
     }
     ~Statement() {
         if (owned) {
@@ -135,12 +148,17 @@ public:
         }
         // A connection closed while this statement ran left it to be
         // finalised here.
+        KeptStatement* entry = nullptr;
         auto& prepared = Prepared();
-        const auto kept = prepared.find(db);
-        if (kept == prepared.end() || kept->second.inUse.erase(stmt) == 0) {
+        if (const auto kept = prepared.find(db); kept != prepared.end()) {
+            const auto found = kept->second.byStatement.find(stmt);
+            if (found != kept->second.byStatement.end()) entry = found->second;
+        }
+        if (!entry || !entry->inUse) {
             sqlite3_finalize(stmt);
             return;
         }
+        entry->inUse = false;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
@@ -197,7 +215,12 @@ private:
     bool owned = false;
 };
 
-constexpr const char* kMatchColumns = "id, seed, board, started, finished, score, state, player";
+// The two reads of whole match records, their columns in the order
+// ReadMatch reads them; texts written out whole, so a read builds no text.
+constexpr const char* kFindMatch =
+    "SELECT id, seed, board, started, finished, score, state, player FROM matches WHERE id = ?1";
+constexpr const char* kRecentMatches =
+    "SELECT id, seed, board, started, finished, score, state, player FROM matches ORDER BY id DESC LIMIT ?1";
 
 MatchRecord ReadMatch(const Statement& s) {
     MatchRecord match;
@@ -274,23 +297,31 @@ void MatchStore::Close() {
 size_t MatchStore::IdleInMemoryConnections() { return IdleMemoryConnections().idle.size(); }
 
 bool MatchStore::Empty() {
+    // Newest table first: a table that refers to another (a submission's
+    // match) is made by a later migration than the table it refers to, so
+    // its rows go before the rows they refer to and every delete passes the
+    // references' checks as it runs. No pragma is changed for this: setting
+    // one would expire every statement kept for the connection, and the
+    // next store would prepare them all again.
     std::vector<std::string> tables;
     {
-        Statement s(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'");
+        Statement s(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' "
+                        "ORDER BY rowid DESC");
         while (s.Step()) tables.push_back(s.Text(0));
-        if (!s.ok()) return false;
+        if (s.result() != SQLITE_DONE) return false;
     }
+    auto run = [this](const std::string& sql) {
+        Statement s(db, sql.c_str());
+        return s.Run();
+    };
+    if (!run("BEGIN")) return false;
+    bool ok = true;
     // The names come from the schema itself, never from outside.
-    // The references between tables (a submission's match) are checked at the
-    // commit, when every table is empty, not at each delete: a match deleted
-    // before its submissions would refuse the whole emptying.
-    std::string sql = "BEGIN; PRAGMA defer_foreign_keys = ON;";
-    for (const std::string& table : tables) sql += "DELETE FROM \"" + table + "\";";
+    for (const std::string& table : tables) ok = ok && run("DELETE FROM \"" + table + "\"");
     // Ids start again from 1, as in a new file.
-    sql += "DELETE FROM sqlite_sequence; COMMIT;";
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
+    ok = ok && run("DELETE FROM sqlite_sequence") && run("COMMIT");
+    if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
 }
 
 bool MatchStore::Fail(const std::string& what, int code) {
@@ -583,7 +614,7 @@ std::optional<std::string> MatchStore::Replay(int64_t matchId) {
 
 std::optional<MatchRecord> MatchStore::FindMatch(int64_t matchId) {
     if (!Open()) return std::nullopt;
-    Statement s(db, eng::Format("SELECT {0} FROM matches WHERE id = ?1", kMatchColumns).c_str());
+    Statement s(db, kFindMatch);
     s.Bind(1, matchId);
     if (s.Step()) return ReadMatch(s);
     if (s.result() != SQLITE_DONE) Fail("cannot read the match", s.result());
@@ -593,7 +624,7 @@ std::optional<MatchRecord> MatchStore::FindMatch(int64_t matchId) {
 std::vector<MatchRecord> MatchStore::RecentMatches(int limit) {
     std::vector<MatchRecord> matches;
     if (!Open()) return matches;
-    Statement s(db, eng::Format("SELECT {0} FROM matches ORDER BY id DESC LIMIT ?1", kMatchColumns).c_str());
+    Statement s(db, kRecentMatches);
     s.Bind(1, static_cast<int64_t>(limit));
     while (s.Step()) matches.push_back(ReadMatch(s));
     if (s.result() != SQLITE_DONE) Fail("cannot read the match history", s.result());

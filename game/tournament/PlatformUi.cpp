@@ -51,10 +51,7 @@ eng::Canvas& MakeCanvas(eng::Scene& scene, const std::string& name, int sortingO
 eng::RectTransform& Element(eng::Scene& scene, eng::GameObject& parent, const std::string& name, const Box& box) {
     eng::GameObject* object = scene.CreateGameObject(name, &parent.transform);
     eng::RectTransform& rect = eng::EnsureRectTransform(*object);
-    rect.SetAnchors(box.anchorMin, box.anchorMax);
-    rect.SetPivot(box.pivot);
-    rect.SetSizeDelta(box.size);
-    rect.SetAnchoredPosition(box.position);
+    rect.SetLayout(box.anchorMin, box.anchorMax, box.pivot, box.size, box.position);
     return rect;
 }
 

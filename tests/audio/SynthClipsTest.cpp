@@ -6,6 +6,7 @@
 
 #include "AudioTestSupport.h"
 #include "engine/audio/SynthClips.h"
+#include "engine/platform/ProcessThreads.h"
 
 using namespace eng;
 
@@ -135,6 +136,38 @@ TEST(SynthClips, DeferredMusicIsTheSameMusic) {
         // Reading made every queued loop: nothing is left to make.
         EXPECT_FALSE(AudioClip::MakeQueued());
     }
+}
+
+// The silent set, for matches nobody hears (the aim bot's planner), has
+// every clip of the made set with its name, channels, rate and length, so
+// voices play and end as they would; nothing of it is made, nor a thread
+// started, until a clip is read, and then it is silence.
+TEST(SynthClips, TheSilentSetHasEveryClipsShapeAndMakesNothingUntilRead) {
+    while (AudioClip::MakeQueued()) {
+    }
+    const SynthClipSet made = SynthClips::Build(22050);
+    const int threads = ThreadsOfThisProcess();
+    const SynthClipSet silent = SynthClips::BuildSilent(22050);
+    // Threads of earlier tests may end meanwhile; none may start.
+    EXPECT_LE(ThreadsOfThisProcess(), threads);
+    const std::vector<AudioClipPtr> all = silent.All();
+    const std::vector<AudioClipPtr> again = made.All();
+    ASSERT_EQ(all.size(), again.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(again[i]->name());
+        ASSERT_NE(all[i], nullptr);
+        EXPECT_EQ(all[i]->name(), again[i]->name());
+        EXPECT_EQ(all[i]->channels(), again[i]->channels());
+        EXPECT_EQ(all[i]->frequency(), again[i]->frequency());
+        EXPECT_EQ(all[i]->samples(), again[i]->samples());
+        EXPECT_FALSE(all[i]->ready());
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(again[i]->name());
+        EXPECT_EQ(all[i]->data().size(), static_cast<size_t>(again[i]->samples()) * again[i]->channels());
+        EXPECT_EQ(all[i]->Peak(), 0.0f);
+    }
+    EXPECT_FALSE(AudioClip::MakeQueued());
 }
 
 // Queued clips wait, silent to the mixer, until the thread that owns them

@@ -1,6 +1,7 @@
 // The settings panel in the start menu, through real clicks and slider
 // presses: the stored values at creation, the mixer levels, the haptics
-// switch, the pop-in and pop-out, and the volumes handed to the platform.
+// switch, the panel made when first shown with the state the manager holds,
+// the pop-in and pop-out, and the volumes handed to the platform.
 
 #include <gtest/gtest.h>
 
@@ -68,18 +69,31 @@ protected:
 TEST_F(SettingsTest, AFirstRunIsFullVolumeWithHapticsOnAndWritesBothVolumes) {
     EXPECT_TRUE(panel().isOn);
     EXPECT_TRUE(eng::Haptics::IsEnabled(*engine));
-    EXPECT_EQ(panel().haptic->sprite, panel().onSprite);
-    EXPECT_FLOAT_EQ(panel().musicSlider->value(), 1.0f);
-    EXPECT_FLOAT_EQ(panel().sfxSlider->value(), 1.0f);
+    EXPECT_FLOAT_EQ(panel().musicVolume, 1.0f);
+    EXPECT_FLOAT_EQ(panel().sfxVolume, 1.0f);
     EXPECT_FLOAT_EQ(Mixer("MusicVolume"), 0.0f);
     EXPECT_FLOAT_EQ(Mixer("SFXVolume"), 0.0f);
     ASSERT_TRUE(settings().HasKey(SettingsManager::musicKey));
     ASSERT_TRUE(settings().HasKey(SettingsManager::sfxKey));
     EXPECT_FLOAT_EQ(settings().GetFloat(SettingsManager::musicKey), 1.0f);
     EXPECT_FLOAT_EQ(settings().GetFloat(SettingsManager::sfxKey), 1.0f);
-    // Closed: the panel is inactive and its body at scale 0.
+    // Nothing of the panel is made before it is first shown.
+    EXPECT_FALSE(panel().canvasgroup);
+    EXPECT_FALSE(panel().musicSlider);
+    EXPECT_EQ(scene().Find("SettingsPanel"), nullptr);
+    // Shown, its controls hold the manager's state; closed again, it is
+    // inactive and its body at scale 0.
+    Open();
+    EXPECT_EQ(panel().haptic->sprite, panel().onSprite);
+    EXPECT_FLOAT_EQ(panel().musicSlider->value(), 1.0f);
+    EXPECT_FLOAT_EQ(panel().sfxSlider->value(), 1.0f);
+    Click("CloseSettings");
+    Seconds(0.5f);
     EXPECT_FALSE(panel().canvasgroup->gameObject().activeSelf());
     EXPECT_EQ(panel().settingsimage->transform.localScale(), (eng::Vec3{0, 0, 0}));
+    // Nothing was written or told by showing: the volumes are as stored.
+    EXPECT_FLOAT_EQ(settings().GetFloat(SettingsManager::musicKey), 1.0f);
+    EXPECT_FLOAT_EQ(Mixer("MusicVolume"), 0.0f);
 }
 
 TEST_F(SettingsTest, StoredValuesComeBackAtTheNextLaunch) {
@@ -90,9 +104,12 @@ TEST_F(SettingsTest, StoredValuesComeBackAtTheNextLaunch) {
     Launch();
     EXPECT_FALSE(panel().isOn);
     EXPECT_FALSE(eng::Haptics::IsEnabled(*engine));
-    EXPECT_EQ(panel().haptic->sprite, panel().offSprite);
     EXPECT_NEAR(Mixer("MusicVolume"), -20.0f, 1e-4f);
     EXPECT_NEAR(Mixer("SFXVolume"), -40.0f, 1e-4f);
+    Open();
+    EXPECT_EQ(panel().haptic->sprite, panel().offSprite);
+    EXPECT_FLOAT_EQ(panel().musicSlider->value(), 0.1f);
+    EXPECT_FLOAT_EQ(panel().sfxSlider->value(), 0.01f);
 }
 
 TEST_F(SettingsTest, StoredVolumesOutsideTheSliderRangeAreClampedBeforeTheMixerSeesThem) {
@@ -100,12 +117,16 @@ TEST_F(SettingsTest, StoredVolumesOutsideTheSliderRangeAreClampedBeforeTheMixerS
     settings().SetFloat(SettingsManager::sfxKey, 7.0f);
     settings().Save();
     Launch();
-    EXPECT_FLOAT_EQ(panel().musicSlider->value(), 0.0f);
+    EXPECT_FLOAT_EQ(panel().musicVolume, 0.0f);
     EXPECT_FLOAT_EQ(Mixer("MusicVolume"), eng::kSilenceDecibels);
     EXPECT_FLOAT_EQ(settings().GetFloat(SettingsManager::musicKey, -1.0f), 0.0f);
-    EXPECT_FLOAT_EQ(panel().sfxSlider->value(), 1.0f);
+    EXPECT_FLOAT_EQ(panel().sfxVolume, 1.0f);
     EXPECT_FLOAT_EQ(Mixer("SFXVolume"), 0.0f);
     EXPECT_FLOAT_EQ(settings().GetFloat(SettingsManager::sfxKey), 1.0f);
+    // The sliders, made when the panel is shown, hold the same.
+    Open();
+    EXPECT_FLOAT_EQ(panel().musicSlider->value(), 0.0f);
+    EXPECT_FLOAT_EQ(panel().sfxSlider->value(), 1.0f);
 }
 
 TEST_F(SettingsTest, AStoredHapticOfTwoLeavesTheIconAndTheSwitchAsTheSceneMadeThem) {
@@ -114,10 +135,10 @@ TEST_F(SettingsTest, AStoredHapticOfTwoLeavesTheIconAndTheSwitchAsTheSceneMadeTh
     Launch([](eng::Engine& next) { eng::Haptics::SetEnabled(next, false); });
     EXPECT_TRUE(panel().isOn);
     EXPECT_FALSE(eng::Haptics::IsEnabled(*engine));
-    EXPECT_EQ(panel().haptic->sprite, std::string(eng::art::kCircle));
     EXPECT_EQ(settings().GetInt(SettingsManager::hapticKey), 2);
-    // The next press turns haptics off and keeps 0.
     Open();
+    EXPECT_EQ(panel().haptic->sprite, std::string(eng::art::kCircle));
+    // The next press turns haptics off and keeps 0.
     Click("HapticsButton");
     EXPECT_FALSE(panel().isOn);
     EXPECT_EQ(settings().GetInt(SettingsManager::hapticKey), 2 - 2);
@@ -234,11 +255,12 @@ TEST_F(GameSceneSettingsTest, TheMatchHasItsOwnPanelOverTheSameStoredVolumes) {
     // The menu's panel went with its scene; the match's took its place.
     ASSERT_NE(SettingsManager::instance(*engine), nullptr);
     EXPECT_EQ(&SettingsManager::instance(*engine)->scene(), &scene());
-    EXPECT_FLOAT_EQ(panel().musicSlider->value(), chosen);
+    EXPECT_FLOAT_EQ(panel().musicVolume, chosen);
     EXPECT_NEAR(Mixer("MusicVolume"), -6.02f, 0.2f);
 
     Click("OpenSettings");
     Seconds(0.35f);
+    EXPECT_FLOAT_EQ(panel().musicSlider->value(), chosen);
     DragSlider("MusicSlider", 0.5f, -0.5f);
     EXPECT_FLOAT_EQ(Mixer("MusicVolume"), eng::kSilenceDecibels);
     Click("CloseSettings");

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/GameScripts/PegGlow.h"
 #include "PegsFixture.h"
 
 namespace pegs_test {
@@ -54,6 +56,41 @@ TEST_F(PegTest, OrdinaryPegsGoFromRestToLitAndSpecialOnesVioletToYellowOnTheFirs
     EXPECT_EQ(Logged(kPegHitLine), 2);
 }
 
+// A lit peg's halo shows in the lit colour and breathes; the breath is read
+// from the game clock when the halo is drawn, so once the hit pulse is over
+// nothing of the glow runs per frame and the halo's Transform stays put.
+TEST_F(PegTest, ALitPegsHaloBreathesFromTheGameClockWithNothingRunningPerFrame) {
+    Peg* peg = nullptr;
+    Build([&](eng::Scene&) { peg = AddPeg({0.0f, 0.0f}); });
+    t.Frames(1);
+    PegGlow* glow = peg->gameObject().GetComponent<PegGlow>();
+    eng::SpriteRenderer* halo = glow->halo.Get();
+    const eng::Vec3 haloScale = halo->transform().localScale();
+    EXPECT_FALSE(halo->enabled());
+    EXPECT_FALSE(glow->updating());
+    Ball* ball = AddBall({0.0f, 3.0f});
+    t.Frames(1);
+    // The ball bounces on (its end would start the clearing).
+    DropOnto(ball, peg);
+    t.Frames(1);
+    ASSERT_TRUE(halo->enabled());
+    ExpectColor(halo->color, kLit.WithAlpha(glow->glowAlpha));
+    ASSERT_TRUE(halo->breath.breathing());
+    // The hit pulse is over: no tween is left, the glow is off the update pass.
+    t.Seconds(peg->pulseDuration);
+    EXPECT_FALSE(peg->currentTween.IsActive());
+    EXPECT_EQ(t.engine.tweens.ActiveCount(), 0);
+    EXPECT_FALSE(glow->enabled());
+    // Its size goes up to breathScale and back, every 2 * breathSeconds.
+    const double start = halo->breath.since;
+    EXPECT_NEAR(halo->breath.FactorAt(start + glow->breathSeconds), glow->breathScale, 1e-4f);
+    EXPECT_NEAR(halo->breath.FactorAt(start + 2.0 * glow->breathSeconds), 1.0f, 1e-4f);
+    const float drawn = halo->worldSize().x / (halo->sprite.size.x * halo->transform().lossyScale().x);
+    EXPECT_NEAR(drawn, halo->breath.FactorAt(t.engine.time.time), 1e-5f);
+    EXPECT_GT(drawn, 1.0f);
+    EXPECT_EQ(halo->transform().localScale(), haloScale);
+}
+
 TEST_F(PegTest, TheHitPulseSwellsToItsPeakInHalfItsLengthAndReturns) {
     Peg* peg = nullptr;
     Build([&](eng::Scene&) { peg = AddPeg({0.0f, 0.0f}); });
@@ -90,6 +127,39 @@ TEST_F(PegTest, ADestructionDuringThePulseShrinksFromWhereThePulseStoodWithInBac
     t.Seconds(0.05f);
     t.Frames(1);
     EXPECT_FALSE(live);
+}
+
+// Every removal takes the peg out of the physics world as it starts: a ball
+// dropped onto a shrinking peg falls through it, and a reset puts it back.
+TEST_F(PegTest, EveryRemovalTakesThePegOutOfThePhysicsWorldAtItsStartAndAResetPutsItBack) {
+    const struct {
+        const char* removal;
+        void (Peg::*start)();
+    } cases[] = {
+        {"shrink", &Peg::AnimateDestruction},
+        {"shrink and fade", &Peg::AnimateDestructionWithFade},
+        {"shrink and spin", &Peg::AnimateDestructionWithRotation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removal);
+        Peg* peg = nullptr;
+        Build([&](eng::Scene&) { peg = AddPeg({0.0f, 0.0f}); });
+        auto* collider = peg->gameObject().GetComponent<eng::Collider2D>();
+        ASSERT_TRUE(collider->inWorld());
+        (peg->*c.start)();
+        EXPECT_FALSE(collider->inWorld());
+        // Just above the peg and falling: within the shrink's half second
+        // it is past the peg's centre without having touched it.
+        Ball* ball = AddBall({0.0f, kPegRadius + kBallRadius + 0.3f}, {0.0f, -3.0f});
+        t.Seconds(0.3f);
+        EXPECT_LT(ball->transform().position().y, 0.0f);
+        EXPECT_TRUE(ball->touchingPegs.empty());
+        EXPECT_FALSE(peg->IsHit());
+        peg->ResetPeg();
+        EXPECT_TRUE(collider->inWorld());
+        EXPECT_TRUE(collider->enabled());
+        ball->ForceDestroy();
+    }
 }
 
 TEST_F(PegTest, ResetInTheMiddleOfARemovalBringsThePegBackWhole) {

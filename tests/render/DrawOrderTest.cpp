@@ -134,6 +134,41 @@ TEST_F(DrawOrderTest, SpriteQuadFollowsTransformCameraAndScale) {
     EXPECT_EQ(quad.pivot, (Vec2{1.0f, 1.0f}));
 }
 
+// A breathing sprite is drawn at the size its breath gives for the game
+// clock at the moment of drawing; its Transform is never touched.
+TEST_F(DrawOrderTest, ABreathingSpriteIsDrawnAtTheSizeItsBreathGivesForTheGameClock) {
+    SpriteRenderer* sprite = Sprite(1, 0);
+    sprite->sprite.size = {1.0f, 1.0f};
+    sprite->breath = {1.5f, 0.5f, Ease::InOutSine, 2.0};
+    const struct {
+        double now;
+        float factor;
+    } cases[] = {
+        {1.0, 1.0f},      // before the breath begins
+        {2.0, 1.0f},      // its start
+        {2.25, 1.25f},    // half way up: InOutSine is at a half
+        {2.5, 1.5f},      // the top
+        {2.625, 1.4268f}, // on the way back (loop 1 plays backward)
+        {3.0, 1.0f},      // small again
+        {3.125, 1.0732f}, // going up again in loop 2
+        {3.875, 1.0732f}, // coming back in loop 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.now << " s");
+        t.engine.time.time = c.now;
+        EXPECT_NEAR(sprite->breath.FactorAt(c.now), c.factor, 1e-4f);
+        renderer().BuildDrawList();
+        ASSERT_EQ(renderer().drawList().quads().size(), 1u);
+        // 96 pixels a unit on a 960-pixel-high screen showing 10 units.
+        EXPECT_NEAR(renderer().drawList().quads()[0].size.x, 96.0f * c.factor, 1e-2f);
+        EXPECT_EQ(sprite->transform().localScale(), (Vec3{1, 1, 1}));
+    }
+    // No breath: the sprite's own size at any time.
+    sprite->breath = {};
+    renderer().BuildDrawList();
+    EXPECT_NEAR(renderer().drawList().quads()[0].size.x, 96.0f, 1e-3f);
+}
+
 TEST_F(DrawOrderTest, WorldTextScalesWithItsObjectAndAnchorsAtItsPosition) {
     auto* label = Add<WorldText>("label", {0.0f, 1.0f, 0.0f});
     label->text = "x10";

@@ -1,8 +1,9 @@
-// The aim bot's planner that forks a process per candidate shot chooses
+// The aim bot's planners that fork a process per candidate shot choose
 // exactly the shots of the planner that replays the whole match for every
-// try, whether it runs in the planner program (pegfall-planner, beside this
-// test program) or in this process, and leaves no process behind, whether
-// it ends or is stopped. A planner that ends or answers what is not a plan
+// try, whether in the planner program (pegfall-planner, beside this test
+// program: the chosen copy carries on as the match) or in this process
+// (spares play the chosen shot again), and leave no process behind, whether
+// they end or are stopped. A planner that ends or answers what is not a plan
 // ends the plan with an error, and a missing one is replaced by the
 // in-process planner with one log line.
 //
@@ -30,6 +31,7 @@
 #include "engine/platform/Interrupt.h"
 #include "game/replay/AimBots.h"
 #include "game/replay/AimPlanner.h"
+#include "game/replay/ForkedAim.h"
 
 namespace {
 
@@ -72,6 +74,9 @@ TEST(AimBot, ForkedCandidatesChooseTheShotsOfReplayedTriesAndLeaveNoProcessBehin
         ExpectNoProcessLeft();
         const auto forked = pegfall::PlanAimedMatchInProcess(def);
         ExpectNoProcessLeft();
+        // The planner program's own planning, run here.
+        const pegfall::ForkedPlan carried = pegfall::PlanByForking(def);
+        ExpectNoProcessLeft();
         const auto replayed = pegfall::PlanAimedMatchByReplaying(def);
         ASSERT_TRUE(planned.has_value());
         ASSERT_TRUE(forked.has_value());
@@ -79,6 +84,8 @@ TEST(AimBot, ForkedCandidatesChooseTheShotsOfReplayedTriesAndLeaveNoProcessBehin
         EXPECT_EQ(planned->size(), replayed->size());
         EXPECT_TRUE(*planned == *replayed);
         EXPECT_TRUE(*forked == *replayed);
+        ASSERT_TRUE(carried.frames.has_value()) << carried.problem;
+        EXPECT_TRUE(*carried.frames == *replayed);
         // No candidate wrote into this log.
         EXPECT_TRUE(log->lines.empty()) << log->lines.front().text;
     }
@@ -172,14 +179,18 @@ std::string Bytes(T value) {
     return raw;
 }
 
-// An answer's bytes: its length, the answer's mark, "planned" and one frame
-// of the given time with one event of the given type.
-std::string OneFramePlan(float frameTime, uint8_t eventType) {
-    const std::string body = Bytes<uint32_t>(0x50475231) + Bytes<uint8_t>(0) + Bytes<uint32_t>(1) +
-                             Bytes(frameTime) + Bytes<uint32_t>(1) + Bytes(eventType) + Bytes<int32_t>(0) +
-                             Bytes(270.0f) + Bytes(480.0f);
+// An answer's bytes: its length, the answer's mark, its code ("planned" 0,
+// "part" 5) and one frame of the given time with one event of the given
+// type, or no frame.
+std::string OneFrameAnswer(uint8_t code, float frameTime, uint8_t eventType, bool frame = true) {
+    std::string body = Bytes<uint32_t>(0x50475231) + Bytes<uint8_t>(code) + Bytes<uint32_t>(frame ? 1 : 0);
+    if (frame)
+        body += Bytes(frameTime) + Bytes<uint32_t>(1) + Bytes(eventType) + Bytes<int32_t>(0) + Bytes(270.0f) +
+                Bytes(480.0f);
     return Bytes(static_cast<uint32_t>(body.size())) + body;
 }
+
+std::string OneFramePlan(float frameTime, uint8_t eventType) { return OneFrameAnswer(0, frameTime, eventType); }
 
 [[maybe_unused]] const bool kIsFakePlanner = [] {
     const char* mode = std::getenv(kFakePlanner);
@@ -199,6 +210,17 @@ std::string OneFramePlan(float frameTime, uint8_t eventType) {
     if (how == "cut-short") Send(Bytes<uint32_t>(100) + "0123456789");
     if (how == "bad-event") Send(OneFramePlan(1.0f / 60.0f, 200));
     if (how == "bad-time") Send(OneFramePlan(-1.0f, 0));
+    if (how == "in-parts")
+        Send(OneFrameAnswer(5, 1.0f / 60.0f, 0) + OneFrameAnswer(5, 1.0f / 30.0f, 1) + OneFrameAnswer(0, 0.0f, 0, false));
+    if (how == "part-then-ends") Send(OneFrameAnswer(5, 1.0f / 60.0f, 0));
+    if (how == "empty-plan") Send(OneFrameAnswer(0, 0.0f, 0, false));
+    if (how == "loses") {
+        // "Lost", with how.
+        const std::string how = "the copy carrying the match ended without handing it on";
+        const std::string body =
+            Bytes<uint32_t>(0x50475231) + Bytes<uint8_t>(4) + Bytes(static_cast<uint32_t>(how.size())) + how;
+        Send(Bytes(static_cast<uint32_t>(body.size())) + body);
+    }
     if (how == "hangs-up") {
         // Its end of the socket closed, the process lingers: the bot must
         // not wait for it.
@@ -209,20 +231,29 @@ std::string OneFramePlan(float frameTime, uint8_t eventType) {
     _exit(0);
 }();
 
+// A planner that ends or lies is put down; one that says its copies lost
+// the match serves on. Either way the plan ends with one error line.
 TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
     const AdoptOrphans adopt;
     struct Case {
         const char* mode;
         const char* error;
     };
+    const std::string failed = "The aim bot's planner failed: ";
     for (const Case c : {Case{"exits", "the planner ended without an answer (it ended with status 3)"},
                          Case{"hangs-up", "the planner ended without an answer (it was ended by signal 9)"},
                          Case{"echoes", "the planner's answer is not a plan"},
                          Case{"oversized", "the planner sent a message of 4294967280 bytes"},
                          Case{"cut-short", "the planner ended in the middle of its answer"},
                          Case{"bad-event", "the planner's answer is not a plan"},
-                         Case{"bad-time", "the planner's answer is not a plan"}}) {
+                         Case{"bad-time", "the planner's answer is not a plan"},
+                         Case{"part-then-ends", "the planner ended without an answer (it ended with status 0)"},
+                         Case{"empty-plan", "the planner's answer is not a plan"},
+                         Case{"loses", nullptr}}) {
         SCOPED_TRACE(c.mode);
+        const std::string expected =
+            c.error ? failed + c.error
+                    : "The aim bot's planning failed: the copy carrying the match ended without handing it on";
         ASSERT_EQ(setenv(kFakePlanner, c.mode, 1), 0);
         eng::ScopedLogCapture log;
         std::optional<std::vector<eng::ScriptFrame>> plan;
@@ -237,9 +268,32 @@ TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
         ExpectNoProcessLeft();
         ASSERT_EQ(log->lines.size(), 1u);
         EXPECT_EQ(log->lines[0].level, eng::LogLevel::Error);
-        EXPECT_NE(log->lines[0].text.find(std::string("The aim bot's planner failed: ") + c.error), std::string::npos)
-            << log->lines[0].text;
+        EXPECT_NE(log->lines[0].text.find(expected), std::string::npos) << log->lines[0].text;
     }
+}
+
+// The plan may come in parts, each played as soon as it comes: the match is
+// every part in order, and the planner serves on.
+TEST(AimBot, APlanInPartsIsThePartsInOrder) {
+    const AdoptOrphans adopt;
+    ASSERT_EQ(setenv(kFakePlanner, "in-parts", 1), 0);
+    eng::ScopedLogCapture log;
+    std::optional<std::vector<eng::ScriptFrame>> plan;
+    {
+        pegfall::AimPlanners planners("/proc/self/exe");
+        pegfall::BotDef def = AimDef(1, 2);
+        def.planners = &planners;
+        plan = pegfall::PlanAimedMatch(def);
+    }
+    unsetenv(kFakePlanner);
+    ExpectNoProcessLeft();
+    ASSERT_TRUE(plan.has_value());
+    ASSERT_EQ(plan->size(), 2u);
+    EXPECT_EQ((*plan)[0].frameTime, 1.0f / 60.0f);
+    EXPECT_EQ((*plan)[1].frameTime, 1.0f / 30.0f);
+    ASSERT_EQ((*plan)[1].events.size(), 1u);
+    EXPECT_EQ((*plan)[1].events[0].type, static_cast<eng::InputEventType>(1));
+    EXPECT_TRUE(log->lines.empty());
 }
 
 }  // namespace

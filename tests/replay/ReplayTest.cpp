@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <memory>
 #include <string>
 
@@ -68,7 +70,7 @@ TEST(Replay, TheGoldenMatchEndsInItsPinnedHashAndPlaysTheSameTwiceInOneProcess) 
     // A change of the game scene's authored values, of the board files or of
     // the physics changes these numbers: when that change was meant, put the
     // new ones here (the test prints them).
-    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "6a5f2457470b8163") << "final score " << first->finalScore;
+    EXPECT_EQ(eng::StateHash::ToHex(first->hash), "dd1a7f505cecfe88") << "final score " << first->finalScore;
     EXPECT_EQ(first->finalScore, 1160);
 
     // The recorded replay, played again twice, ends the same to the bit.
@@ -151,6 +153,28 @@ TEST(Replay, AHeadlessSessionStoresItsReplayTextOnlyInRecordsThatOutliveIt) {
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(*stored, onDisk ? session.replay()->ToText() : std::string());
     }
+}
+
+// A session with its records in memory touches no file: a pending scores
+// file in the working folder (a player's own, when the command runs in the
+// data folder) is neither read, retried into the session, nor removed.
+TEST(Replay, AHeadlessSessionInMemoryLeavesAPendingScoresFileInTheWorkingFolderAlone) {
+    testing_support::TempFolder folder;
+    const std::filesystem::path pending = folder.path / pegfall::LocalPlatform::pendingFileName;
+    const std::string content =
+        R"({"version":1,"scores":[{"id":0,"seed":null,"board":"Open Field","started":"2026-12-26 10:00:00",)"
+        R"("player":"Player","score":"999","replay":""}]})";
+    std::ofstream(pending) << content;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    const pegfall::SimulationResult played = pegfall::Simulate({.seed = 0x33});
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(played.ended);
+    EXPECT_EQ(played.submissions, 1);
+    EXPECT_EQ(played.submissionsSucceeded, 1);
+    std::ifstream in(pending);
+    const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(left, content);
 }
 
 // One replay, edited in each of the ways a cheat or a damaged file would:

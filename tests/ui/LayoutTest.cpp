@@ -116,6 +116,50 @@ TEST_F(LayoutTest, OffsetsAndStretchDescribeTheSameRectangle) {
     ExpectRect(e->ScreenRect(), {0, 0, 1080, 1920});
 }
 
+// Scale settings written while a scene is built, after the canvas and its
+// elements were added, hold from the first frame on, before any Update runs.
+TEST_F(LayoutTest, ScaleSettingsWrittenWhileTheSceneIsBuiltHoldFromTheFirstFrame) {
+    SetScreen({432, 960});
+    // The screen's change is behind us: only the canvas's own start lays it out.
+    t.Frames(1);
+    eng::GameObject* object = scene().CreateGameObject("Fitted");
+    auto* fitted = object->AddComponent<eng::Canvas>();
+    eng::GameObject* child = scene().CreateGameObject("corner", &object->transform);
+    auto* corner = child->AddComponent<RectTransform>();
+    corner->SetAnchors({0, 1}, {0, 1});
+    corner->SetPivot({0, 1});
+    corner->SetSizeDelta({100, 50});
+    corner->SetAnchoredPosition({20, -30});
+    fitted->scaleMode = CanvasScaleMode::FitReference;
+    t.Frames(1);
+    // By the width: 432 / 1080 (matched to the height it would be 0.5).
+    const float s = 0.4f;
+    EXPECT_NEAR(fitted->scale(), s, 1e-5f);
+    EXPECT_NEAR(corner->transform().position().x, 20 * s, 1e-3f);
+    EXPECT_NEAR(corner->transform().position().y, 960 - 30 * s, 1e-3f);
+}
+
+// The canvases are laid out again at the start of a frame whose screen
+// changed; a canvas that was off through the change is laid out when it is
+// enabled again, before anything reads a Transform under it.
+TEST_F(LayoutTest, ACanvasOffWhileTheScreenChangedIsLaidOutForTheNewScreenWhenEnabledAgain) {
+    RectTransform* topLeft = Element("topLeft", {{0, 1}, {0, 1}, {0, 1}, {100, 50}, {20, -30}});
+    t.Frames(1);
+    for (const bool deactivate : {false, true}) {
+        SCOPED_TRACE(deactivate ? "object deactivated" : "canvas disabled");
+        if (deactivate) canvasObject->SetActive(false);
+        else canvas->SetEnabled(false);
+        const Vec2 screen = deactivate ? Vec2{1080, 1920} : Vec2{540, 960};
+        SetScreen(screen);
+        t.Frames(2);
+        if (deactivate) canvasObject->SetActive(true);
+        else canvas->SetEnabled(true);
+        const float s = screen.y / 1920.0f;
+        EXPECT_NEAR(topLeft->transform().position().x, 20 * s, 1e-3f);
+        EXPECT_NEAR(topLeft->transform().position().y, screen.y - 30 * s, 1e-3f);
+    }
+}
+
 TEST_F(LayoutTest, ChildrenFollowAParentWhoseSizeChangesAndReparentingKeepsTheWorldPosition) {
     RectTransform* panel = Element("panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}, {0, 0}});
     RectTransform* corner = Element("corner", {{1, 1}, {1, 1}, {1, 1}, {50, 50}, {-10, -10}}, &panel->gameObject());

@@ -192,6 +192,43 @@ TEST_F(CountUpTest, ADestroyedLabelStopsTheCount) {
 
 class UiPropertyTweenTest : public ui_test::UiTest {};
 
+// A tween of one axis moves the element along that axis only, mid-way and
+// at its end, also under a stretched parent that another tween resizes.
+TEST_F(UiPropertyTweenTest, OneAxisMovesKeepTheOtherAxisAndFollowAParentResizedMeanwhile) {
+    RectTransform* panel = Element("panel", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-100, -100}, {0, 0}});
+    const struct {
+        const char* axis;
+        int moved;
+    } cases[] = {{"x", 0}, {"y", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        RectTransform* e =
+            Element(std::string("e") + c.axis, {{1, 1}, {1, 1}, {1, 1}, {50, 50}, {-20, -30}}, &panel->gameObject());
+        auto along = [&c](Vec2 v) { return c.moved == 0 ? v.x : v.y; };
+        auto across = [&c](Vec2 v) { return c.moved == 0 ? v.y : v.x; };
+        const Vec2 start = e->anchoredPosition();
+        if (c.moved == 0) DoAnchorPosX(t.engine.tweens, *e, 40.0f, 0.5f).SetEase(Ease::Linear);
+        else DoAnchorPosY(t.engine.tweens, *e, 40.0f, 0.5f).SetEase(Ease::Linear);
+        t.Frames(15);
+        panel->SetSizeDelta({-200, -300});
+        t.Frames(1);
+        // 16 of the tween's 30 frames played.
+        const Vec2 mid = e->anchoredPosition();
+        EXPECT_NEAR(along(mid), along(start) + (40.0f - along(start)) * 16.0f / 30.0f, 1e-2f);
+        EXPECT_NEAR(across(mid), across(start), 1e-3f);
+        t.Frames(20);
+        const Vec2 end = e->anchoredPosition();
+        EXPECT_NEAR(along(end), 40.0f, 1e-3f);
+        EXPECT_NEAR(across(end), across(start), 1e-3f);
+        // The pivot sits at the parent's moved corner plus the anchored offset.
+        const RectF area = panel->ScreenRect();
+        const Vec3 pivot = e->transform().position();
+        EXPECT_NEAR(pivot.x, area.x + area.width + end.x, 1e-2f);
+        EXPECT_NEAR(pivot.y, area.y + area.height + end.y, 1e-2f);
+        panel->SetSizeDelta({-100, -100});
+    }
+}
+
 TEST_F(UiPropertyTweenTest, FadesMovesAndSliderTweensReachTheirTargetsAndAreKilledByTheirComponent) {
     RectTransform* e = Element("e", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0}});
     auto* group = e->gameObject().AddComponent<CanvasGroup>();
