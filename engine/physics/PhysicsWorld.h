@@ -306,7 +306,8 @@ private:
     // The Transforms watched (bodies' owners, colliders' places on their
     // bodies) that changed since the last pull, and the pull's own storage.
     MovedTransforms moved_;
-    std::vector<Transform*> movedTaken_;
+    // Watches held now: the most that can move in one step.
+    size_t watches_ = 0;
     std::vector<BodyLink*> pulls_;
     std::vector<Collider2D*> replaced_;
     uint64_t nextOffsetOrder_ = 0;
