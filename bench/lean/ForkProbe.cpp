@@ -34,6 +34,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
@@ -169,24 +170,33 @@ void Start() {
     const uintptr_t stack = reinterpret_cast<uintptr_t>(&warm);
     static thread_local int threadBlock = 0;
     const uintptr_t thread = reinterpret_cast<uintptr_t>(&threadBlock);
+    // The ranges are kept on the stack: the list read from the system is
+    // freed before any page is protected, so its frees are not noted.
+    constexpr size_t kMaxRanges = 512;
+    std::pair<uintptr_t, uintptr_t> ranges[kMaxRanges] = {};
+    size_t count = 0;
     for (const Mapping& m : ReadMaps()) {
         const bool writable = m.name.find(':') == std::string::npos || m.name == "anon:rw-p";
         auto holds = [&m](uintptr_t address) { return address >= m.start && address < m.end; };
         const bool mine = holds(own) || holds(stack) || holds(thread);
-        if (!writable || m.name == "[stack]" || mine) continue;
-        mprotect(reinterpret_cast<void*>(m.start), m.end - m.start, PROT_READ);
+        if (!writable || m.name == "[stack]" || mine || count == kMaxRanges) continue;
+        ranges[count++] = {m.start, m.end};
     }
+    for (size_t i = 0; i < count; ++i)
+        mprotect(reinterpret_cast<void*>(ranges[i].first), ranges[i].second - ranges[i].first, PROT_READ);
 }
 
 // One line a page, its writer's frames as file+offset.
 void Print() {
+    // The pages the play wrote; those written from here on are the printing's.
+    const size_t played = notes->count;
     const std::vector<Mapping> maps = ReadMaps();
     auto where = [&](uintptr_t address) -> const Mapping* {
         for (const Mapping& m : maps)
             if (address >= m.start && address < m.end) return &m;
         return nullptr;
     };
-    for (size_t i = 0; i < notes->count; ++i) {
+    for (size_t i = 0; i < played; ++i) {
         const Note& note = notes->pages[i];
         const Mapping* page = where(note.page);
         std::printf("@ %s %lx", page ? page->name.c_str() : "?", static_cast<unsigned long>(note.page));
@@ -249,11 +259,6 @@ int main() {
             if (child == 0) {
                 const bool writers = play && i == 0 && std::getenv("FORK_PROBE_WRITERS");
                 if (writers) PageWriters::Start();
-                if (const char* p = std::getenv("FORK_PROBE_POPULATE"); play && p && *p) {
-                    for (const PageWriters::Mapping& m : PageWriters::ReadMaps())
-                        if (m.name.find(":r-xp") != std::string::npos && (*p == '2' || m.name.find("fork-probe") != std::string::npos))
-                            madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_POPULATE_READ);
-                }
                 for (int frame = 0; play && !again && !session.Ended() && frame < 6000; ++frame)
                     session.Frame(kFrameTime);
                 // The pages this copy wrote (copied from the parent's), by mapping.
