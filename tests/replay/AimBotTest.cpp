@@ -231,6 +231,21 @@ std::string OneFramePlan(float frameTime, uint8_t eventType) { return OneFrameAn
     _exit(0);
 }();
 
+// One plan of two candidates from this program standing in for the planner,
+// answering as `mode` says.
+std::optional<std::vector<eng::ScriptFrame>> PlanWithFakePlanner(const char* mode) {
+    EXPECT_EQ(setenv(kFakePlanner, mode, 1), 0);
+    std::optional<std::vector<eng::ScriptFrame>> plan;
+    {
+        pegfall::AimPlanners planners("/proc/self/exe");
+        pegfall::BotDef def = AimDef(1, 2);
+        def.planners = &planners;
+        plan = pegfall::PlanAimedMatch(def);
+    }
+    unsetenv(kFakePlanner);
+    return plan;
+}
+
 // A planner that ends or lies is put down; one that says its copies lost
 // the match serves on. Either way the plan ends with one error line.
 TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
@@ -254,16 +269,8 @@ TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
         const std::string expected =
             c.error ? failed + c.error
                     : "The aim bot's planning failed: the copy carrying the match ended without handing it on";
-        ASSERT_EQ(setenv(kFakePlanner, c.mode, 1), 0);
         eng::ScopedLogCapture log;
-        std::optional<std::vector<eng::ScriptFrame>> plan;
-        {
-            pegfall::AimPlanners planners("/proc/self/exe");
-            pegfall::BotDef def = AimDef(1, 2);
-            def.planners = &planners;
-            plan = pegfall::PlanAimedMatch(def);
-        }
-        unsetenv(kFakePlanner);
+        const std::optional<std::vector<eng::ScriptFrame>> plan = PlanWithFakePlanner(c.mode);
         EXPECT_FALSE(plan.has_value());
         ExpectNoProcessLeft();
         ASSERT_EQ(log->lines.size(), 1u);
@@ -276,16 +283,8 @@ TEST(AimBot, APlannerThatEndsOrLiesEndsThePlanWithAnErrorAndLeavesNoProcess) {
 // every part in order, and the planner serves on.
 TEST(AimBot, APlanInPartsIsThePartsInOrder) {
     const AdoptOrphans adopt;
-    ASSERT_EQ(setenv(kFakePlanner, "in-parts", 1), 0);
     eng::ScopedLogCapture log;
-    std::optional<std::vector<eng::ScriptFrame>> plan;
-    {
-        pegfall::AimPlanners planners("/proc/self/exe");
-        pegfall::BotDef def = AimDef(1, 2);
-        def.planners = &planners;
-        plan = pegfall::PlanAimedMatch(def);
-    }
-    unsetenv(kFakePlanner);
+    const std::optional<std::vector<eng::ScriptFrame>> plan = PlanWithFakePlanner("in-parts");
     ExpectNoProcessLeft();
     ASSERT_TRUE(plan.has_value());
     ASSERT_EQ(plan->size(), 2u);
