@@ -61,6 +61,15 @@ double ProcessAndChildrenCpu() {
     return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
 }
 
+// Minor page faults of this process and of its ended, reaped descendants.
+long ProcessAndChildrenMinorFaults() {
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return self.ru_minflt + children.ru_minflt;
+}
+
 double GameSeconds(const pegfall::SimulationResult& r, float frameTime) {
     return static_cast<double>(r.frames) * static_cast<double>(frameTime);
 }
@@ -172,8 +181,10 @@ void AimBotMatches(benchmark::State& state, const std::filesystem::path& program
     eng::Log::SetStderrEnabled(false);
     double wall = 0.0;
     double game = 0.0;
+    int shots = 0;
     uint64_t seed = 1;
     const double cpuStart = ProcessAndChildrenCpu();
+    const long faultsStart = ProcessAndChildrenMinorFaults();
     {
         // Its processes end, and their processor time counts, with the pool.
         pegfall::AimPlanners planners(program);
@@ -182,6 +193,7 @@ void AimBotMatches(benchmark::State& state, const std::filesystem::path& program
             const pegfall::SimulationResult r =
                 pegfall::Simulate({.seed = seed++, .bot = pegfall::BotKind::Aim, .planners = &planners});
             game += GameSeconds(r, 1.0f / 60.0f);
+            shots += r.shots;
             benchmark::DoNotOptimize(r.hash);
         }
         wall = Seconds(start);
@@ -189,6 +201,11 @@ void AimBotMatches(benchmark::State& state, const std::filesystem::path& program
     const double cpu = ProcessAndChildrenCpu() - cpuStart;
     bench::Report::Figure(figure, game / wall, "x");
     bench::Report::Figure(figure + "_cpu", game / cpu, "x");
+    // Every shot is one decision of the planner: its candidates' copies
+    // (each page they write is copied on its first write) and the planner.
+    if (shots > 0)
+        bench::Report::Figure(figure + "_faults_per_shot",
+                              static_cast<double>(ProcessAndChildrenMinorFaults() - faultsStart) / shots, "faults");
 }
 
 void BM_AimBot(benchmark::State& state) {

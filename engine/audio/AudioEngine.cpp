@@ -150,7 +150,7 @@ uint64_t AudioEngine::StartVoice(const AudioSource& source, const AudioClipPtr& 
     voice->oneShot = oneShot;
     voice->volumeScale = volumeScale;
     voice->fixedPitch = source.pitch();
-    Record(*voice);
+    if (keepsPlayLog_) Record(*voice);
     voices_.push_back(std::move(voice));
     return voices_.back()->id;
 }

@@ -145,6 +145,11 @@ public:
 
     const RingLog<AudioPlayRecord>& playLog() const { return playLog_; }
     void ClearPlayLog() { playLog_.clear(); }
+    // Whether voices started from now on are added to playLog() (on unless
+    // turned off). A process that never reads the log turns it off: a
+    // forked copy then writes none of the log's pages.
+    void KeepPlayLog(bool keep) { keepsPlayLog_ = keep; }
+    bool keepsPlayLog() const { return keepsPlayLog_; }
     std::vector<AudioVoiceInfo> ActiveVoices() const;
     int activeVoiceCount() const { return static_cast<int>(voices_.size()); }
     // How many voices were cut off to make room for newer ones.
@@ -178,6 +183,7 @@ private:
     std::vector<std::unique_ptr<Voice>> voices_;
     std::vector<float> scratch_;
     RingLog<AudioPlayRecord> playLog_;
+    bool keepsPlayLog_ = true;
     // Output frames owed to the voices, carried between frames.
     double pendingFrames_ = 0.0;
     uint64_t nextVoice_ = 1;

@@ -107,6 +107,9 @@ inline bool Approximately(float a, float b, float epsilon = 1e-5f) { return std:
 
 // Angle wrapped to (-180, 180].
 inline float WrapAngle(float degrees) {
+    // An angle already in (-180, 180] is its own remainder, to the bit (most
+    // calls: a body's angle written back, a transform's Euler angles read).
+    if (degrees > -180.0f && degrees <= 180.0f) return degrees;
     float a = std::fmod(degrees, 360.0f);
     if (a > 180.0f) a -= 360.0f;
     if (a <= -180.0f) a += 360.0f;

@@ -320,9 +320,10 @@ void Scene::DestroyNow(GameObject* object) {
     clearMarked(pendingAwake_);
     // Deleting resets every life token: Refs to these objects now read empty.
     for (GameObject* o : tree) {
-        if (o->ownedIndex_ < owned_.size() && owned_[o->ownedIndex_].get() == o) {
-            owned_[o->ownedIndex_].reset();
-            ownedHole_ = std::min(ownedHole_, o->ownedIndex_);
+        // The place is read before the reset deletes the object.
+        if (const size_t at = o->ownedIndex_; at < owned_.size() && owned_[at].get() == o) {
+            owned_[at].reset();
+            ownedHole_ = std::min(ownedHole_, at);
             continue;
         }
         auto it = std::find_if(owned_.begin(), owned_.end(), [o](const auto& p) { return p.get() == o; });

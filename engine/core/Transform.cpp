@@ -169,10 +169,20 @@ MovedTransforms::~MovedTransforms() {
     for (Transform* t : list_) t->watchFlags_ &= static_cast<uint8_t>(~Transform::kListed);
 }
 
-void MovedTransforms::Take(std::vector<Transform*>& into) {
-    into.clear();
-    into.swap(list_);
-    for (Transform* t : into) t->watchFlags_ &= static_cast<uint8_t>(~Transform::kListed);
+const std::vector<Transform*>& MovedTransforms::Take() {
+    taken_.clear();
+    taken_.swap(list_);
+    for (Transform* t : taken_) t->watchFlags_ &= static_cast<uint8_t>(~Transform::kListed);
+    return taken_;
+}
+
+void MovedTransforms::Reserve(size_t count) {
+    // Twice what is asked and more when it grows, so a watcher adding one at
+    // a time does not reallocate for each, and one more made in play finds
+    // room.
+    for (std::vector<Transform*>* v : {&list_, &taken_}) {
+        if (v->capacity() < count) v->reserve(2 * count + 16);
+    }
 }
 
 void MovedTransforms::Forget(Transform* t) {

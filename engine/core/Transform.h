@@ -31,13 +31,18 @@ public:
     bool empty() const { return list_.empty(); }
     size_t size() const { return list_.size(); }
     // Hands over the listed transforms in the order they joined; each may
-    // join again from the moment it is handed over. `into` is cleared first.
-    void Take(std::vector<Transform*>& into);
+    // join again from the moment it is handed over. The answer stays valid
+    // until the next Take.
+    const std::vector<Transform*>& Take();
+    // Room for `count` transforms listed at once, taken now (a watcher
+    // reserves as it starts watching, so a frame that lists never grows it).
+    void Reserve(size_t count);
 
 private:
     friend class Transform;
     void Forget(Transform* t);
     std::vector<Transform*> list_;
+    std::vector<Transform*> taken_;
 };
 
 // What a watch follows: the transform's world pose (its own changes and its

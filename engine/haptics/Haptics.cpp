@@ -46,7 +46,7 @@ void HapticEngine::Play(const HapticClipPtr& clip, std::string_view source, cons
         DrivePulse();
         r.felt = device_ != nullptr;
     }
-    playLog_.push_back(r);
+    if (keepsPlayLog_) playLog_.push_back(r);
 }
 
 void HapticEngine::Stop() {

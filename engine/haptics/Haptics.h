@@ -83,6 +83,10 @@ public:
 
     const RingLog<HapticPlayRecord>& playLog() const { return playLog_; }
     void ClearPlayLog() { playLog_.clear(); }
+    // Whether pulses asked for from now on are added to playLog() (on unless
+    // turned off), as AudioEngine::KeepPlayLog.
+    void KeepPlayLog(bool keep) { keepsPlayLog_ = keep; }
+    bool keepsPlayLog() const { return keepsPlayLog_; }
 
     void EndFrame(Engine& engine) override;
 
@@ -99,6 +103,7 @@ private:
     float position_ = 0.0f;
     int drivenPulse_ = -1;
     bool switchOn_ = true;
+    bool keepsPlayLog_ = true;
     RingLog<HapticPlayRecord> playLog_;
 };
 

@@ -843,7 +843,7 @@ void PhysicsWorld::DriveFollowers(float dt) {
 
 void PhysicsWorld::PullTransforms() {
     if (moved_.empty()) return;
-    moved_.Take(movedTaken_);
+    const std::vector<Transform*>& movedTaken = moved_.Take();
     // The moved Transforms' bodies, then the colliders they place on their
     // bodies, each in the order the world holds them (bodies by their place
     // in links_, colliders by the order they came), whatever order the
@@ -851,7 +851,7 @@ void PhysicsWorld::PullTransforms() {
     // they are made.
     pulls_.clear();
     replaced_.clear();
-    for (Transform* t : movedTaken_) {
+    for (Transform* t : movedTaken) {
         for (PoseWatch* w = static_cast<PoseWatch*>(t->watchTag()); w; w = w->next) {
             if (w->link) {
                 if (w->link->seen != t->chainVersion()) pulls_.push_back(w->link);
@@ -897,6 +897,14 @@ void PhysicsWorld::WatchPose(Transform& t, PoseWatch& watch) {
     watch.next = static_cast<PoseWatch*>(t.watchTag());
     t.Watch(&moved_, WatchScope::WorldPose, &watch);
     RescopeWatch(t);
+    // Room for every watch moving in one step, taken while bodies and
+    // colliders are made rather than in the frame that first moves them all
+    // (twice what is needed and more when it grows, and kept when watches end: a
+    // ball made in play takes room the set-up left).
+    ++watches_;
+    moved_.Reserve(watches_);
+    if (pulls_.capacity() < watches_) pulls_.reserve(2 * watches_ + 16);
+    if (replaced_.capacity() < watches_) replaced_.reserve(2 * watches_ + 16);
 }
 
 void PhysicsWorld::UnwatchPose(Transform& t, PoseWatch& watch) {
@@ -910,6 +918,7 @@ void PhysicsWorld::UnwatchPose(Transform& t, PoseWatch& watch) {
         if (w) w->next = watch.next;
     }
     watch.next = nullptr;
+    if (watches_ > 0) --watches_;
     if (!head) {
         t.Watch(nullptr, WatchScope::WorldPose, nullptr);
         return;

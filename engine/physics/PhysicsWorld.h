@@ -5,10 +5,12 @@
 //   0. kinematic bodies that follow a path (parents before children) put
 //      their Transform on the path's pose for the end of the step and take
 //      the velocities that bring them there;
-//   1. bodies whose Transform changed since the last step (its chain
-//      version: a change of its own or of any ancestor) take the Transform's
-//      pose, and their shapes its scale; fixed colliders under a tweened
-//      parent move with it;
+//   1. bodies whose Transform changed since the last step (a change of its
+//      own or of any ancestor) take the Transform's pose, and their shapes
+//      its scale; fixed colliders under a tweened parent move with it. Only
+//      the Transforms on the world's list of moved ones are looked at: a
+//      watched Transform lists itself when it changes (see MovedTransforms);
+//      its chain version tells whether the body has taken the change yet;
 //   2. Box2D steps the world;
 //   3. dynamic bodies (and moving kinematic ones that follow no path) write
 //      their pose back into their Transforms;
@@ -304,7 +306,8 @@ private:
     // The Transforms watched (bodies' owners, colliders' places on their
     // bodies) that changed since the last pull, and the pull's own storage.
     MovedTransforms moved_;
-    std::vector<Transform*> movedTaken_;
+    // Watches held now: the most that can move in one step.
+    size_t watches_ = 0;
     std::vector<BodyLink*> pulls_;
     std::vector<Collider2D*> replaced_;
     uint64_t nextOffsetOrder_ = 0;

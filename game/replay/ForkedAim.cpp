@@ -60,7 +60,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Descriptors.h"
@@ -165,6 +167,7 @@ public:
         if (!trying) {
             // The root before its first decision.
             if (!decisionDue || session.Ended()) return;
+            KeepNoPlayLogs(session.engine());
             HandOnPart(session);
             return Decide();
         }
@@ -263,6 +266,13 @@ public:
     int frames = 0;
 
 private:
+    // Nothing reads the sounds' and pulses' logs of a planning match: from
+    // its first decision on, no copy writes their pages.
+    static void KeepNoPlayLogs(eng::Engine& engine) {
+        if (auto* audio = engine.FindService<eng::AudioEngine>()) audio->KeepPlayLog(false);
+        if (auto* haptics = engine.FindService<eng::HapticEngine>()) haptics->KeepPlayLog(false);
+    }
+
     // Forks candidates 1 and up, which play at once, and plays candidate 0
     // here: this process chooses once its own try is over.
     void Decide() {

@@ -20,14 +20,13 @@ MatchSession::MatchSession(MatchSessionDef def) : def_(def), engine_(std::make_u
 
     LocalPlatformDef platform;
     platform.recordsInMemory = def_.dataFolder.empty();
-    // Records in memory are never read back: the replay is taken from onReplay.
+    // Records in memory are never read back: the replay is read from the platform.
     platform.storeReplays = !platform.recordsInMemory;
     platform.dataFolder = def_.dataFolder;
     platform.newSeed = [seed = def_.seed] { return seed; };
     platform.newCosmeticSeed = [seed = def_.cosmeticSeed] { return seed; };
     platform.restoreClock = def_.clock;
     platform.clock = [] { return std::string("2000-01-01 00:00:00"); };
-    platform.onReplay = [this](const MatchReplay& replay) { replay_ = replay; };
     platform_ = &LocalPlatform::Install(engine, std::move(platform));
     RegisterScenes(engine.scenes);
 }

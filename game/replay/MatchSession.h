@@ -47,8 +47,10 @@ public:
     void Frame(float delta);
 
     // The match's first submission has been made and its replay finished.
-    bool Ended() const { return replay_.has_value(); }
-    const std::optional<MatchReplay>& replay() const { return replay_; }
+    bool Ended() const { return replay().has_value(); }
+    // The replay the platform finished last (read where it keeps it, not
+    // copied at the match's end).
+    const std::optional<MatchReplay>& replay() const { return platform_->LastReplay(); }
     eng::Engine& engine() { return *engine_; }
     LocalPlatform& platform() { return *platform_; }
     // The game scene, or nullptr before it loads.
@@ -61,7 +63,6 @@ private:
     MatchSessionDef def_;
     std::unique_ptr<eng::Engine> engine_;
     LocalPlatform* platform_ = nullptr;
-    std::optional<MatchReplay> replay_;
 };
 
 }  // namespace pegfall

@@ -80,7 +80,8 @@ struct LocalPlatformDef {
     std::function<void(const MatchReplay&)> onReplay;
     // Keeps each finished match's replay text with its record. A scratch
     // session whose records die with it (simulate, verify) reads the replay
-    // from onReplay and leaves the text unwritten.
+    // where the platform keeps it (LastReplay, or onReplay) and leaves the
+    // text unwritten.
     bool storeReplays = true;
 };
 

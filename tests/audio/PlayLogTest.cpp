@@ -80,4 +80,48 @@ TEST(PlayLog, AWholeMatchWithItsSummaryFitsTheLogsWithEveryNameWhole) {
     }
 }
 
+// The planner turns both logs off in its matches: the same match is played
+// to the bit, its sounds and pulses still start, and neither log grows.
+TEST(PlayLog, LogsTurnedOffKeepNothingAndChangeNothingOfTheMatch) {
+    eng::ScopedLogCapture log;
+    struct Played {
+        uint64_t hash = 0;
+        int finalScore = 0;
+        size_t sounds = 0;
+        size_t pulses = 0;
+    };
+    auto play = [](bool keep) {
+        eng::InputScriptReadResult read = eng::ParseInputScript(kMatchScript);
+        EXPECT_TRUE(read.ok) << read.error.ToString();
+        pegfall::MatchSession session({.seed = testing_support::kGoldenMatchSeed, .cosmeticSeed = 7, .clock = {}});
+        auto owned = std::make_unique<eng::ScriptInputSource>(std::move(read.script));
+        eng::ScriptInputSource& source = *owned;
+        session.Start(std::move(owned));
+        eng::AudioEngine& audio = session.engine().Service<eng::AudioEngine>();
+        eng::HapticEngine& haptics = session.engine().Service<eng::HapticEngine>();
+        audio.ClearPlayLog();
+        haptics.ClearPlayLog();
+        audio.KeepPlayLog(keep);
+        haptics.KeepPlayLog(keep);
+        while (!session.Ended() && !source.finished()) session.Frame(source.nextFrameTime());
+        EXPECT_TRUE(session.Ended()) << "the match did not reach its submission";
+        Played played;
+        if (session.replay()) {
+            played.hash = session.replay()->hash;
+            played.finalScore = session.replay()->finalScore;
+        }
+        played.sounds = audio.playLog().size();
+        played.pulses = haptics.playLog().size();
+        return played;
+    };
+    const Played kept = play(true);
+    const Played dropped = play(false);
+    EXPECT_GT(kept.sounds, 0u);
+    EXPECT_GT(kept.pulses, 0u);
+    EXPECT_EQ(dropped.sounds, 0u);
+    EXPECT_EQ(dropped.pulses, 0u);
+    EXPECT_EQ(dropped.hash, kept.hash);
+    EXPECT_EQ(dropped.finalScore, kept.finalScore);
+}
+
 }  // namespace

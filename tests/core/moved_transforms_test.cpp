@@ -35,10 +35,8 @@ struct Chain {
     }
 
     std::vector<std::string> Taken() {
-        std::vector<Transform*> taken;
-        list.Take(taken);
         std::vector<std::string> names;
-        for (Transform* tr : taken) names.push_back(tr->gameObject->name);
+        for (Transform* tr : list.Take()) names.push_back(tr->gameObject->name);
         return names;
     }
 };
