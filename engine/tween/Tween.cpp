@@ -73,7 +73,7 @@ Self TweenOptions<Self>::SetRelative(bool relative) const {
 
 template <typename Self>
 Self TweenOptions<Self>::SetRealTime(bool realTime) const {
-    if (TweenSlot* slot = Slot()) slot->realTime = realTime;
+    if (Slot()) runner_->SetRealTime(id_.index, realTime);
     return Same();
 }
 

@@ -182,6 +182,7 @@ TweenHandle TweenRunner::DelayedCall(float seconds, std::function<void()> callba
     TweenSlot& slot = At(index);
     slot.duration = seconds;
     slot.realTime = realTime;
+    realTimeSet_ = realTimeSet_ || realTime;
     slot.onComplete = std::move(callback);
     return TweenHandle(this, Id(index));
 }
@@ -237,6 +238,11 @@ void TweenRunner::SetPaused(uint32_t index, bool paused) {
         return;
     }
     slot.paused = paused;
+}
+
+void TweenRunner::SetRealTime(uint32_t index, bool realTime) {
+    At(index).realTime = realTime;
+    realTimeSet_ = realTimeSet_ || realTime;
 }
 
 int TweenRunner::Kill(const void* target, bool complete) {
@@ -295,12 +301,19 @@ void TweenRunner::Update(float gameDelta, float realDelta, bool gamePaused) {
     const uint32_t last = tail_;
     if (last != kNoTweenSlot) {
         BusyScope busy(busy_);
+        // The real-time pass walks the list only when the game pass met a
+        // real-time tween or a tween was put on real time meanwhile: most
+        // frames have none, and the walk would visit every tween for nothing.
+        bool realTimeMet = gamePaused;
+        realTimeSet_ = false;
         for (const bool realPass : {false, true}) {
             if (!realPass && gamePaused) continue;
+            if (realPass && !realTimeMet && !realTimeSet_) continue;
             const float delta = realPass ? realDelta : gameDelta;
             // Nothing is unlinked while busy, so `next` stays valid.
             for (uint32_t index = head_; index != kNoTweenSlot; index = At(index).next) {
                 const TweenSlot& slot = At(index);
+                realTimeMet = realTimeMet || slot.realTime;
                 const bool due = slot.alive && slot.parent == kNoTweenSlot && slot.realTime == realPass;
                 // A paused tween of a destroyed object goes too, rather than lingering.
                 if (due && !slot.paused) Advance(index, delta);

@@ -138,6 +138,9 @@ private:
     void FinishTop(uint32_t index);
     void SetPaused(uint32_t index, bool paused);
 
+    // Puts a tween on real time or game time (TweenOptions::SetRealTime).
+    void SetRealTime(uint32_t index, bool realTime);
+
     // Playback (TweenPlayback.cpp).
     void Advance(uint32_t index, float delta);
     bool Startup(uint32_t index);
@@ -174,6 +177,8 @@ private:
     uint32_t tail_ = kNoTweenSlot;
     // Depth of runner work that calls user code; slots are released at 0.
     int busy_ = 0;
+    // A tween was put on real time since the current Update began (see Update).
+    bool realTimeSet_ = false;
 };
 
 }  // namespace eng

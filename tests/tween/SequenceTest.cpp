@@ -288,4 +288,52 @@ TEST_F(SequenceTest, AnEndlessCallbackOnlySequencePlaysOneLoopPerStep) {
     EXPECT_EQ(calls, 4);
 }
 
+// Items that are done early (callbacks run, short tweens over) must not stop
+// a longer item that started before them, and every loop plays them again.
+TEST_F(SequenceTest, ItemsDoneEarlyLeaveAnEarlierLongTweenPlayingInEveryLoop) {
+    struct Case {
+        LoopType type;
+        std::vector<std::string> journal;
+    };
+    const Case cases[] = {
+        {LoopType::Restart, {"0.1", "b done", "0.3", "loop", "0.1", "b done", "0.3", "loop", "0.1", "b done", "0.3",
+                             "loop"}},
+        // The way back of a Yoyo loop runs no callbacks; the third loop plays forward again.
+        {LoopType::Yoyo, {"0.1", "b done", "0.3", "loop", "loop", "0.1", "b done", "0.3", "loop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        runner.KillAll();
+        a = b = 0.0f;
+        journal.clear();
+        Sequence seq = runner.CreateSequence();
+        seq.Insert(0.0f, TweenA(1.0f, 1.0f));
+        seq.InsertCallback(0.1f, Note("0.1"));
+        seq.Insert(0.1f, TweenB(1.0f, 0.1f).OnComplete(Note("b done")));
+        seq.InsertCallback(0.3f, Note("0.3"));
+        seq.SetLoops(3, c.type).OnStepComplete(Note("loop"));
+        Step(0.0f);
+        // Every frame of the first loop moves the long tween on, after the
+        // short items before it on the timeline are over.
+        for (int frame = 1; frame <= 19; ++frame) {
+            Step(0.05f);
+            EXPECT_NEAR(a, 0.05f * static_cast<float>(frame), 1e-4f) << frame;
+        }
+        EXPECT_EQ(b, 1.0f);
+        Step(0.05f);
+        // Halfway through the second loop: forward again (Restart) or on the way back (Yoyo).
+        Play(0.5f);
+        EXPECT_NEAR(a, 0.5f, 1e-3f);
+        EXPECT_EQ(b, 1.0f);
+        // Halfway through the third loop, which plays forward in both.
+        Play(1.0f);
+        EXPECT_NEAR(a, 0.5f, 1e-3f);
+        EXPECT_EQ(b, 1.0f);
+        Play(0.6f);
+        EXPECT_EQ(a, 1.0f);
+        EXPECT_FALSE(seq.IsActive());
+        EXPECT_EQ(journal, c.journal);
+    }
+}
+
 }  // namespace

@@ -192,6 +192,24 @@ TEST_F(TweenTest, RealTimeTweensFollowTheRealClock) {
     EXPECT_NEAR(y, 0.5f, 1e-5f);
 }
 
+// A tween moved onto the real clock while the game-time tweens play, by one
+// of their callbacks, plays on the real clock in that same update, as does
+// one on the real clock while game time is paused.
+TEST_F(TweenTest, ATweenPutOnRealTimeDuringAnUpdatePlaysInItsRealPass) {
+    float y = 0.0f;
+    TweenHandle later = runner.To<float>([&] { return y; }, [&](float v) { y = v; }, 1.0f, 1.0f)
+                            .SetEase(Ease::Linear)
+                            .SetDelay(10.0f);
+    // Game-time only so far; the delayed call is the first game tween met.
+    runner.DelayedCall(0.0f, [&] { later.SetRealTime().SetDelay(0.0f); });
+    runner.Update(0.0f, 0.25f);
+    EXPECT_NEAR(y, 0.25f, 1e-5f);
+    runner.Update(1.0f, 0.25f, true);
+    EXPECT_NEAR(y, 0.5f, 1e-5f);
+    runner.Update(1.0f, 0.0f);
+    EXPECT_NEAR(y, 0.5f, 1e-5f);
+}
+
 TEST_F(TweenTest, PauseHoldsAndPlayResumes) {
     TweenHandle tween = TweenX(1.0f, 1.0f).SetEase(Ease::Linear);
     Step(0.0f);
