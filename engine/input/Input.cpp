@@ -63,13 +63,17 @@ InputScript Input::StopRecording() {
 std::vector<ScriptFrame> Input::RecordedFrames(size_t from) const {
     std::vector<ScriptFrame> frames;
     if (from >= recordedFrames_.size()) return frames;
-    frames.reserve(recordedFrames_.size() - from);
+    // Made whole at once, then filled: most frames have no events, and only
+    // those with events get a list of their own.
+    frames.resize(recordedFrames_.size() - from);
     size_t begin = from == 0 ? 0 : recordedFrames_[from - 1].eventsEnd;
     for (size_t i = from; i < recordedFrames_.size(); ++i) {
         const RecordedFrame& f = recordedFrames_[i];
-        const auto first = recordedEvents_.begin() + static_cast<std::ptrdiff_t>(begin);
-        const auto last = recordedEvents_.begin() + static_cast<std::ptrdiff_t>(f.eventsEnd);
-        frames.push_back({f.frameTime, std::vector<InputEvent>(first, last)});
+        ScriptFrame& frame = frames[i - from];
+        frame.frameTime = f.frameTime;
+        if (f.eventsEnd != begin)
+            frame.events.assign(recordedEvents_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                recordedEvents_.begin() + static_cast<std::ptrdiff_t>(f.eventsEnd));
         begin = f.eventsEnd;
     }
     return frames;
