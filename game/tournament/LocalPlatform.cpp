@@ -249,18 +249,32 @@ void LocalPlatform::EndFrame(eng::Engine& /*engine*/) {
     std::optional<MatchReplay> finished = recorder.EndFrame(engine, board);
     if (!finished) return;
     lastReplay = std::move(finished);
+    lastReplayText.reset();
     replayMatch = current;
     if (PendingScore* waiting = FindPending(current)) {
-        waiting->replay = lastReplay->ToText();
+        waiting->replay = LastReplayText();
         SavePendingFile();
     }
-    StoreReplay();
+    if (!ReplayRidesWithSubmission()) StoreReplay();
     if (def.onReplay) def.onReplay(*lastReplay);
+}
+
+const std::string& LocalPlatform::LastReplayText() {
+    static const std::string none;
+    if (!lastReplay) return none;
+    if (!lastReplayText) lastReplayText = lastReplay->ToText();
+    return *lastReplayText;
+}
+
+bool LocalPlatform::ReplayRidesWithSubmission() const {
+    return replayMatch && std::any_of(queue.begin(), queue.end(), [&](const Submission& s) {
+               return s.match == replayMatch;
+           });
 }
 
 void LocalPlatform::StoreReplay() {
     if (!def.storeReplays || !replayMatch || !lastReplay || replayMatch->id == 0) return;
-    if (store.SetReplay(replayMatch->id, lastReplay->ToText())) replayMatch.reset();
+    if (store.SetReplay(replayMatch->id, LastReplayText())) replayMatch.reset();
 }
 
 std::vector<MatchRecord> LocalPlatform::History(int limit) {
@@ -367,6 +381,7 @@ void LocalPlatform::Deliver(Submission& submission) {
         results.lastFailure.clear();
         results.revision = ++resultsRevision;
         lastSubmitted = submission.match;
+        if (submission.match == replayMatch) StoreReplay();
         if (current == submission.match) EndMatch();
         if (submission.onSuccess) submission.onSuccess();
         return;
@@ -378,9 +393,10 @@ void LocalPlatform::Deliver(Submission& submission) {
     record.succeeded = !refusal;
     if (refusal) record.reason = *refusal;
     MatchRecord& match = *submission.match;
-    const bool written = store.RecordSubmission(match, record);
-    // A replay finished before its match's record could be written lands now.
-    if (written && submission.match == replayMatch) StoreReplay();
+    // The match's finished replay is kept in the same write as its record.
+    const bool withReplay = def.storeReplays && lastReplay && submission.match == replayMatch;
+    const bool written = store.RecordSubmission(match, record, withReplay ? &LastReplayText() : nullptr);
+    if (written && withReplay) replayMatch.reset();
     const bool waitsForRecords = !written && !refusal;
     if (waitsForRecords) {
         refusal = "the match records cannot be written (" + store.LastError() + ")";
@@ -429,7 +445,7 @@ void LocalPlatform::KeepPending(const std::shared_ptr<MatchRecord>& match, const
         eng::Log::Warning("The score {0} is kept until the match records can be written, and sent then", scoreText);
     }
     waiting->scoreText = scoreText;
-    if (replayMatch == match && lastReplay) waiting->replay = lastReplay->ToText();
+    if (replayMatch == match && lastReplay) waiting->replay = LastReplayText();
     SavePendingFile();
 }
 

@@ -170,6 +170,9 @@ public:
     MatchStore& Store() { return store; }
     // The replay of the last match that was submitted, once finished.
     const std::optional<MatchReplay>& LastReplay() const { return lastReplay; }
+    // Its text (MatchReplay::ToText), written once on first use: a session
+    // that never reads it never writes it. Empty before the first replay.
+    const std::string& LastReplayText();
     const ReplayRecorder& Recorder() const { return recorder; }
 
 private:
@@ -209,6 +212,9 @@ private:
     void BeginReplay();
     // Writes the finished replay to its match's record once that has an id.
     void StoreReplay();
+    // Whether a submission of the finished replay's match waits in the
+    // queue: its record then carries the replay (one write, not two).
+    bool ReplayRidesWithSubmission() const;
 
     eng::Engine& engine;
     LocalPlatformDef def;
@@ -233,6 +239,8 @@ private:
     int resultsRevision = 0;
     ReplayRecorder recorder;
     std::optional<MatchReplay> lastReplay;
+    // lastReplay's text, once asked for.
+    std::optional<std::string> lastReplayText;
     // The match the finished replay belongs to, until it is written.
     std::shared_ptr<MatchRecord> replayMatch;
     // Expires with the platform, so the scene hook never calls into a dead one.

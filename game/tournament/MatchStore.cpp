@@ -547,7 +547,7 @@ std::optional<bool> MatchStore::HoldsMatch(const MatchRecord& match) {
     return std::nullopt;
 }
 
-bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission) {
+bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission, const std::string* replay) {
     if (!OpenForWriting()) return false;
     if (!Exec("BEGIN IMMEDIATE")) return false;
     MatchRecord written = match;
@@ -581,9 +581,11 @@ bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submissi
         } else if (written.state != SubmissionState::Submitted) {
             written.state = SubmissionState::Failed;
         }
-        Statement s(db, "UPDATE matches SET state = ?1, score = ?2, finished = ?3 WHERE id = ?4");
+        Statement s(db, replay ? "UPDATE matches SET state = ?1, score = ?2, finished = ?3, replay = ?5 WHERE id = ?4"
+                               : "UPDATE matches SET state = ?1, score = ?2, finished = ?3 WHERE id = ?4");
         s.Bind(1, std::string_view(SubmissionStateName(written.state))).Bind(2, written.score);
         s.Bind(3, written.finished).Bind(4, written.id);
+        if (replay) s.Bind(5, std::string_view(*replay));
         ok = s.Run() || Fail("cannot update the match", s.result());
     }
     if (ok) ok = Exec("COMMIT");

@@ -113,7 +113,9 @@ public:
     // a failure sets "failed" unless the match was already submitted. A match
     // whose record was never written (id 0), or that the file no longer holds
     // (set aside and started afresh since), is written first and its id set.
-    bool RecordSubmission(MatchRecord& match, SubmissionRecord& submission);
+    // `replay`, when given, is kept with the match in the same transaction
+    // (as SetReplay keeps it).
+    bool RecordSubmission(MatchRecord& match, SubmissionRecord& submission, const std::string* replay = nullptr);
 
     // Keeps the match's replay (an input script's text, see MatchReplay.h).
     bool SetReplay(int64_t matchId, const std::string& replay);
