@@ -35,10 +35,14 @@ public:
     }
     // Integers are fed as 8 little-endian bytes whatever their type, so a
     // value hashes the same on every platform and for every integer width.
-    // A zero byte leaves the xor as it was, so four zero bytes on top are a
-    // single multiply by the prime's fourth power: a count, an id or a
-    // float's bits cost their four low bytes, not eight.
+    // A zero byte leaves the xor as it was, so zero bytes on top are a single
+    // multiply by a power of the prime: a zero costs one multiply, and a
+    // count, an id or a float's bits their four low bytes, not eight.
     StateHash& Add(uint64_t v) {
+        if (v == 0) {
+            value_ *= kPrimeToTheEighth;
+            return *this;
+        }
         if (v <= 0xFFFFFFFFu) return AddLowFour(static_cast<uint32_t>(v));
         for (int i = 0; i < 8; ++i) {
             value_ ^= (v >> (8 * i)) & 0xFFu;
@@ -68,6 +72,7 @@ public:
 
 private:
     static constexpr uint64_t kPrimeToTheFourth = kPrime * kPrime * kPrime * kPrime;
+    static constexpr uint64_t kPrimeToTheEighth = kPrimeToTheFourth * kPrimeToTheFourth;
 
     // Add(uint64_t{v}): v's four bytes, then its four zero bytes at once.
     StateHash& AddLowFour(uint32_t v) {
