@@ -241,10 +241,13 @@ void LocalPlatform::BeginReplay() {
 }
 
 void LocalPlatform::EndFrame(eng::Engine& /*engine*/) {
-    if (!recorder.Recording()) return;
-    // By reference: a copy of the board's name would be a heap allocation
-    // every frame of the match.
-    const std::string none;
+    // Every frame of a match passes here; only the frame of its first
+    // submission has anything to do.
+    if (recorder.Ending()) FinishReplay();
+}
+
+void LocalPlatform::FinishReplay() {
+    static const std::string none;
     const std::string& board = current ? current->board : none;
     std::optional<MatchReplay> finished = recorder.EndFrame(engine, board);
     if (!finished) return;
@@ -264,6 +267,13 @@ const std::string& LocalPlatform::LastReplayText() {
     if (!lastReplay) return none;
     if (!lastReplayText) lastReplayText = lastReplay->ToText();
     return *lastReplayText;
+}
+
+std::optional<MatchReplay> LocalPlatform::TakeLastReplay() {
+    std::optional<MatchReplay> taken = std::move(lastReplay);
+    lastReplay.reset();
+    lastReplayText.reset();
+    return taken;
 }
 
 bool LocalPlatform::ReplayRidesWithSubmission() const {
@@ -344,8 +354,13 @@ void LocalPlatform::SubmitScore(const std::string& scoreText, SuccessCallback on
 }
 
 void LocalPlatform::BeginFrame(eng::Engine& /*engine*/) {
+    // Every frame passes here: the work is kept apart, so a frame with
+    // nothing waiting costs a few comparisons.
     if (!pending.empty() && engine.time.unscaledTime - lastPendingRetry >= retryPendingSeconds) RetryPending();
-    if (queue.empty()) return;
+    if (!queue.empty()) DeliverDue();
+}
+
+void LocalPlatform::DeliverDue() {
     // Only submissions made before this frame; one made by a callback below
     // waits for the next frame, so no callback ever runs inside SubmitScore.
     std::vector<Submission> due;

@@ -173,6 +173,8 @@ public:
     // Its text (MatchReplay::ToText), written once on first use: a session
     // that never reads it never writes it. Empty before the first replay.
     const std::string& LastReplayText();
+    // Hands the last replay over, leaving none: for a session that is done.
+    std::optional<MatchReplay> TakeLastReplay();
     const ReplayRecorder& Recorder() const { return recorder; }
 
 private:
@@ -192,6 +194,8 @@ private:
         std::string replay;
     };
 
+    // Carries out the submissions made before this frame.
+    void DeliverDue();
     void Deliver(Submission& submission);
     void KeepPending(const std::shared_ptr<MatchRecord>& match, const std::string& scoreText);
     void DropPending(const std::shared_ptr<MatchRecord>& match);
@@ -210,6 +214,8 @@ private:
     bool SetVolume(float& field, float volume, const char* which);
     std::string Now() const;
     void BeginReplay();
+    // The frame of the match's first submission ends: its replay is done.
+    void FinishReplay();
     // Writes the finished replay to its match's record once that has an id.
     void StoreReplay();
     // Whether a submission of the finished replay's match waits in the
