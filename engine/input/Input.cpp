@@ -95,11 +95,13 @@ void Input::StartFrameState() {
 void Input::BeginFrame(Engine& engine) {
     if (source_) source_->Poll(engine, *this);
     if (recording_) {
-        recordedEvents_.insert(recordedEvents_.end(), fed_.begin(), fed_.end());
+        if (!fed_.empty()) recordedEvents_.insert(recordedEvents_.end(), fed_.begin(), fed_.end());
         recordedFrames_.push_back({engine.time.unscaledDeltaTime, recordedEvents_.size()});
     }
 
     StartFrameState();
+    // Most frames bring no event and carry none over: nothing to apply.
+    if (fed_.empty() && carried_.empty()) return;
     pending_.clear();
     pending_.swap(carried_);
     pending_.insert(pending_.end(), fed_.begin(), fed_.end());
