@@ -44,6 +44,7 @@ void ParticleSystem::Clear() {
     particles_.clear();
 }
 
+
 void ParticleSystem::EmitParticles(int count) {
     CatchUp();
     if (count <= 0 || static_cast<int>(particles_.size()) >= maxParticles) return;
@@ -54,29 +55,59 @@ void ParticleSystem::EmitParticles(int count) {
     const Transform& t = transform();
     const float turn = worldSpace ? t.eulerAngles().z : 0.0f;
     const Vec3 origin = worldSpace ? t.position() : Vec3{};
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) SpawnOne(turn, origin);
+    const BirthSettings birth = CurrentBirthSettings();
+    const int room = std::min(count, maxParticles - static_cast<int>(particles_.size()));
+    if (particles_.empty()) {
+        // Kept unborn: the generator moves past their draws now, and only
+        // the lifetimes are worked out, for the ages to follow.
+        unborn_ = Unborn{rng_, room, turn, origin, birth};
+        float longest = 0.0f;
+        for (int i = 0; i < room; ++i) {
+            // The angle, the radius, the place on the circle and the speed,
+            // then the lifetime and the size: the draws of Born, in order.
+            for (int draw = 0; draw < 4; ++draw) rng_.NextFloat();
+            longest = std::max(longest, std::max(DrawRange(rng_, birth.lifetime), 1e-3f));
+            rng_.NextFloat();
+        }
+        ageGroupCount_ = 1;
+        ageGroups_[0] = AgeGroup{0.0f, longest};
+        return;
+    }
+    for (int i = 0; i < room; ++i) particles_.push_back(Born(rng_, birth, turn, origin));
 }
 
-void ParticleSystem::SpawnOne(float turn, Vec3 origin) {
-    const float angle = (arcDirection + turn + (Draw01() - 0.5f) * arc) * kDegToRad;
+ParticleSystem::BirthSettings ParticleSystem::CurrentBirthSettings() const {
+    return BirthSettings{arcDirection, arc, shapeRadius, startSpeed, startLifetime, startSize, startColor, worldSpace};
+}
+
+ParticleSystem::Particle ParticleSystem::Born(Pcg32& rng, const BirthSettings& birth, float turn, Vec3 origin) {
+    const float angle = (birth.arcDirection + turn + (rng.NextFloat() - 0.5f) * birth.arc) * kDegToRad;
     const Vec2 direction{eng::math::Cos(angle), eng::math::Sin(angle)};
     // A uniform point of the disc: the square root spreads them evenly.
-    const float radius = shapeRadius * std::sqrt(Draw01());
-    const float around = Draw01() * 2.0f * kPi;
+    const float radius = birth.shapeRadius * std::sqrt(rng.NextFloat());
+    const float around = rng.NextFloat() * 2.0f * kPi;
     const Vec2 offset{eng::math::Cos(around) * radius, eng::math::Sin(around) * radius};
 
     Particle p;
-    if (worldSpace) {
+    if (birth.worldSpace) {
         p.position = origin.XY() + offset;
         p.depth = origin.z;
     } else {
         p.position = offset;
     }
-    p.velocity = direction * DrawRange(startSpeed);
-    p.lifetime = std::max(DrawRange(startLifetime), 1e-3f);
-    p.size = std::max(DrawRange(startSize), 0.0f);
-    p.color = startColor;
-    particles_.push_back(p);
+    p.velocity = direction * DrawRange(rng, birth.speed);
+    p.lifetime = std::max(DrawRange(rng, birth.lifetime), 1e-3f);
+    p.size = std::max(DrawRange(rng, birth.size), 0.0f);
+    p.color = birth.color;
+    return p;
+}
+
+void ParticleSystem::MakeUnborn() const {
+    Unborn unborn = unborn_;
+    unborn_.count = 0;
+    particles_.reserve(static_cast<size_t>(unborn.count));
+    for (int i = 0; i < unborn.count; ++i)
+        particles_.push_back(Born(unborn.rng, unborn.settings, unborn.turn, unborn.origin));
 }
 
 void ParticleSystem::EmitDue(float from, float to) {
@@ -147,7 +178,8 @@ bool ParticleSystem::Defer(float dt) {
     const bool kept = deferredCount_ > 0;
     if (kept && (deferredCount_ == kDeferredStepsMax || gravity != deferredGravity_ || drag != deferredDrag_))
         return false;
-    if (!kept && particles_.empty()) return false;
+    const bool unborn = unborn_.count > 0;
+    if (!kept && !unborn && particles_.empty()) return false;
     // Only a step that releases nothing: a single cycle with no steady rate
     // and no burst due before the step's end.
     const float to = time_ + dt;
@@ -157,7 +189,7 @@ bool ParticleSystem::Defer(float dt) {
         for (const ParticleBurst& burst : bursts)
             if (burst.time > time_ && burst.time <= until) return false;
     }
-    if (!kept) {
+    if (!kept && !unborn) {
         // Group the particles in flight by age, each group as long-lived as
         // its longest-lived particle.
         ageGroupCount_ = 0;
@@ -171,6 +203,8 @@ bool ParticleSystem::Defer(float dt) {
                 ageGroups_[g].lifetime = std::max(ageGroups_[g].lifetime, p.lifetime);
             }
         }
+    }
+    if (!kept) {
         deferredGravity_ = gravity;
         deferredDrag_ = drag;
         deferredQuietFrom_ = emitting_ ? kDeferredStepsMax : 0;
@@ -194,6 +228,7 @@ bool ParticleSystem::Defer(float dt) {
         // The last particle dies in this step: nothing of the kept steps is
         // left to see, and the effect ends here if its emission has.
         particles_.clear();
+        unborn_.count = 0;
         deferredCount_ = 0;
         if (!emitting_) playing_ = false;
     }

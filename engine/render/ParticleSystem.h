@@ -19,7 +19,10 @@
 // what is read is the same to the bit. Only the particles' ages are followed
 // step by step (one sum per group of particles born together), which tells
 // exactly when the last one dies: a headless match, which draws nothing,
-// never moves a particle after its birth.
+// never moves a particle after its birth. Likewise the particles of an
+// emission into an empty effect (a peg's burst) are only drawn from the
+// generator for their lifetimes at first; they are made, from the same
+// draws and the settings of that moment, when something reads them.
 
 #include <array>
 #include <vector>
@@ -153,7 +156,34 @@ private:
         float lifetime = 0.0f;
     };
 
-    bool Alive() const { return playing_ || !particles_.empty(); }
+    // What a particle is born with, as the settings say at its emission.
+    struct BirthSettings {
+        float arcDirection = 0.0f;
+        float arc = 0.0f;
+        float shapeRadius = 0.0f;
+        FloatRange speed{};
+        FloatRange lifetime{};
+        FloatRange size{};
+        Color color{};
+        bool worldSpace = true;
+    };
+    // An emission into an empty effect whose particles are not made yet.
+    struct Unborn {
+        // The generator as it was before their draws.
+        Pcg32 rng;
+        int count = 0;
+        float turn = 0.0f;
+        Vec3 origin{};
+        BirthSettings settings;
+    };
+
+    bool Alive() const { return playing_ || !particles_.empty() || unborn_.count > 0; }
+    BirthSettings CurrentBirthSettings() const;
+    // One particle from the emitter's world angle and position (the
+    // position is used by world-space effects only).
+    static Particle Born(Pcg32& rng, const BirthSettings& birth, float turn, Vec3 origin);
+    // Makes the particles of an emission kept unborn.
+    void MakeUnborn() const;
     // Ages, moves and retires the particles by one step.
     void MoveParticles(float dt, Vec2 pull, float keep, bool dragged) const;
     // The emission part of a step, on the cycle's clock.
@@ -163,19 +193,17 @@ private:
     bool Defer(float dt);
     // Plays the kept steps on the particles.
     void CatchUp() const {
+        if (unborn_.count > 0) MakeUnborn();
         if (deferredCount_ > 0) PlayDeferred();
     }
     void PlayDeferred() const;
     void EmitDue(float from, float to);
-    // One particle from the emitter's world angle and position (the
-    // position is used by world-space effects only).
-    void SpawnOne(float turn, Vec3 origin);
-    float Draw01() { return rng_.NextFloat(); }
-    float DrawRange(FloatRange range) { return range.min + Draw01() * (range.max - range.min); }
+    static float DrawRange(Pcg32& rng, FloatRange range) { return range.min + rng.NextFloat() * (range.max - range.min); }
 
     // Drawing and reading play the kept steps first: the particles and
     // whether the effect still plays are worked out lazily.
     mutable ParticleList particles_;
+    mutable Unborn unborn_;
     mutable std::array<float, kDeferredStepsMax> deferred_{};
     mutable int deferredCount_ = 0;
     // The kept steps from this one on came after emission had ended: the

@@ -156,7 +156,7 @@ struct EffectState {
             const auto& a = particles[i];
             const auto& b = o.particles[i];
             if (a.position != b.position || a.velocity != b.velocity || a.age != b.age || a.lifetime != b.lifetime ||
-                a.size != b.size || a.depth != b.depth)
+                a.size != b.size || a.depth != b.depth || a.color != b.color)
                 return false;
         }
         return true;
@@ -200,11 +200,18 @@ TEST_F(ParticleSystemTest, UnreadFramesPlayLaterToTheBit) {
             if (c.secondBurst) effect->bursts = {{0.0f, 9}, {0.25f, 5}};
             if (c.manyBursts) effect->bursts = {{0.0f, 3}, {0.05f, 3}, {0.1f, 3}, {0.15f, 3}, {0.2f, 3}};
             effect->Play();
+            // Read at once, the burst is made before the settings change;
+            // unread, it must be made later as they were at its emission.
+            if (readEvery == 1) {
+                EXPECT_EQ(effect->particleCount(), c.manyBursts ? 3 : 9);
+            }
+            effect->startSpeed = {6.0f, 6.0f};
+            effect->startColor = Color::Red();
             std::vector<EffectState> seen;
             for (int frame = 0; frame < kFramesRun; ++frame) {
                 if (frame == c.gravityChangeAt) effect->gravity = {1.5f, -9.0f};
                 t.Frames(1, frameTimes[frame % 4]);
-                if (frame % readEvery != 0) continue;
+                if (frame % readEvery != readEvery - 1) continue;
                 EffectState state;
                 state.particles.assign(effect->particles().begin(), effect->particles().end());
                 state.playing = effect->isPlaying();
@@ -222,8 +229,9 @@ TEST_F(ParticleSystemTest, UnreadFramesPlayLaterToTheBit) {
         for (int readEvery : {5, 13, 70}) {
             SCOPED_TRACE(readEvery);
             const std::vector<EffectState> sparse = run(readEvery);
+            const size_t every = static_cast<size_t>(readEvery);
             for (size_t i = 0; i < sparse.size(); ++i)
-                EXPECT_TRUE(sparse[i] == everyFrame[i * static_cast<size_t>(readEvery)]) << "frame " << i * readEvery;
+                EXPECT_TRUE(sparse[i] == everyFrame[i * every + every - 1]) << "frame " << i * every + every - 1;
         }
     }
 }
