@@ -44,7 +44,6 @@ void ParticleSystem::Clear() {
     particles_.clear();
 }
 
-
 void ParticleSystem::EmitParticles(int count) {
     CatchUp();
     if (count <= 0 || static_cast<int>(particles_.size()) >= maxParticles) return;
