@@ -50,6 +50,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -60,6 +61,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -96,16 +98,29 @@ constexpr int32_t kUndecided = -2;
 // at most).
 constexpr int kMaxBoardCandidates = 256;
 
+// How long the best candidate so far waits for the choice awake before it
+// sleeps: it is the likeliest to be chosen, and one asleep must be woken
+// (a wake-up here takes 0.1 ms to a few ms on a loaded machine).
+constexpr std::chrono::microseconds kAwakeWait{1500};
+
 // A decision's values and choice, in a shared mapping every copy of the
 // root inherits: the process holding the match clears it before it forks
 // the decision's candidates; each writes its value, then counts itself
 // (the count's order publishes the values to the one that counts last).
+// The choice carries the decision's number, so a candidate late to look
+// never takes a later decision's choice for its own.
 struct DecisionBoard {
     std::atomic<int32_t> reported{0};
-    std::atomic<int32_t> chosen{kUndecided};
-    double values[kMaxBoardCandidates] = {};
+    // The decision's number in the high half, its choice in the low half.
+    std::atomic<uint64_t> choice{0};
+    std::atomic<double> values[kMaxBoardCandidates] = {};
 };
-static_assert(std::atomic<int32_t>::is_always_lock_free, "the board is shared between processes");
+static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<double>::is_always_lock_free,
+              "the board is shared between processes");
+
+uint64_t ChoiceWord(uint32_t decision, int32_t chosen) {
+    return (static_cast<uint64_t>(decision) << 32) | static_cast<uint32_t>(chosen);
+}
 
 // What the copy that ends the planning hands the root.
 enum class Handed : uint8_t {
@@ -320,9 +335,10 @@ private:
         for (int fd : {written[0], written[1], holder[0], holder[1], choice[0], choice[1]})
             if (!made && fd >= 0) close(fd);
         if (!made || count > kMaxBoardCandidates) return Fail();
+        ++decision;
         board->reported.store(0, std::memory_order_relaxed);
-        board->chosen.store(kUndecided, std::memory_order_relaxed);
-        std::fill(board->values, board->values + count, -1.0);
+        for (int i = 0; i < count; ++i) board->values[i].store(-1.0, std::memory_order_relaxed);
+        board->choice.store(ChoiceWord(decision, kUndecided), std::memory_order_release);
         std::vector<int> notForked;
         const int held = ForkCandidates(count, notForked);
         leading = held < 0;
@@ -343,10 +359,11 @@ private:
     // and returns the choice, made here when this is the last value written
     // and told the others, or waited for. A candidate that found neither a
     // next shot nor an end, or could not run, is worth -1 and never chosen;
-    // one worth -1 that did not choose ends at once (but the holder, which
-    // ends the planning when nothing was chosen).
+    // one worth -1, or beaten by a value written before, that did not
+    // choose ends at once (but the holder, which ends the planning when
+    // nothing was chosen).
     int32_t Settle(double value) {
-        board->values[index] = value;
+        board->values[index].store(value, std::memory_order_relaxed);
         const bool last = Count();
         int32_t chosen = kNoneChosen;
         if (last) chosen = Decided();
@@ -354,9 +371,20 @@ private:
         // written its value (the last one its choice too) or ended: an end
         // without a choice is then one without a last candidate.
         if (!leading) Close(writtenFd);
-        if (!last && (leading || value > -1.0)) chosen = AwaitChoice();
+        if (!last && (leading || (value > -1.0 && !Beaten(value)))) chosen = AwaitChoice(value);
         CloseDecision();
         return chosen;
+    }
+
+    // Whether a value on the board beats `value` (a tie goes to the first
+    // angle): this candidate is not chosen then.
+    bool Beaten(double value) const {
+        const int count = std::max(1, def.candidates);
+        for (int i = 0; i < count; ++i) {
+            const double other = board->values[i].load(std::memory_order_relaxed);
+            if (i != index && (other > value || (other == value && i < index))) return true;
+        }
+        return false;
     }
 
     // Counts one more value written; true for the last of the decision.
@@ -372,13 +400,15 @@ private:
         double best = -1.0;
         int32_t pick = kNoneChosen;
         for (int i = 0; i < count; ++i) {
-            if (board->values[i] > best) {
-                best = board->values[i];
+            const double value = board->values[i].load(std::memory_order_relaxed);
+            if (value > best) {
+                best = value;
                 pick = i;
             }
         }
-        int32_t undecided = kUndecided;
-        if (!board->chosen.compare_exchange_strong(undecided, pick, std::memory_order_acq_rel)) return AwaitChoice();
+        uint64_t undecided = ChoiceWord(decision, kUndecided);
+        if (!board->choice.compare_exchange_strong(undecided, ChoiceWord(decision, pick), std::memory_order_acq_rel))
+            return AwaitChoice(-1.0);
         // One word for every other candidate that waits; none that has
         // gone is an error here.
         const std::vector<int32_t> told(static_cast<size_t>(count), pick);
@@ -387,11 +417,26 @@ private:
         return pick;
     }
 
-    // The choice another candidate makes. The holder also watches for
-    // every candidate's end (one that ended without its value is worth -1:
-    // the holder then chooses) and, in the root, for a stop; the others for
-    // the holder's end (then none is chosen).
-    int32_t AwaitChoice() {
+    // The choice another candidate makes, for one worth `value`. The best
+    // so far looks at the board awake for a while first, and ends once
+    // beaten (but the holder). Asleep, the holder also watches for every
+    // candidate's end (one that ended without its value is worth -1: the
+    // holder then chooses) and, in the root, for a stop; the others for the
+    // holder's end (then none is chosen).
+    int32_t AwaitChoice(double value) {
+        const auto awakeUntil = std::chrono::steady_clock::now() + kAwakeWait;
+        while (value > -1.0 && std::chrono::steady_clock::now() < awakeUntil) {
+            const uint64_t word = board->choice.load(std::memory_order_acquire);
+            // A later decision's number: this one's choice is in the socket.
+            if (word >> 32 != decision) break;
+            const int32_t chosen = static_cast<int32_t>(static_cast<uint32_t>(word));
+            if (chosen != kUndecided) return chosen;
+            if (Beaten(value)) {
+                if (!leading) return kNoneChosen;
+                break;
+            }
+            sched_yield();
+        }
         const bool watchStop = !copy;
         bool candidatesHere = false;
         for (;;) {
@@ -546,8 +591,10 @@ private:
     int lifeline[2] = {-1, -1};
     // The copies' process group (the root's first child's id), 0 before.
     pid_t group = 0;
-    // The decisions' board, shared with every copy.
+    // The decisions' board, shared with every copy, and the number of this
+    // process's decision on it.
     DecisionBoard* board = nullptr;
+    uint32_t decision = 0;
     // This process's ends of its decision's pipes: the one whose end shows
     // that every candidate has written its value or ended (the holder
     // reads it, the others write), the one whose end shows that the holder
