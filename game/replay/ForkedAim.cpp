@@ -495,7 +495,8 @@ private:
     // being the same whatever the choice), handed on as soon as they are
     // the match's: the caller can play them while the planning goes on.
     void HandOnPart(MatchSession& session) {
-        std::vector<eng::ScriptFrame> part = Rest(session.platform().Recorder().FramesSoFar(session.engine()));
+        // Only the frames not handed on yet are copied out of the recording.
+        std::vector<eng::ScriptFrame> part = session.platform().Recorder().FramesSoFar(session.engine(), handedOn);
         if (part.empty()) return;
         handedOn += part.size();
         if (copy) {
