@@ -310,9 +310,11 @@ std::unique_ptr<AimPlanner> AimPlanner::Start(const std::filesystem::path& progr
 
 AimPlanner::~AimPlanner() {
     // Its input closes: it ends after the plan it may be making (none but
-    // one it was told to stop), and is killed should it not.
+    // one it was told to stop, which it ends at once), and is killed should
+    // it not.
+    const bool toldToStop = socket_ < 0;
     if (socket_ >= 0) close(socket_);
-    Reap(answerWait_);
+    Reap(toldToStop ? kStopGrace : answerWait_);
 }
 
 int AimPlanner::Reap(std::chrono::milliseconds grace) {
