@@ -36,6 +36,8 @@ public:
     void Abandon(eng::Engine& engine);
 
     bool Recording() const { return active; }
+    // The end is marked: this frame's EndFrame finishes the replay.
+    bool Ending() const { return active && ending; }
     // The frames played since Begin, this frame included once its input is in.
     std::vector<eng::ScriptFrame> FramesSoFar(const eng::Engine& engine) const;
 
