@@ -56,6 +56,31 @@ Memo* MakeTable() {
 
 }  // namespace component_cast
 
+namespace component_cast {
+
+// The lookup past the class's home slot: further along the table, or a
+// dynamic_cast whose answer is kept in the first free slot.
+template <typename T>
+[[gnu::noinline]] T* Probe(Component* c, const std::type_info* type, Memo* table, size_t home) {
+    size_t at = home;
+    for (size_t probe = 0; probe < kProbes; ++probe, at = (at + 1) & (kSlots - 1)) {
+        Memo& slot = table[at];
+        if (slot.type == type) {
+            if (slot.offset == kNotA) return nullptr;
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
+        }
+        if (!slot.type) {
+            T* cast = dynamic_cast<T*>(c);
+            slot.type = type;
+            slot.offset = cast ? reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(c) : kNotA;
+            return cast;
+        }
+    }
+    return dynamic_cast<T*>(c);
+}
+
+}  // namespace component_cast
+
 template <typename T>
 T* ComponentCast(Component* c) {
     static_assert(std::is_base_of_v<Component, T>, "ComponentCast<T>: T must derive from eng::Component");
@@ -66,24 +91,16 @@ T* ComponentCast(Component* c) {
         using component_cast::Memo;
         // A plain pointer, so the lookup needs no guard on each access.
         thread_local Memo* table = nullptr;
-        if (!table) table = component_cast::MakeTable<std::remove_cv_t<T>>();
+        if (!table) [[unlikely]] table = component_cast::MakeTable<std::remove_cv_t<T>>();
         const std::type_info* type = &typeid(*c);
-        size_t at = component_cast::SlotOf(type);
-        for (size_t probe = 0; probe < component_cast::kProbes; ++probe, at = (at + 1) & (component_cast::kSlots - 1)) {
-            Memo& slot = table[at];
-            if (slot.type == type) {
-                if (slot.offset == component_cast::kNotA) return nullptr;
-                return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
-            }
-            if (!slot.type) {
-                T* cast = dynamic_cast<T*>(c);
-                slot.type = type;
-                slot.offset = cast ? reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(c)
-                                   : component_cast::kNotA;
-                return cast;
-            }
+        const size_t home = component_cast::SlotOf(type);
+        // Most classes sit in their home slot.
+        const Memo& slot = table[home];
+        if (slot.type == type) [[likely]] {
+            if (slot.offset == component_cast::kNotA) return nullptr;
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
         }
-        return dynamic_cast<T*>(c);
+        return component_cast::Probe<T>(c, type, table, home);
     }
 }
 

@@ -169,6 +169,9 @@ private:
     void SweepUpdates(const Leaves& leaves);
     void Awaken(Component* component);
     void RequestAwake(Component* component);
+    // The scene's end: every object destroyed as DestroyAll does, without
+    // the bookkeeping that only matters to a scene that goes on.
+    void TearDown();
     void MarkTree(GameObject* object);
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
@@ -216,6 +219,8 @@ private:
     std::vector<SystemEntry> systems_;
     int constructionDepth_ = 0;
     bool needsCompact_ = false;
+    // Set for good once the scene's destructor begins.
+    bool tearingDown_ = false;
     // The first slot of each long list emptied since the last compaction
     // (kNoHole for none): Compact closes the lists up from there.
     static constexpr size_t kNoHole = static_cast<size_t>(-1);
