@@ -91,7 +91,9 @@ void Scene::Register(Component* component) {
     component->creationIndex_ = nextCreationIndex_++;
     component->sceneIndex_ = components_.size();
     components_.push_back(component);
-    // The newest component: its place in creation order is the end.
+    // The newest component: its place in creation order is the end. A class
+    // known to have no Update of its own stays off the list.
+    if (!component->hasUpdate_) return;
     component->inUpdates_ = true;
     updaters_.push_back(component);
 }
