@@ -424,6 +424,7 @@ void Scene::TearDown() {
     for (Component* c : updaters_) c->inUpdates_ = false;
     updaters_.clear();
     pendingStart_.clear();
+    for (auto& entry : systems_) entry.system->OnSceneTearDown();
     DestroyAll();
 }
 

@@ -27,6 +27,10 @@ public:
     virtual void FixedStep(float /*dt*/) {}
     // A component is about to be deleted (its OnDestroy has run).
     virtual void OnComponentDestroyed(Component& /*component*/) {}
+    // The scene is about to destroy every object it holds and the system
+    // with them: what the system keeps per component may be let go with it
+    // instead of piece by piece. Components are still told one by one.
+    virtual void OnSceneTearDown() {}
 };
 
 // Whatever builds an object: a function that fills the new object with its
