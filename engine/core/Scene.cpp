@@ -254,10 +254,6 @@ void Scene::RunUpdates() {
     }
 }
 
-void Scene::RunFixedStep(float dt) {
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
-}
-
 void Scene::TickDelayed(float dt) {
     std::vector<DelayedDestroy> due;
     due.swap(dueScratch_);

@@ -126,7 +126,10 @@ public:
         if (!pendingStart_.empty()) StartPending();
     }
     void RunUpdates();
-    void RunFixedStep(float dt);
+    // By index: a system's step may make another (its first use).
+    void RunFixedStep(float dt) {
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
+    }
     void TickDelayedDestroys(float dt) {
         if (!delayed_.empty()) TickDelayed(dt);
     }

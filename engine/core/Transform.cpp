@@ -49,6 +49,7 @@ const Mat3& Transform::LocalRotation() const {
 }
 
 Mat3 Transform::WorldRotation() const {
+    ForgetIfParentMoved();
     if (!(known_ & kWorldRotation)) {
         worldRotation_ = parent_ ? parent_->WorldRotation() * LocalRotation() : LocalRotation();
         known_ |= kWorldRotation;
@@ -63,6 +64,7 @@ Mat3 Transform::WorldLinear() const {
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
+    ForgetIfParentMoved();
     if (!(known_ & kWorldPosition)) {
         worldPosition_ = parent_->TransformPoint(localPosition_);
         known_ |= kWorldPosition;
@@ -76,6 +78,7 @@ void Transform::SetPosition(Vec3 world) {
 
 Vec3 Transform::eulerAngles() const {
     if (!parent_) return localEuler_;
+    ForgetIfParentMoved();
     if (!(known_ & kWorldEuler)) {
         worldEuler_ = WorldRotation().ToEuler();
         known_ |= kWorldEuler;
@@ -108,23 +111,10 @@ Vec3 Transform::TransformDirection(Vec3 local) const { return WorldRotation() * 
 
 Vec3 Transform::InverseTransformDirection(Vec3 world) const { return WorldRotation().Transposed() * world; }
 
-void Transform::TouchDescendants() {
-    // Below a transform with no world-pose watch under it (a moving
-    // element's pegs, their decals) nothing is to be listed.
-    if (worldWatchesBelow_ == 0) {
-        for (Transform* child : children_) {
-            ++child->chainVersion_;
-            // Its own local rotation still holds; its world values do not.
-            child->known_ &= kLocalRotation;
-            if (!child->children_.empty()) child->TouchDescendants();
-        }
-        return;
-    }
+void Transform::ListWatchedBelow() {
     for (Transform* child : children_) {
-        ++child->chainVersion_;
-        child->known_ &= kLocalRotation;
         if ((child->watchFlags_ & (kWatchAncestors | kListed)) == kWatchAncestors) child->List();
-        if (!child->children_.empty()) child->TouchDescendants();
+        if (child->worldWatchesBelow_ != 0) child->ListWatchedBelow();
     }
 }
 
@@ -205,12 +195,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     // and join the new ones'.
     const int watches = WorldWatchesFromHere();
     if (watches != 0) CountWorldWatches(-watches);
+    const uint32_t chainBefore = chainVersion();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    // The new chain starts where the old one stood; the change below takes
+    // it one further, for this transform and every one below it.
+    chainBias_ += chainBefore - chainVersion();
     if (watches != 0) CountWorldWatches(watches);
     if (worldPositionStays) {
         SetPosition(worldPos);

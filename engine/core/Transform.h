@@ -2,9 +2,11 @@
 // Position, rotation (Euler degrees, applied Z then X then Y) and scale of a
 // GameObject, relative to its parent. World values are derived from the parent
 // chain when read, and remembered until this transform or one above it
-// changes: every change already walks the transforms below it (their chain
-// versions), and that walk forgets what they remembered. A remembered value
-// is the very value the derivation gives, so reading it changes no result.
+// changes: a transform remembers its parent's chain version with them, and a
+// read that finds the parent's chain moved on forgets them first. A change
+// therefore walks no transform below it (a moving element's pegs and their
+// decals), except those watched for their world pose. A remembered value is
+// the very value the derivation gives, so reading it changes no result.
 
 #include <cstdint>
 #include <vector>
@@ -90,10 +92,16 @@ public:
 
     // Bumped on every change of this transform's local values.
     uint32_t version() const { return version_; }
-    // Bumped on every change of this transform or of any ancestor (local
+    // Goes up on every change of this transform or of any ancestor (local
     // values or parent): its world pose may have changed. Systems that mirror
-    // world poses (physics) compare it with the value they last read.
-    uint32_t chainVersion() const { return chainVersion_; }
+    // world poses (physics) compare it with the value they last read. It is
+    // the sum of the versions up the chain (a re-parenting adds what keeps
+    // the sum going up), worked out when asked.
+    uint32_t chainVersion() const {
+        uint32_t sum = version_ + chainBias_;
+        for (const Transform* p = parent_; p; p = p->parent_) sum += p->version_ + p->chainBias_;
+        return sum;
+    }
 
     // Puts this transform under `list`'s watch (null: no watch), with
     // `tag` for the watcher's own use. A transform has one watch at a time;
@@ -123,13 +131,23 @@ private:
     friend class MovedTransforms;
     void Touch() {
         ++version_;
-        ++chainVersion_;
         known_ = 0;
         if ((watchFlags_ & (kWatched | kListed)) == kWatched) List();
-        if (!children_.empty()) TouchDescendants();
+        if (worldWatchesBelow_ != 0) ListWatchedBelow();
     }
     void List();
-    void TouchDescendants();
+    // Lists the transforms below watched for their world pose: an ancestor's
+    // change moves them. Only branches with such a watch are walked.
+    void ListWatchedBelow();
+    // Forgets the remembered world values when the parent's chain changed
+    // since they were worked out.
+    void ForgetIfParentMoved() const {
+        if (!parent_) return;
+        const uint32_t chain = parent_->chainVersion();
+        if (chain == parentChain_) return;
+        known_ &= kLocalRotation;
+        parentChain_ = chain;
+    }
     // Adds `delta` to the count of world-pose watches below every ancestor.
     void CountWorldWatches(int delta);
     // The world-pose watches of this transform and those below it.
@@ -153,7 +171,12 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint32_t version_ = 0;
-    uint32_t chainVersion_ = 0;
+    // Added into chainVersion() by re-parenting, so the chain version of
+    // this transform and those below goes up rather than taking the new
+    // chain's sum, which may be one it had before.
+    uint32_t chainBias_ = 0;
+    // The parent's chain version when the world values were remembered.
+    mutable uint32_t parentChain_ = 0;
     // The watch as one byte, read by every change: whether there is one,
     // whether an ancestor's change lists this transform too, and whether it
     // is on the list now.

@@ -17,6 +17,13 @@ struct PathPose {
     float degrees = 0.0f;
 };
 
+// What one step of a path needs: the pose at its end, and whether the
+// motion jumps on the way there.
+struct PathStep {
+    PathPose pose{};
+    bool jumps = false;
+};
+
 class KinematicPath {
 public:
     virtual ~KinematicPath() = default;
@@ -25,6 +32,9 @@ public:
     // Whether the motion jumps (a loop starting again from its beginning)
     // after `from` and up to `to`: the body is then placed there, not moved.
     virtual bool JumpsBetween(double /*from*/, double /*to*/) const { return false; }
+    // PoseAt(to) and JumpsBetween(from, to) in one call; a path overrides it
+    // when the two share their work (where `to` falls in its loops).
+    virtual PathStep StepTo(double from, double to) const { return {PoseAt(to), JumpsBetween(from, to)}; }
     // Whether PoseAt's position is in the world rather than in the parent.
     virtual bool WorldPosition() const { return false; }
 };

@@ -813,12 +813,13 @@ void PhysicsWorld::DriveFollowers(float dt) {
         rb.pathTime_ = to;
         const KinematicPath& path = *rb.path_;
         Transform& t = link->owner->transform;
-        Place(t, path.PoseAt(to), path.WorldPosition());
+        const PathStep step = path.StepTo(from, to);
+        Place(t, step.pose, path.WorldPosition());
         const Pose2D target = memo.Of(t);
         link->seen = t.chainVersion();
         NoteChanges(*link);
         float angle = body->GetAngle();
-        const bool jump = path.JumpsBetween(from, to);
+        const bool jump = step.jumps;
         if (jump || std::fabs(angle) > kAngleBound) {
             // A jump is a placement; so is the rare bringing back of a long
             // turn's angle, which leaves the pose as it is.

@@ -1,6 +1,7 @@
 #include "game/GameScripts/ElementPaths.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -21,9 +22,18 @@ struct LoopPoint {
 
 constexpr double kEndTolerance = 1e-5;
 
+// std::floor to the bit for the loop counts a path meets (below 2^52 in
+// size: whole numbers from there on), without its general case; only the
+// sign of a zero may differ, which no use below tells apart.
+double Floor(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return std::floor(x);
+    const double truncated = static_cast<double>(static_cast<int64_t>(x));
+    return truncated > x ? truncated - 1.0 : truncated;
+}
+
 LoopPoint LoopAt(double seconds, double length) {
     if (!(length > 0.0) || seconds <= 0.0) return {};
-    const double loop = std::floor((seconds + kEndTolerance) / length);
+    const double loop = Floor((seconds + kEndTolerance) / length);
     double into = seconds - loop * length;
     if (into < 0.0) into = 0.0;
     return {loop, into};
@@ -42,7 +52,7 @@ float YoyoProgress(eng::Ease ease, double seconds, double duration) {
     // Odd loops run back. The loop is a whole number, so halving, flooring
     // and doubling are exact: the same answer as fmod(loop, 2) != 0 (NaN and
     // infinity included) without the library's general remainder.
-    const bool back = p.loop - 2.0 * std::floor(p.loop * 0.5) != 0.0;
+    const bool back = p.loop - 2.0 * Floor(p.loop * 0.5) != 0.0;
     const double t = back ? duration - p.into : p.into;
     if (!(duration > 0.0)) return back ? 0.0f : 1.0f;
     return eng::EaseValue(ease, static_cast<float>(t / duration));
@@ -68,38 +78,67 @@ eng::Rigidbody2D& PathBodyOf(eng::GameObject& object) {
     return *body;
 }
 
-eng::PathPose SlidePath::PoseAt(double seconds) const {
-    const float progress = LoopedProgress(def_.ease, def_.loop == Loop::Yoyo, seconds, def_.duration, def_.hold);
+SlidePath::SlidePath(const Def& def)
+    : def_(def), length_(static_cast<double>(def.duration) + def.hold), restarts_(def.loop == Loop::Restart) {}
+
+eng::PathPose SlidePath::PoseWith(float progress) const {
     eng::PathPose pose = def_.start;
     float& coordinate = def_.axis == 0 ? pose.position.x : pose.position.y;
     coordinate = def_.from + (def_.to - def_.from) * progress;
     return pose;
 }
 
-bool SlidePath::JumpsBetween(double from, double to) const {
-    if (def_.loop != Loop::Restart) return false;
-    const double length = static_cast<double>(def_.duration) + def_.hold;
+eng::PathPose SlidePath::PoseAt(double seconds) const {
+    return PoseWith(LoopedProgress(def_.ease, !restarts_, seconds, def_.duration, def_.hold));
+}
+
+bool SlidePath::JumpsTo(double from, double toLoop) const {
     // The first loop starts with a jump onto `from` too.
     const float startCoordinate = def_.axis == 0 ? def_.start.position.x : def_.start.position.y;
     if (from <= 0.0 && startCoordinate != def_.from) return true;
     if (def_.to == def_.from) return false;
-    return LoopAt(to, length).loop > LoopAt(from, length).loop;
+    return toLoop > LoopAt(from, length_).loop;
 }
 
-eng::PathPose TurnPath::PoseAt(double seconds) const {
-    const float progress = LoopedProgress(def_.ease, def_.loop == Loop::Yoyo, seconds, def_.duration, def_.hold);
+bool SlidePath::JumpsBetween(double from, double to) const {
+    if (!restarts_) return false;
+    return JumpsTo(from, LoopAt(to, length_).loop);
+}
+
+eng::PathStep SlidePath::StepTo(double from, double to) const {
+    if (!restarts_) return {PoseAt(to), false};
+    // The loop `to` falls in gives both the progress and the jump.
+    const LoopPoint at = LoopAt(to, length_);
+    return {PoseWith(Progress(def_.ease, at.into, def_.duration)), JumpsTo(from, at.loop)};
+}
+
+TurnPath::TurnPath(const Def& def)
+    : def_(def),
+      length_(static_cast<double>(def.duration) + def.hold),
+      // Whole turns start again where they began: nothing moves.
+      jumps_(def.loop == Loop::Restart && std::fmod(def.turn, 360.0f) != 0.0f) {}
+
+eng::PathPose TurnPath::PoseWith(float progress) const {
     eng::PathPose pose = def_.start;
     pose.degrees = def_.start.degrees + def_.turn * progress;
     if (def_.offset) pose.degrees += *def_.offset;
     return pose;
 }
 
+eng::PathPose TurnPath::PoseAt(double seconds) const {
+    return PoseWith(LoopedProgress(def_.ease, def_.loop == Loop::Yoyo, seconds, def_.duration, def_.hold));
+}
+
 bool TurnPath::JumpsBetween(double from, double to) const {
-    if (def_.loop != Loop::Restart) return false;
-    // Whole turns start again where they began: nothing moves.
-    if (std::fmod(def_.turn, 360.0f) == 0.0f) return false;
-    const double length = static_cast<double>(def_.duration) + def_.hold;
-    return LoopAt(to, length).loop > LoopAt(from, length).loop;
+    if (!jumps_) return false;
+    return LoopAt(to, length_).loop > LoopAt(from, length_).loop;
+}
+
+eng::PathStep TurnPath::StepTo(double from, double to) const {
+    if (def_.loop == Loop::Yoyo) return {PoseAt(to), false};
+    const LoopPoint at = LoopAt(to, length_);
+    const bool jumps = jumps_ && at.loop > LoopAt(from, length_).loop;
+    return {PoseWith(Progress(def_.ease, at.into, def_.duration)), jumps};
 }
 
 }  // namespace pegfall

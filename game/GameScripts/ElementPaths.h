@@ -55,15 +55,26 @@ public:
         // Restart only: the hold at `to` before each jump back.
         float hold = 0.0f;
     };
-    explicit SlidePath(const Def& def) : def_(def) {}
+    explicit SlidePath(const Def& def);
 
     eng::PathPose PoseAt(double seconds) const override;
     bool JumpsBetween(double from, double to) const override;
+    eng::PathStep StepTo(double from, double to) const override;
     bool WorldPosition() const override { return def_.worldPosition; }
     const Def& def() const { return def_; }
 
 private:
+    // The pose whose coordinate the progress sets.
+    eng::PathPose PoseWith(float progress) const;
+    // Whether a jump lies after `from` up to a time in loop `toLoop`.
+    bool JumpsTo(double from, double toLoop) const;
+
     Def def_;
+    // A Restart loop's length (the move and its hold), and whether the
+    // slide can jump at all (a Restart that goes somewhere or starts off
+    // its curve).
+    double length_ = 0.0;
+    bool restarts_ = false;
 };
 
 // A turn about z relative to the parent, added to the angle at the start.
@@ -82,14 +93,21 @@ public:
         // Degrees added on top, changed by whoever holds it (offset turns).
         std::shared_ptr<const float> offset;
     };
-    explicit TurnPath(const Def& def) : def_(def) {}
+    explicit TurnPath(const Def& def);
 
     eng::PathPose PoseAt(double seconds) const override;
     bool JumpsBetween(double from, double to) const override;
+    eng::PathStep StepTo(double from, double to) const override;
     const Def& def() const { return def_; }
 
 private:
+    eng::PathPose PoseWith(float progress) const;
+
     Def def_;
+    // A Restart loop's length, and whether a new loop jumps (a Restart
+    // that is not a whole number of turns).
+    double length_ = 0.0;
+    bool jumps_ = false;
 };
 
 }  // namespace pegfall

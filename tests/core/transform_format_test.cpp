@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "support/TestScene.h"
@@ -135,5 +139,54 @@ TEST(Transform, RememberedWorldValuesFollowEveryChangeInTheChain) {
         read.top->transform.SetLocalPosition({0.125f, 0, 0});
         fresh.top->transform.SetLocalPosition({0.125f, 0, 0});
         expectSame(read.leaf->transform, fresh.leaf->transform, c.name);
+    }
+}
+
+// A mirroring system keeps a transform's chain version and compares it later:
+// the version must take a value it never had on every change at or above the
+// transform, re-parentings included (onto a fresh chain whose versions add up
+// to less, and back), and keep its value through changes elsewhere.
+TEST(Transform, ChainVersionTakesANewValueOnEveryChangeAbove) {
+    testing_support::TestEngine t;
+    Scene& scene = t.Load([](Scene&) {});
+    GameObject* top = scene.CreateGameObject("top");
+    GameObject* middle = scene.CreateGameObject("middle", &top->transform);
+    GameObject* leaf = scene.CreateGameObject("leaf", &middle->transform);
+    GameObject* fresh = scene.CreateGameObject("fresh");
+    GameObject* sibling = scene.CreateGameObject("sibling", &top->transform);
+    // Many changes above the leaf, so its chain adds up to more than the
+    // fresh root's.
+    for (int i = 0; i < 20; ++i) top->transform.SetLocalPosition({static_cast<float>(i), 0, 0});
+    using Change = void (*)(GameObject& top, GameObject& middle, GameObject& leaf, GameObject& fresh);
+    struct Case {
+        const char* name;
+        Change change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"top moved", [](GameObject& tp, GameObject&, GameObject&, GameObject&) { tp.transform.SetLocalPosition({1, 1, 0}); }, true},
+        {"middle scaled", [](GameObject&, GameObject& m, GameObject&, GameObject&) { m.transform.SetLocalScale({2, 2, 1}); }, true},
+        {"leaf turned", [](GameObject&, GameObject&, GameObject& l, GameObject&) { l.transform.SetLocalEulerAngles({0, 0, 9}); }, true},
+        {"leaf onto the fresh root", [](GameObject&, GameObject&, GameObject& l, GameObject& f) { l.transform.SetParent(&f.transform, false); }, true},
+        {"fresh root moved", [](GameObject&, GameObject&, GameObject&, GameObject& f) { f.transform.SetLocalPosition({0, 3, 0}); }, true},
+        {"leaf back under middle", [](GameObject&, GameObject& m, GameObject& l, GameObject&) { l.transform.SetParent(&m.transform); }, true},
+        {"middle made a root", [](GameObject&, GameObject& m, GameObject&, GameObject&) { m.transform.SetParent(nullptr, false); }, true},
+        {"top moved, no longer above", [](GameObject& tp, GameObject&, GameObject&, GameObject&) { tp.transform.SetLocalPosition({4, 4, 0}); }, false},
+        {"middle under top again", [](GameObject& tp, GameObject& m, GameObject&, GameObject&) { m.transform.SetParent(&tp.transform, false); }, true},
+    };
+    std::vector<uint32_t> seen{leaf->transform.chainVersion()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t before = leaf->transform.chainVersion();
+        c.change(*top, *middle, *leaf, *fresh);
+        // A change beside the leaf's chain moves nothing.
+        sibling->transform.SetLocalPosition({0, static_cast<float>(seen.size()), 0});
+        const uint32_t after = leaf->transform.chainVersion();
+        if (!c.moves) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), after), 0) << "the chain version went back to " << after;
+        seen.push_back(after);
     }
 }

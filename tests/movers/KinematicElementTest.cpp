@@ -159,6 +159,28 @@ TEST_P(ClosedForm, GivesThePoseTheLoopedTweenGave) {
 
 INSTANTIATE_TEST_SUITE_P(Curves, ClosedForm, ::testing::ValuesIn(Curves()), movers_test::ByName());
 
+// A step's answer in one call is the pose and the jump asked for apart, to
+// the bit, over uneven frame times, and after hours of play (loop counts in
+// the hundreds of thousands).
+TEST_P(ClosedForm, AStepGivesThePoseAndTheJumpAskedForApart) {
+    const std::shared_ptr<KinematicPath> path = GetParam().path();
+    const double frames[] = {kFrame, 0.004, 0.05, 1.0 / 30.0, 0.0169};
+    for (const double start : {0.0, 3600.0 * 7 + 0.25}) {
+        double from = start;
+        for (int step = 0; step < 600; ++step) {
+            const double to = from + frames[step % 5];
+            const PathStep got = path->StepTo(from, to);
+            const PathPose want = path->PoseAt(to);
+            ASSERT_EQ(got.pose.position.x, want.position.x) << "at " << to;
+            ASSERT_EQ(got.pose.position.y, want.position.y) << "at " << to;
+            ASSERT_EQ(got.pose.degrees, want.degrees) << "at " << to;
+            ASSERT_EQ(got.jumps, path->JumpsBetween(from, to)) << "from " << from << " to " << to;
+            from = to;
+        }
+    }
+}
+
+
 // Only a loop that starts again somewhere else jumps; a whole turn or a
 // swing never does.
 TEST(ClosedForm, JumpsOnlyWhereALoopStartsAgainElsewhere) {
