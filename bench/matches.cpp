@@ -150,13 +150,24 @@ RunTimes RunMatches(int jobs) {
     return {Seconds(start), Cpu(CLOCK_PROCESS_CPUTIME_ID) - cpuStart};
 }
 
+// One thread's matches run on a thread of their own, started for them: the
+// calling thread has played every earlier benchmark's matches and holds warm
+// per-thread caches and heap, which the eight new threads would each have to
+// build first, so the calling thread would flatter the one-thread side.
+RunTimes RunMatchesOnAFreshThread(int jobs) {
+    RunTimes times;
+    std::thread runner([&] { times = RunMatches(jobs); });
+    runner.join();
+    return times;
+}
+
 void BM_JobsEightOverOne(benchmark::State& state) {
     eng::Log::SetStderrEnabled(false);
     RunTimes one;
     RunTimes eight;
     for (auto _ : state) {
-        one = RunMatches(1);
-        eight = RunMatches(8);
+        one = RunMatchesOnAFreshThread(1);
+        eight = RunMatchesOnAFreshThread(8);
     }
     double load = -1.0;
     if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {

@@ -4,6 +4,11 @@
 
 #include <unistd.h>
 
+#include "engine/platform/LargeCodePages.h"
 #include "game/replay/AimPlanner.h"
 
-int main() { return pegfall::ServePlans(STDIN_FILENO, STDOUT_FILENO); }
+int main() {
+    // Every copy it forks runs its code (app/CMakeLists.txt aligns it).
+    eng::PutCodeOnLargePages();
+    return pegfall::ServePlans(STDIN_FILENO, STDOUT_FILENO);
+}

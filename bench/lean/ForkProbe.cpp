@@ -13,7 +13,8 @@
 //
 // bench/CMakeLists.txt builds it twice, with the whole game
 // (fork-probe-full: SDL, libcurl and the rest, as pegfall links them) and
-// with the play code alone (fork-probe-lean, as pegfall-planner links it);
+// with the play code alone (fork-probe-lean, as pegfall-planner links it,
+// its code in 2 MB pages as the planner puts it);
 // bench_planner_fork runs both and reports their ratios.
 
 #include <execinfo.h>
@@ -40,6 +41,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/platform/LargeCodePages.h"
 #include "game/replay/MatchSession.h"
 #include "game/replay/ShotBot.h"
 
@@ -223,6 +225,10 @@ long ChildFaults() {
 
 int main() {
     eng::Log::SetStderrEnabled(false);
+#ifdef FORK_PROBE_LARGE_CODE
+    // As the planner does.
+    eng::PutCodeOnLargePages();
+#endif
     // The match stands at a decision when the bot asks for its first angle;
     // a copy's next question ends its try.
     // FORK_PROBE_DECISION=N holds it at the Nth decision instead (the

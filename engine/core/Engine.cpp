@@ -41,14 +41,7 @@ void Engine::Frame(float delta) {
     time.Advance(delta);
     routines.SetClock(time.time, time.unscaledTime, time.frameCount);
 
-    // By index: a service's step may create another service (the first use
-    // of one), which grows the list; the new one takes its turn this frame.
-    for (size_t i = 0; i < services_.size(); ++i) {
-        if (!services_[i].begins) continue;
-        services_[i].service->BeginFrame(*this);
-        // Indexed again: the step may have added a service.
-        services_[i].begins = services_[i].service->beginsFrames_;
-    }
+    RunSteps(beginners_, &EngineService::beginsFrames_, [this](EngineService& s) { s.BeginFrame(*this); });
     DeliverFocus();
     if (pendingPause_ && !time.paused) {
         // A focus hook paused the game: the frame that brought the change
@@ -76,10 +69,35 @@ void Engine::Frame(float delta) {
     });
     scenes.ApplyPendingLoad();
 
-    for (size_t i = 0; i < services_.size(); ++i) {
-        if (!services_[i].ends) continue;
-        services_[i].service->EndFrame(*this);
-        services_[i].ends = services_[i].service->endsFrames_;
+    RunSteps(enders_, &EngineService::endsFrames_, [this](EngineService& s) { s.EndFrame(*this); });
+}
+
+template <typename Step>
+void Engine::RunSteps(std::vector<EngineService*>& steps, bool EngineService::*flag, const Step& step) {
+    // By index: a service's step may create another service (the first use
+    // of one), which joins the back of the list and takes its turn this frame.
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EngineService* service = steps[i];
+        step(*service);
+        if (service->*flag) continue;
+        // The base step ran: the service leaves the list. Found again first,
+        // in case the step replaced a service listed before it.
+        if (steps[i] != service) {
+            const auto found = std::find(steps.begin(), steps.end(), service);
+            if (found == steps.end()) continue;
+            i = static_cast<size_t>(found - steps.begin());
+        }
+        steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+    }
+}
+
+void Engine::ListSteps() {
+    beginners_.clear();
+    enders_.clear();
+    for (const ServiceEntry& entry : services_) {
+        if (entry.service->beginsFrames_) beginners_.push_back(entry.service.get());
+        if (entry.service->endsFrames_) enders_.push_back(entry.service.get());
     }
 }
 

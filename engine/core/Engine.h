@@ -78,14 +78,23 @@ class Engine {
     struct ServiceEntry {
         const void* key = nullptr;
         std::unique_ptr<EngineService> service;
-        // Whether the frame loop still calls the service's steps: cleared
-        // once a step turned out to be the empty base one.
-        bool begins = true;
-        bool ends = true;
     };
     // Declared first so it is destroyed last: scenes and routines may still
     // use services while they are torn down.
     std::vector<ServiceEntry> services_;
+    // The services whose BeginFrame and EndFrame the frame loop still calls,
+    // in the order of services_: a service leaves its list once its step
+    // turned out to be the empty base one. A frame passes over these alone,
+    // not over every service and its flags.
+    std::vector<EngineService*> beginners_;
+    std::vector<EngineService*> enders_;
+    // Lists again every service whose steps are still called (a service
+    // was replaced).
+    void ListSteps();
+    // One frame step of every service on `steps`, dropping those whose step
+    // was the base one (`flag` cleared).
+    template <typename Step>
+    void RunSteps(std::vector<EngineService*>& steps, bool EngineService::*flag, const Step& step);
 
 public:
     Engine();
@@ -128,6 +137,10 @@ public:
         else service = std::make_unique<S>();
         S& ref = *service;
         services_.push_back({ServiceKey<S>(), std::move(service)});
+        // Last in services_, so last on both lists: a service made by
+        // another's step takes its turn this frame.
+        beginners_.push_back(&ref);
+        enders_.push_back(&ref);
         return ref;
     }
     template <typename S>
@@ -144,9 +157,12 @@ public:
             if (entry.key == ServiceKey<S>()) {
                 // The stand-in's steps are its own: they are called until they say otherwise.
                 entry = {ServiceKey<S>(), std::move(service)};
+                ListSteps();
                 return ref;
             }
         services_.push_back({ServiceKey<S>(), std::move(service)});
+        beginners_.push_back(&ref);
+        enders_.push_back(&ref);
         return ref;
     }
 

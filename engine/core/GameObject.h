@@ -17,6 +17,15 @@ namespace eng {
 
 class Scene;
 
+// Whether T's Update is the base's, read from its type: &T::Update names
+// Component::Update unless T or a class between declares an Update of its
+// own. An Update out of reach or overloaded counts as one of its own.
+template <typename T>
+constexpr bool InheritsBaseUpdate() {
+    if constexpr (requires { &T::Update; }) return std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    else return false;
+}
+
 // An object's layer. It reads and assigns as an int; an assignment that
 // changes it is counted on the scene's tally of layer changes, so whatever
 // keeps results that depend on layers (the physics world's line casts)
@@ -69,6 +78,9 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "AddComponent<T>: T must derive from eng::Component");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        // A class whose Update is the base's never joins the update list (the
+        // base Update would only take it off again after a first call).
+        if constexpr (InheritsBaseUpdate<T>()) raw->hasUpdate_ = false;
         Attach(std::move(component));
         return raw;
     }

@@ -136,7 +136,7 @@ bool RoutineRunner::Ready(const RoutineState& state) const {
     return false;
 }
 
-void RoutineRunner::Step() {
+void RoutineRunner::StepWaiting() {
     sweeping_ = true;
     // Routines started during this step wait for the next one: only the ones
     // present now are considered.
@@ -151,7 +151,7 @@ void RoutineRunner::Step() {
     Sweep();
 }
 
-void RoutineRunner::StepEndOfFrame() {
+void RoutineRunner::StepEndOfFrameWaiting() {
     sweeping_ = true;
     const size_t count = routines_.size();
     for (size_t i = 0; i < count; ++i) {

@@ -171,12 +171,19 @@ public:
     // wait (game seconds, frames, conditions, end of frame) holds until the
     // game runs again.
     void SetPaused(bool paused) { paused_ = paused; }
-    // Resumes routines whose time, frame or condition wait is over.
-    void Step();
+    // Resumes routines whose time, frame or condition wait is over. Most
+    // frames have no routine at all: they answer that here, without a call.
+    void Step() {
+        if (!routines_.empty()) StepWaiting();
+    }
     // Resumes routines waiting for the end of the frame.
-    void StepEndOfFrame();
+    void StepEndOfFrame() {
+        if (!routines_.empty()) StepEndOfFrameWaiting();
+    }
 
 private:
+    void StepWaiting();
+    void StepEndOfFrameWaiting();
     bool paused_ = false;
     bool Ready(const RoutineState& state) const;
     void Resume(RoutineState& state);

@@ -43,7 +43,7 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
 }
 
 Scene::~Scene() {
-    DestroyAll();
+    TearDown();
     // Systems go after the objects, so colliders can still reach their world
     // while they are destroyed.
     systems_.clear();
@@ -91,18 +91,20 @@ void Scene::Register(Component* component) {
     component->creationIndex_ = nextCreationIndex_++;
     component->sceneIndex_ = components_.size();
     components_.push_back(component);
-    // The newest component: its place in creation order is the end.
+    // The newest component: its place in creation order is the end. A class
+    // known to have no Update of its own stays off the list.
+    if (!component->hasUpdate_) return;
     component->inUpdates_ = true;
     updaters_.push_back(component);
 }
 
 void Scene::Wake(Component* component) {
-    if (!component->started_ && component->awoken_) pendingStart_.push_back(component);
+    if (!component->started_ && component->awoken_ && !tearingDown_) pendingStart_.push_back(component);
     JoinUpdates(component);
 }
 
 void Scene::JoinUpdates(Component* c) {
-    if (c->inUpdates_ || !c->hasUpdate_ || c->resting_) return;
+    if (c->inUpdates_ || !c->hasUpdate_ || c->resting_ || tearingDown_) return;
     c->inUpdates_ = true;
     const auto at = std::upper_bound(updaters_.begin(), updaters_.end(), c->creationIndex_,
                                      [](unsigned long long index, const Component* other) {
@@ -141,7 +143,7 @@ void Scene::RequestAwake(Component* component) {
 
 void Scene::Awaken(Component* c) {
     c->awoken_ = true;
-    pendingStart_.push_back(c);
+    if (!tearingDown_) pendingStart_.push_back(c);
     if (c->enabled_) JoinUpdates(c);
     c->Awake();
     if (c->enabled_ && !c->live_ && c->gameObject().activeInHierarchy()) {
@@ -251,10 +253,6 @@ void Scene::RunUpdates() {
     }
 }
 
-void Scene::RunFixedStep(float dt) {
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
-}
-
 void Scene::TickDelayed(float dt) {
     std::vector<DelayedDestroy> due;
     due.swap(dueScratch_);
@@ -298,8 +296,9 @@ void Scene::DestroyNow(GameObject* object) {
         }
     }
     object->transform.SetParent(nullptr, false);
-    // Every component of the tree is marked for destruction.
-    SweepUpdates([](const Component& c) { return c.markedForDestroy_; });
+    // Every component of the tree is marked for destruction. (A scene being
+    // torn down has let its update list go already.)
+    if (!tearingDown_) SweepUpdates([](const Component& c) { return c.markedForDestroy_; });
     // Each object and component knows its place in the scene's lists, so a
     // destroyed tree leaves them without a search through them.
     for (GameObject* o : tree) {
@@ -316,7 +315,7 @@ void Scene::DestroyNow(GameObject* object) {
         for (Component*& c : list)
             if (c && c->markedForDestroy_) c = nullptr;
     };
-    clearMarked(pendingStart_);
+    if (!tearingDown_) clearMarked(pendingStart_);
     clearMarked(pendingAwake_);
     // Deleting resets every life token: Refs to these objects now read empty.
     for (GameObject* o : tree) {
@@ -382,7 +381,9 @@ void Scene::DestroyPending() {
     destroyObjectsScratch_.swap(objects);
     alive.clear();
     aliveScratch_.swap(alive);
-    if (needsCompact_) Compact();
+    // A scene being torn down keeps its holes: every list walker passes over
+    // a null, and the lists go with the scene.
+    if (needsCompact_ && !tearingDown_) Compact();
 }
 
 void Scene::Compact() {
@@ -409,6 +410,18 @@ void Scene::BroadcastQuit() {
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i)
         if (Component* c = components_[i]; c && c->awoken_) c->OnApplicationQuit();
+}
+
+void Scene::TearDown() {
+    // Nothing starts or updates again: the update list and the start list
+    // are let go at once instead of being swept tree by tree. Components
+    // woken while the scene goes join neither.
+    tearingDown_ = true;
+    for (Component* c : updaters_) c->inUpdates_ = false;
+    updaters_.clear();
+    pendingStart_.clear();
+    for (auto& entry : systems_) entry.system->OnSceneTearDown();
+    DestroyAll();
 }
 
 void Scene::DestroyAll() {

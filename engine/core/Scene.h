@@ -27,6 +27,10 @@ public:
     virtual void FixedStep(float /*dt*/) {}
     // A component is about to be deleted (its OnDestroy has run).
     virtual void OnComponentDestroyed(Component& /*component*/) {}
+    // The scene is about to destroy every object it holds and the system
+    // with them: what the system keeps per component may be let go with it
+    // instead of piece by piece. Components are still told one by one.
+    virtual void OnSceneTearDown() {}
 };
 
 // Whatever builds an object: a function that fills the new object with its
@@ -122,7 +126,10 @@ public:
         if (!pendingStart_.empty()) StartPending();
     }
     void RunUpdates();
-    void RunFixedStep(float dt);
+    // By index: a system's step may make another (its first use).
+    void RunFixedStep(float dt) {
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
+    }
     void TickDelayedDestroys(float dt) {
         if (!delayed_.empty()) TickDelayed(dt);
     }
@@ -169,6 +176,9 @@ private:
     void SweepUpdates(const Leaves& leaves);
     void Awaken(Component* component);
     void RequestAwake(Component* component);
+    // The scene's end: every object destroyed as DestroyAll does, without
+    // the bookkeeping that only matters to a scene that goes on.
+    void TearDown();
     void MarkTree(GameObject* object);
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
@@ -216,6 +226,8 @@ private:
     std::vector<SystemEntry> systems_;
     int constructionDepth_ = 0;
     bool needsCompact_ = false;
+    // Set for good once the scene's destructor begins.
+    bool tearingDown_ = false;
     // The first slot of each long list emptied since the last compaction
     // (kNoHole for none): Compact closes the lists up from there.
     static constexpr size_t kNoHole = static_cast<size_t>(-1);

@@ -35,15 +35,25 @@ public:
     }
     // Integers are fed as 8 little-endian bytes whatever their type, so a
     // value hashes the same on every platform and for every integer width.
+    // A zero byte leaves the xor as it was, so zero bytes on top are a single
+    // multiply by a power of the prime: a zero costs one multiply, and a
+    // count, an id or a float's bits their four low bytes, not eight.
     StateHash& Add(uint64_t v) {
-        unsigned char bytes[8] = {};
-        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * i));
-        return AddBytes(bytes, sizeof(bytes));
+        if (v == 0) {
+            value_ *= kPrimeToTheEighth;
+            return *this;
+        }
+        if (v <= 0xFFFFFFFFu) return AddLowFour(static_cast<uint32_t>(v));
+        for (int i = 0; i < 8; ++i) {
+            value_ ^= (v >> (8 * i)) & 0xFFu;
+            value_ *= kPrime;
+        }
+        return *this;
     }
     StateHash& Add(int64_t v) { return Add(static_cast<uint64_t>(v)); }
     StateHash& Add(int v) { return Add(static_cast<uint64_t>(static_cast<int64_t>(v))); }
     StateHash& Add(bool v) { return Add(static_cast<uint64_t>(v ? 1 : 0)); }
-    StateHash& Add(float v) { return Add(static_cast<uint64_t>(std::bit_cast<uint32_t>(v))); }
+    StateHash& Add(float v) { return AddLowFour(std::bit_cast<uint32_t>(v)); }
     StateHash& Add(double v) { return Add(std::bit_cast<uint64_t>(v)); }
     StateHash& Add(Vec2 v) { return Add(v.x).Add(v.y); }
     StateHash& Add(Vec3 v) { return Add(v.x).Add(v.y).Add(v.z); }
@@ -61,6 +71,19 @@ public:
     static std::string ToHex(uint64_t value);
 
 private:
+    static constexpr uint64_t kPrimeToTheFourth = kPrime * kPrime * kPrime * kPrime;
+    static constexpr uint64_t kPrimeToTheEighth = kPrimeToTheFourth * kPrimeToTheFourth;
+
+    // Add(uint64_t{v}): v's four bytes, then its four zero bytes at once.
+    StateHash& AddLowFour(uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            value_ ^= (v >> (8 * i)) & 0xFFu;
+            value_ *= kPrime;
+        }
+        value_ *= kPrimeToTheFourth;
+        return *this;
+    }
+
     uint64_t value_ = kOffsetBasis;
 };
 

@@ -63,13 +63,17 @@ InputScript Input::StopRecording() {
 std::vector<ScriptFrame> Input::RecordedFrames(size_t from) const {
     std::vector<ScriptFrame> frames;
     if (from >= recordedFrames_.size()) return frames;
-    frames.reserve(recordedFrames_.size() - from);
+    // Made whole at once, then filled: most frames have no events, and only
+    // those with events get a list of their own.
+    frames.resize(recordedFrames_.size() - from);
     size_t begin = from == 0 ? 0 : recordedFrames_[from - 1].eventsEnd;
     for (size_t i = from; i < recordedFrames_.size(); ++i) {
         const RecordedFrame& f = recordedFrames_[i];
-        const auto first = recordedEvents_.begin() + static_cast<std::ptrdiff_t>(begin);
-        const auto last = recordedEvents_.begin() + static_cast<std::ptrdiff_t>(f.eventsEnd);
-        frames.push_back({f.frameTime, std::vector<InputEvent>(first, last)});
+        ScriptFrame& frame = frames[i - from];
+        frame.frameTime = f.frameTime;
+        if (f.eventsEnd != begin)
+            frame.events.assign(recordedEvents_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                recordedEvents_.begin() + static_cast<std::ptrdiff_t>(f.eventsEnd));
         begin = f.eventsEnd;
     }
     return frames;
@@ -91,11 +95,13 @@ void Input::StartFrameState() {
 void Input::BeginFrame(Engine& engine) {
     if (source_) source_->Poll(engine, *this);
     if (recording_) {
-        recordedEvents_.insert(recordedEvents_.end(), fed_.begin(), fed_.end());
+        if (!fed_.empty()) recordedEvents_.insert(recordedEvents_.end(), fed_.begin(), fed_.end());
         recordedFrames_.push_back({engine.time.unscaledDeltaTime, recordedEvents_.size()});
     }
 
     StartFrameState();
+    // Most frames bring no event and carry none over: nothing to apply.
+    if (fed_.empty() && carried_.empty()) return;
     pending_.clear();
     pending_.swap(carried_);
     pending_.insert(pending_.end(), fed_.begin(), fed_.end());

@@ -1,6 +1,7 @@
 #include "engine/input/InputScript.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -303,6 +304,29 @@ void AppendFloat(std::string& out, float value) {
     out.append(buffer, ec == std::errc() ? ptr : buffer);
 }
 
+// The text of the last frame time written: most frames of a recording share
+// one frame time, whose shortest form is then worked out once. Told apart
+// by their bits, so -0 and 0 keep their own texts.
+class FrameTimeText {
+public:
+    void Append(std::string& out, float value) {
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        if (!known_ || bits != bits_) {
+            const auto [ptr, ec] = std::to_chars(text_, text_ + sizeof(text_), value);
+            size_ = ec == std::errc() ? static_cast<size_t>(ptr - text_) : 0;
+            bits_ = bits;
+            known_ = true;
+        }
+        out.append(text_, size_);
+    }
+
+private:
+    char text_[32] = {};
+    size_t size_ = 0;
+    uint32_t bits_ = 0;
+    bool known_ = false;
+};
+
 void AppendEvent(std::string& out, const InputEvent& e) {
     out += InputEventTypeName(e.type);
     if (e.type == InputEventType::FocusGained || e.type == InputEventType::FocusLost) {
@@ -389,6 +413,7 @@ std::string WriteInputScript(const std::vector<ScriptMeta>& meta, const std::vec
         out += m.value;
         out += '\n';
     }
+    FrameTimeText frameTimes;
     size_t nextShot = 0;
     auto hasShot = [&](size_t frame) { return nextShot < shots.size() && shots[nextShot].frame == frame; };
     for (size_t i = 0; i < frames.size();) {
@@ -409,7 +434,7 @@ std::string WriteInputScript(const std::vector<ScriptMeta>& meta, const std::vec
         } else {
             out += "frame ";
         }
-        AppendFloat(out, frame.frameTime);
+        frameTimes.Append(out, frame.frameTime);
         out += '\n';
         for (const InputEvent& e : frame.events) AppendEvent(out, e);
         i += run;

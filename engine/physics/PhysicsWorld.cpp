@@ -304,7 +304,8 @@ void PhysicsWorld::DeleteLink(BodyLink& link) {
     assert(link.world == this && "PhysicsWorld::DeleteLink: the body belongs to another world");
     // Destroying the body ends its contacts; the listener keeps those exits,
     // and they are dropped at dispatch if their objects are gone by then.
-    world_.DestroyBody(link.body);
+    // A world being torn down keeps the body for Box2D to free with the rest.
+    if (!tearingDown_) world_.DestroyBody(link.body);
     UnwatchPose(link.owner->transform, link.watch);
     if (link.rigidbody) {
         const size_t r = link.rigidbodyIndex;
@@ -501,14 +502,14 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
     BodyLink& link = *c.link_;
     if (&c.gameObject() != link.owner) UnwatchPose(c.transform(), c.offsetWatch_);
     // Ends the fixture's contacts; see DeleteLink for what becomes of them.
-    link.body->DestroyFixture(c.fixture_);
+    if (!tearingDown_) link.body->DestroyFixture(c.fixture_);
     c.fixture_ = nullptr;
     c.link_ = nullptr;
     auto& list = link.colliders;
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
     link.layersTaken = BodyLink::kLayersUntaken;
     if (!link.rigidbody) DeleteLink(link);
-    else ApplyMass(link);
+    else if (!tearingDown_) ApplyMass(link);
 }
 
 void PhysicsWorld::ReshapeCollider(Collider2D& c) {
@@ -1127,6 +1128,8 @@ void PhysicsWorld::Deliver(const PendingEvent& e, Collider2D& self, Collider2D& 
 // ---------------------------------------------------------------- queries
 
 RaycastHit2D PhysicsWorld::Linecast(Vec2 from, Vec2 to, uint32_t layerMask) const {
+    // The shapes of a scene being torn down may belong to components gone.
+    if (tearingDown_) return {};
     if (!Finite(from) || !Finite(to)) {
         Log::Error("Line cast from ({0}, {1}) to ({2}, {3}) refused; its points must be finite", from.x, from.y, to.x,
                    to.y);

@@ -146,6 +146,12 @@ public:
 
     void FixedStep(float dt) override;
     void OnComponentDestroyed(Component& component) override;
+    // The scene's end: its bodies and shapes stay in Box2D's world, which
+    // frees them all at once when it goes, instead of being taken out one by
+    // one (each shape out of the broad phase, each contact ended). Nothing
+    // steps the world again, and line casts find nothing from here on.
+    void OnSceneTearDown() override { tearingDown_ = true; }
+    bool tearingDown() const { return tearingDown_; }
 
     Scene& scene() const { return *scene_; }
     int bodyCount() const { return static_cast<int>(links_.size()); }
@@ -342,6 +348,7 @@ private:
     bool resting_ = false;
     float restDt_ = 0.0f;
     uint64_t box2dSteps_ = 0;
+    bool tearingDown_ = false;
 };
 
 // The hash of a Transform chain's identities and versions: it changes when

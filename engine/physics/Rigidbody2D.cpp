@@ -35,6 +35,8 @@ void Rigidbody2D::OnEnable() {
 }
 
 void Rigidbody2D::OnDisable() {
+    // The world is going: its bodies are freed with it, not switched off.
+    if (link_ && link_->world->tearingDown()) return;
     if (b2Body* b = body()) {
         b->SetEnabled(false);
         link_->world->NoteChanges(*link_);

@@ -5,29 +5,42 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 
 #include "engine/platform/Interrupt.h"
 
 namespace eng {
 
-// How a whole read ended.
-enum class ReadEnd { Done, Closed, Stopped, Error };
+// How a whole read ended. TimedOut: the deadline passed before every byte came.
+enum class ReadEnd { Done, Closed, Stopped, Error, TimedOut };
+
+using ReadClock = std::chrono::steady_clock;
 
 // How long a read that watches for a stop waits between looks at the stop
 // note (the wait ends at once when bytes come).
 inline constexpr int kStopWatchSliceMs = 20;
 
 // Reads exactly `size` bytes. With `watchStop`, a stop request ends the
-// wait. A peer that closed, or reset the socket by closing with bytes of
-// ours unread, is Closed.
-inline ReadEnd ReadExactly(int fd, void* data, size_t size, bool watchStop) {
+// wait; with a `deadline`, so does its passing. A peer that closed, or reset
+// the socket by closing with bytes of ours unread, is Closed.
+inline ReadEnd ReadExactly(int fd, void* data, size_t size, bool watchStop,
+                           ReadClock::time_point deadline = ReadClock::time_point::max()) {
     char* at = static_cast<char*>(data);
     pollfd ready{fd, POLLIN, 0};
+    const bool bounded = deadline != ReadClock::time_point::max();
     while (size > 0) {
         if (watchStop && Interrupt::Requested()) return ReadEnd::Stopped;
-        const int polled = poll(&ready, 1, watchStop ? kStopWatchSliceMs : -1);
+        int waitMs = watchStop ? kStopWatchSliceMs : -1;
+        if (bounded) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ReadClock::now()).count();
+            if (left <= 0) return ReadEnd::TimedOut;
+            waitMs = waitMs < 0 ? static_cast<int>(std::min<long long>(left, 1 << 30))
+                                : static_cast<int>(std::min<long long>(left, waitMs));
+        }
+        const int polled = poll(&ready, 1, waitMs);
         if (polled < 0 && errno != EINTR) return ReadEnd::Error;
         if (polled <= 0) continue;
         const ssize_t n = read(fd, at, size);

@@ -12,7 +12,19 @@
 //
 // Settings changed while playing apply to particles emitted afterwards;
 // those already flying keep the colour, size and speed they were born with.
+//
+// A step that emits nothing is not played on the particles at once: it is
+// kept (its time, with the gravity and drag of that frame) and played when
+// something draws or reads the effect, in the same order and arithmetic, so
+// what is read is the same to the bit. Only the particles' ages are followed
+// step by step (one sum per group of particles born together), which tells
+// exactly when the last one dies: a headless match, which draws nothing,
+// never moves a particle after its birth. Likewise the particles of an
+// emission into an empty effect (a peg's burst) are only drawn from the
+// generator for their lifetimes at first; they are made, from the same
+// draws and the settings of that moment, when something reads them.
 
+#include <array>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -83,17 +95,26 @@ public:
     // `clear` is set, which removes them too.
     void Stop(bool clear = false);
     // Removes every particle in flight.
-    void Clear() { particles_.clear(); }
+    void Clear();
     // Emits `count` particles now, playing or not.
     void EmitParticles(int count);
 
     // From Play until Stop, or until a cycle that does not loop has ended and
     // its last particle has died.
-    bool isPlaying() const { return playing_; }
-    bool isEmitting() const { return playing_ && emitting_; }
+    bool isPlaying() const {
+        CatchUp();
+        return playing_;
+    }
+    bool isEmitting() const { return isPlaying() && emitting_; }
     // Playing or with particles left.
-    bool IsAlive() const { return playing_ || !particles_.empty(); }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    bool IsAlive() const {
+        CatchUp();
+        return Alive();
+    }
+    int particleCount() const {
+        CatchUp();
+        return static_cast<int>(particles_.size());
+    }
     // Seconds into the current cycle.
     float time() const { return time_; }
 
@@ -113,25 +134,90 @@ public:
     // Live particles; the list's storage is recycled like the objects'
     // (a peg's burst grows it from empty every time).
     using ParticleList = std::vector<Particle, object_pool::Allocator<Particle>>;
-    const ParticleList& particles() const { return particles_; }
+    const ParticleList& particles() const {
+        CatchUp();
+        return particles_;
+    }
 
     void Awake() override;
     void Update() override;
     void Draw(DrawContext& context) const override;
 
 private:
-    void EmitDue(float from, float to);
+    // Steps kept at most before they are played anyway.
+    static constexpr int kDeferredStepsMax = 64;
+    // Groups of particles of one age followed while steps are kept; an
+    // effect with more groups than this steps at once.
+    static constexpr int kAgeGroupsMax = 4;
+    // Particles born in the same step share their age to the bit; the group
+    // lives as long as its longest-lived particle.
+    struct AgeGroup {
+        float age = 0.0f;
+        float lifetime = 0.0f;
+    };
+
+    // What a particle is born with, as the settings say at its emission.
+    struct BirthSettings {
+        float arcDirection = 0.0f;
+        float arc = 0.0f;
+        float shapeRadius = 0.0f;
+        FloatRange speed{};
+        FloatRange lifetime{};
+        FloatRange size{};
+        Color color{};
+        bool worldSpace = true;
+    };
+    // An emission into an empty effect whose particles are not made yet.
+    struct Unborn {
+        // The generator as it was before their draws.
+        Pcg32 rng;
+        int count = 0;
+        float turn = 0.0f;
+        Vec3 origin{};
+        BirthSettings settings;
+    };
+
+    bool Alive() const { return playing_ || !particles_.empty() || unborn_.count > 0; }
+    BirthSettings CurrentBirthSettings() const;
     // One particle from the emitter's world angle and position (the
     // position is used by world-space effects only).
-    void SpawnOne(float turn, Vec3 origin);
-    float Draw01() { return rng_.NextFloat(); }
-    float DrawRange(FloatRange range) { return range.min + Draw01() * (range.max - range.min); }
+    static Particle Born(Pcg32& rng, const BirthSettings& birth, float turn, Vec3 origin);
+    // Makes the particles of an emission kept unborn.
+    void MakeUnborn() const;
+    // Ages, moves and retires the particles by one step.
+    void MoveParticles(float dt, Vec2 pull, float keep, bool dragged) const;
+    // The emission part of a step, on the cycle's clock.
+    void StepEmission(float dt);
+    // Keeps the step instead of playing it, when it emits nothing and the
+    // ages can be followed; false when the step must be played now.
+    bool Defer(float dt);
+    // Plays the kept steps on the particles.
+    void CatchUp() const {
+        if (unborn_.count > 0) MakeUnborn();
+        if (deferredCount_ > 0) PlayDeferred();
+    }
+    void PlayDeferred() const;
+    void EmitDue(float from, float to);
+    static float DrawRange(Pcg32& rng, FloatRange range) { return range.min + rng.NextFloat() * (range.max - range.min); }
 
-    ParticleList particles_;
+    // Drawing and reading play the kept steps first: the particles and
+    // whether the effect still plays are worked out lazily.
+    mutable ParticleList particles_;
+    mutable Unborn unborn_;
+    mutable std::array<float, kDeferredStepsMax> deferred_{};
+    mutable int deferredCount_ = 0;
+    // The kept steps from this one on came after emission had ended: the
+    // effect stops at the first of them that leaves no particle.
+    mutable int deferredQuietFrom_ = 0;
+    // The gravity and drag the kept steps were taken with.
+    Vec2 deferredGravity_{};
+    float deferredDrag_ = 0.0f;
+    std::array<AgeGroup, kAgeGroupsMax> ageGroups_{};
+    int ageGroupCount_ = 0;
     Pcg32 rng_;
     float time_ = 0.0f;
     float rateCarry_ = 0.0f;
-    bool playing_ = false;
+    mutable bool playing_ = false;
     bool emitting_ = false;
 };
 

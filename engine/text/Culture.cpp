@@ -16,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -157,6 +158,11 @@ struct Culture::Impl {
     mutable std::vector<std::string> groupedWhole = std::vector<std::string>(kRememberedWholeNumbers);
     mutable std::unique_ptr<icu::SimpleDateFormat> dateWriter;
     mutable std::unique_ptr<icu::SimpleDateFormat> dateReader;
+    // The last moment written and its text: a match start writes the same
+    // second's date as the match before it (the day's best is dated), and
+    // the writer always gives one moment the same text.
+    mutable std::optional<DateTime> lastWritten;
+    mutable std::string lastWrittenText;
 
     const icu::number::LocalizedNumberFormatter& Number(Form form, int digits) const {
         const auto key = std::make_pair(form, digits);
@@ -445,10 +451,13 @@ std::string Culture::FormatDateTime(const DateTime& moment) const {
         shown = DateTime::MinValue();
     }
     const std::lock_guard lock(impl->mutex);
+    if (impl->lastWritten == shown) return impl->lastWrittenText;
     if (!impl->PrepareDates()) return {};
     icu::UnicodeString text;
     impl->dateWriter->format(ToUDate(shown), text);
-    return Utf8(text);
+    impl->lastWrittenText = Utf8(text);
+    impl->lastWritten = shown;
+    return impl->lastWrittenText;
 }
 
 std::optional<DateTime> Culture::ParseDateTime(std::string_view text) const {

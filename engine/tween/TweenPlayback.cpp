@@ -124,7 +124,7 @@ void TweenRunner::Advance(uint32_t index, float delta) {
 
 bool TweenRunner::StepWithinLoop(uint32_t index, float delta) {
     TweenSlot& slot = At(index);
-    if (slot.kind != TweenKind::Property || slot.duration <= 0.0f || slot.Finished() || slot.AddsRotation())
+    if (slot.kind == TweenKind::Callback || slot.duration <= 0.0f || slot.Finished() || slot.AddsRotation())
         return false;
     // The loop count as Advance works it out: a step that reaches the end
     // of the loop takes the whole walk, with its loop callbacks.
@@ -132,16 +132,25 @@ bool TweenRunner::StepWithinLoop(uint32_t index, float delta) {
     const float whole = std::floor((reach + kEndTolerance) / slot.duration);
     if (whole != 0.0f) return false;
     const float toPosition = std::clamp(reach, 0.0f, slot.duration);
-    // What WalkForward and PlaySegment do for a step inside a loop, without
-    // their walk and their switch over the kinds.
+    // What WalkForward does for a step inside a loop, without its walk.
     if (!(toPosition > slot.position || !slot.loopEntered)) return true;
+    if (slot.kind == TweenKind::Property) {
+        PlayInsideLoop(index, toPosition);
+        return true;
+    }
+    if (PlaySegment(index, slot.position, toPosition, false)) slot.position = toPosition;
+    return true;
+}
+
+void TweenRunner::PlayInsideLoop(uint32_t index, float toPosition) {
+    // What PlaySegment does for a property tween short of its loop's end.
+    TweenSlot& slot = At(index);
     slot.loopEntered = true;
     float t = toPosition / slot.duration;
     if (Backward(slot, slot.completedLoops)) t = 1.0f - t;
-    if (!WriteValue(index, t)) return true;
-    if (slot.onUpdate && !Invoke(index, &TweenSlot::onUpdate)) return true;
+    if (!WriteValue(index, t)) return;
+    if (slot.onUpdate && !Invoke(index, &TweenSlot::onUpdate)) return;
     slot.position = toPosition;
-    return true;
 }
 
 bool TweenRunner::Startup(uint32_t index) {
@@ -283,6 +292,12 @@ void TweenRunner::MoveNestedForward(uint32_t index, float localTime) {
     const bool behind = toLoop < slot.completedLoops ||
                         (toLoop == slot.completedLoops && toPosition <= slot.position && slot.loopEntered);
     if (behind) return;
+    // Inside the loop it is in (most frames of a nested tween): no walk.
+    if (toLoop == slot.completedLoops && slot.kind == TweenKind::Property && slot.duration > 0.0f &&
+        !slot.AddsRotation()) {
+        PlayInsideLoop(index, toPosition);
+        return;
+    }
     if (WalkForward(index, toLoop, toPosition) == Walk::Finished) Invoke(index, &TweenSlot::onComplete);
 }
 

@@ -144,10 +144,13 @@ private:
     // Playback (TweenPlayback.cpp).
     void Advance(uint32_t index, float delta);
     bool Startup(uint32_t index);
-    // The usual step of a running property tween, inside the loop it is in:
-    // played at once and true; false (nothing done) when the step needs the
-    // whole walk.
+    // The usual step of a running property tween or sequence, inside the
+    // loop it is in: played at once and true; false (nothing done) when the
+    // step needs the whole walk.
     bool StepWithinLoop(uint32_t index, float delta);
+    // A property tween's move to `toPosition` inside its current loop, past
+    // where it stands: its value written, then its onUpdate.
+    void PlayInsideLoop(uint32_t index, float toPosition);
     Walk WalkForward(uint32_t index, long long toLoop, float toPosition);
     bool PlaySegment(uint32_t index, float from, float to, bool loopEnd);
     bool PlaySequence(uint32_t index, float from, float to, bool includeFrom);

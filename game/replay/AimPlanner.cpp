@@ -6,9 +6,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +49,9 @@ constexpr uint32_t kMaxRequestBytes = 64 * 1024;
 constexpr uint32_t kMaxAnswerBytes = 64 * 1024 * 1024;
 // The most candidates a request may ask for: each is a process.
 constexpr int32_t kMaxCandidates = 256;
+// How long a planner told to stop may take to reap its copies and end
+// before it is killed (it takes milliseconds).
+constexpr std::chrono::milliseconds kStopGrace{2'000};
 
 enum class AnswerCode : uint8_t { Planned = 0, NoPlan = 1, OtherBuild = 2, Stopped = 3, Lost = 4, Part = 5 };
 
@@ -65,17 +71,19 @@ bool SendAll(int fd, std::string_view bytes) {
 using eng::ReadEnd;
 using eng::ReadExactly;
 
-// One message: its length (at most `limit`) and its bytes.
-ReadEnd ReadMessage(int fd, uint32_t limit, std::string& message, std::string& problem, bool watchStop) {
+// One message: its length (at most `limit`) and its bytes, all of it by
+// `deadline`.
+ReadEnd ReadMessage(int fd, uint32_t limit, std::string& message, std::string& problem, bool watchStop,
+                    eng::ReadClock::time_point deadline = eng::ReadClock::time_point::max()) {
     uint32_t length = 0;
-    ReadEnd end = ReadExactly(fd, reinterpret_cast<char*>(&length), sizeof(length), watchStop);
+    ReadEnd end = ReadExactly(fd, reinterpret_cast<char*>(&length), sizeof(length), watchStop, deadline);
     if (end != ReadEnd::Done) return end;
     if (length > limit) {
         problem = "a message of " + std::to_string(length) + " bytes, more than " + std::to_string(limit);
         return ReadEnd::Error;
     }
     message.assign(length, '\0');
-    end = ReadExactly(fd, message.data(), length, watchStop);
+    end = ReadExactly(fd, message.data(), length, watchStop, deadline);
     if (end == ReadEnd::Closed) problem = "it ended in the middle of a message";
     return end;
 }
@@ -201,6 +209,40 @@ PlanAnswer ReadAnswer(std::string_view bytes) {
     return answer;
 }
 
+// "30 s", "0.25 s".
+std::string SecondsText(std::chrono::milliseconds span) {
+    char text[32] = {};
+    std::snprintf(text, sizeof(text), "%g s", static_cast<double>(span.count()) / 1000.0);
+    return text;
+}
+
+// Whether process `pid`, a child of this one, ends within `wait` (it is
+// left to be reaped).
+bool EndsWithin(pid_t pid, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (handle >= 0) {
+        pollfd ended{handle, POLLIN, 0};
+        int polled = 0;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            polled = poll(&ended, 1, static_cast<int>(std::max<long long>(0, left.count())));
+            if (polled >= 0 || errno != EINTR) break;
+        }
+        close(handle);
+        return polled > 0;
+    }
+    // Without process handles: a look every millisecond.
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        const timespec pause{0, 1'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 std::string DescribeEnd(int status) {
     if (WIFEXITED(status)) return "it ended with status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "it was ended by signal " + std::to_string(WTERMSIG(status));
@@ -222,7 +264,8 @@ std::optional<std::filesystem::path> PlannerBesideThisProgram() {
     return *folder / kPlannerProgram;
 }
 
-std::unique_ptr<AimPlanner> AimPlanner::Start(const std::filesystem::path& program, std::string& error) {
+std::unique_ptr<AimPlanner> AimPlanner::Start(const std::filesystem::path& program, std::string& error,
+                                              std::chrono::milliseconds answerWait) {
     int ends[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         error = std::string("no socket pair: ") + std::strerror(errno);
@@ -262,15 +305,26 @@ std::unique_ptr<AimPlanner> AimPlanner::Start(const std::filesystem::path& progr
         error = path + ": " + std::strerror(spawned);
         return nullptr;
     }
-    return std::unique_ptr<AimPlanner>(new AimPlanner(pid, ends[0]));
+    return std::unique_ptr<AimPlanner>(new AimPlanner(pid, ends[0], answerWait));
 }
 
 AimPlanner::~AimPlanner() {
-    // Its input closes: it ends after the plan it may be making.
+    // Its input closes: it ends after the plan it may be making (none but
+    // one it was told to stop, which it ends at once), and is killed should
+    // it not.
+    const bool toldToStop = socket_ < 0;
     if (socket_ >= 0) close(socket_);
+    Reap(toldToStop ? kStopGrace : answerWait_);
+}
+
+int AimPlanner::Reap(std::chrono::milliseconds grace) {
     int status = 0;
-    while (pid_ > 0 && waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    if (pid_ <= 0) return status;
+    if (!EndsWithin(pid_, grace)) kill(pid_, SIGKILL);
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
+    return status;
 }
 
 void AimPlanner::PutDown(int signal) {
@@ -283,12 +337,19 @@ void AimPlanner::PutDown(int signal) {
 PlanAnswer AimPlanner::Fail(std::string problem) {
     // It is waited for here, so its end can be told.
     PutDown(SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
+    const int status = Reap(kStopGrace);
     PlanAnswer answer;
     answer.problem = std::move(problem) + " (" + DescribeEnd(status) + ")";
+    return answer;
+}
+
+PlanAnswer AimPlanner::PutDownSilent() {
+    // A stop: it ends its copies and reaps them before it ends.
+    PutDown(SIGTERM);
+    const int status = Reap(kStopGrace);
+    PlanAnswer answer;
+    answer.status = PlanStatus::Silent;
+    answer.problem = "it answered nothing for " + SecondsText(answerWait_) + " (" + DescribeEnd(status) + ")";
     return answer;
 }
 
@@ -304,9 +365,11 @@ PlanAnswer AimPlanner::Next() {
     if (socket_ < 0) return Fail("the planner is down");
     std::string message;
     std::string problem;
-    switch (ReadMessage(socket_, kMaxAnswerBytes, message, problem, true)) {
+    switch (ReadMessage(socket_, kMaxAnswerBytes, message, problem, true, eng::ReadClock::now() + answerWait_)) {
         case ReadEnd::Done:
             break;
+        case ReadEnd::TimedOut:
+            return PutDownSilent();
         case ReadEnd::Stopped: {
             // It reaps its copies and ends; the destructor waits for it.
             PutDown(SIGTERM);
@@ -344,7 +407,8 @@ PlanAnswer AimPlanner::Plan(const BotDef& def) {
     }
 }
 
-AimPlanners::AimPlanners(std::filesystem::path program) : program_(std::move(program)) {
+AimPlanners::AimPlanners(std::filesystem::path program, std::chrono::milliseconds answerWait)
+    : program_(std::move(program)), answerWait_(answerWait) {
     if (program_.empty()) program_ = PlannerBesideThisProgram().value_or(std::filesystem::path{});
 }
 
@@ -364,7 +428,7 @@ std::unique_ptr<AimPlanner> AimPlanners::Take(std::string& error) {
         error = "this program's folder is unknown";
         return nullptr;
     }
-    return AimPlanner::Start(program_, error);
+    return AimPlanner::Start(program_, error, answerWait_);
 }
 
 void AimPlanners::Give(std::unique_ptr<AimPlanner> planner) {
@@ -373,11 +437,11 @@ void AimPlanners::Give(std::unique_ptr<AimPlanner> planner) {
     idle_.push_back(std::move(planner));
 }
 
-void AimPlanners::GiveUp(const std::string& why) {
+void AimPlanners::GiveUp(const std::string& why, bool quietly) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (inProcess_) return;
     inProcess_ = true;
-    eng::Log::Warning("The aim bot plans in this process: {0}", why);
+    if (!quietly) eng::Log::Warning("The aim bot plans in this process: {0}", why);
 }
 
 std::optional<std::vector<eng::ScriptFrame>> AimPlanners::Plan(const BotDef& def) {
@@ -430,6 +494,23 @@ void PlannedMatch::InProcess() {
     End(!plan);
 }
 
+void PlannedMatch::InProcessAfterSilence(const std::string& problem) {
+    eng::Log::Error("The aim bot's planner failed: {0}; the shots are planned in this process", problem);
+    pool_.GiveUp(problem, true);
+    std::optional<std::vector<eng::ScriptFrame>> plan = PlanAimedMatchInProcess(def_);
+    if (!plan) return End(true);
+    // The frames the planner sent may have been played already: the same
+    // shots, planned here, begin with them.
+    if (plan->size() < frames_.size() || !std::equal(frames_.begin(), frames_.end(), plan->begin())) {
+        eng::Log::Error("The aim bot's planning failed: the plan made in this process does not begin with the "
+                        "planner's {0} frames",
+                        frames_.size());
+        return End(true);
+    }
+    frames_ = std::move(*plan);
+    End(false);
+}
+
 void PlannedMatch::End(bool failed) {
     done_ = true;
     failed_ = failed;
@@ -467,6 +548,9 @@ void PlannedMatch::Pull() {
             pool_.Give(std::move(planner_));
             eng::Log::Error("The aim bot's planning failed: {0}", answer.problem);
             return End(true);
+        case PlanStatus::Silent:
+            planner_.reset();
+            return InProcessAfterSilence(answer.problem);
         case PlanStatus::Failed:
             break;
     }

@@ -18,7 +18,10 @@
 // answers what is not a plan, ends that plan with an error and is put down.
 // A planner of another build is not asked again: the shots are planned in
 // this process. A stop (SIGINT, SIGTERM) passes the signal on; the planner
-// reaps its copies and ends.
+// reaps its copies and ends. A planner that answers nothing for far longer
+// than any decision takes (kPlannerAnswerWait) is told to stop (it reaps
+// its copies), killed should it not end within a grace, and the match is
+// planned in this process from there, as is the rest of the pool's run.
 //
 // A planner serves plans until its input closes, so one process serves
 // many matches (its start, the sounds it synthesizes, is paid once): an
@@ -32,6 +35,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -50,6 +54,12 @@ namespace pegfall {
 // folder of its own executable, or nothing when that folder is unknown.
 std::optional<std::filesystem::path> PlannerBesideThisProgram();
 
+// The longest the bot waits for the planner's next answer: a decision takes
+// milliseconds (a few hundred ms with AddressSanitizer on a loaded machine),
+// and even its longest tries (kMaxTrySeconds of play for every candidate)
+// take seconds at most.
+inline constexpr std::chrono::milliseconds kPlannerAnswerWait{30'000};
+
 enum class PlanStatus {
     // The end of the match, in `frames` (after the parts before it).
     Planned,
@@ -67,6 +77,9 @@ enum class PlanStatus {
     // (one ended without handing it on): `problem` says how. The planner
     // itself serves on.
     Lost,
+    // It answered nothing within the wait: it was put down, and `problem`
+    // says how it ended.
+    Silent,
 };
 
 struct PlanAnswer {
@@ -79,8 +92,10 @@ struct PlanAnswer {
 // process waited for).
 class AimPlanner {
 public:
-    // Starts `program`; nullptr with the reason in `error` when it cannot.
-    static std::unique_ptr<AimPlanner> Start(const std::filesystem::path& program, std::string& error);
+    // Starts `program`, whose answers are each waited for `answerWait` at
+    // most; nullptr with the reason in `error` when it cannot.
+    static std::unique_ptr<AimPlanner> Start(const std::filesystem::path& program, std::string& error,
+                                             std::chrono::milliseconds answerWait = kPlannerAnswerWait);
     ~AimPlanner();
     AimPlanner(const AimPlanner&) = delete;
     AimPlanner& operator=(const AimPlanner&) = delete;
@@ -100,12 +115,20 @@ public:
     bool usable() const { return socket_ >= 0; }
 
 private:
-    AimPlanner(pid_t pid, int socket) : pid_(pid), socket_(socket) {}
+    AimPlanner(pid_t pid, int socket, std::chrono::milliseconds answerWait)
+        : pid_(pid), socket_(socket), answerWait_(answerWait) {}
     PlanAnswer Fail(std::string problem);
+    // It answered nothing in time: told to stop, it gets a grace to reap
+    // its copies and end, and is killed should it not.
+    PlanAnswer PutDownSilent();
     void PutDown(int signal);
+    // Waits for the process to end, `grace` at most before it is killed;
+    // its status.
+    int Reap(std::chrono::milliseconds grace);
 
     pid_t pid_ = -1;
     int socket_ = -1;
+    std::chrono::milliseconds answerWait_ = kPlannerAnswerWait;
     // Why the last request could not be sent.
     std::string unasked_;
 };
@@ -115,7 +138,9 @@ private:
 class AimPlanners {
 public:
     // `program`: the planner to start; empty looks beside this program.
-    explicit AimPlanners(std::filesystem::path program = {});
+    // `answerWait`: the longest its planners' answers are waited for.
+    explicit AimPlanners(std::filesystem::path program = {},
+                         std::chrono::milliseconds answerWait = kPlannerAnswerWait);
     ~AimPlanners();
     AimPlanners(const AimPlanners&) = delete;
     AimPlanners& operator=(const AimPlanners&) = delete;
@@ -130,10 +155,12 @@ private:
 
     std::unique_ptr<AimPlanner> Take(std::string& error);
     void Give(std::unique_ptr<AimPlanner> planner);
-    // Plans in this process from now on, with the reason logged once.
-    void GiveUp(const std::string& why);
+    // Plans in this process from now on, with the reason logged once
+    // (unless `quietly`: the caller has said it).
+    void GiveUp(const std::string& why, bool quietly = false);
 
     std::filesystem::path program_;
+    std::chrono::milliseconds answerWait_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<AimPlanner>> idle_;
     bool inProcess_ = false;
@@ -144,7 +171,9 @@ private:
 // the match plays while the rest is planned; when it has fed all it has, it
 // waits for the next part. Where the planning happens in this process the
 // whole plan is made first. A failed plan is logged as PlanAimedMatch logs
-// it, and the source feeds nothing more.
+// it, and the source feeds nothing more. When the planner falls silent
+// (see AimPlanner) the plan is made here from the start, and must begin
+// with the frames the planner had sent.
 //
 //   auto planned = pegfall::PlannedMatch::Start(def);   // asks at once
 //   session.Start(std::move(planned));                  // plays as planned
@@ -170,6 +199,8 @@ private:
     // Reads the planner's next answer.
     void Pull();
     void InProcess();
+    // The planner fell silent: the plan is made here from the start.
+    void InProcessAfterSilence(const std::string& problem);
     void End(bool failed);
 
     std::unique_ptr<AimPlanners> ownPool_;

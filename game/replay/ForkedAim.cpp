@@ -9,13 +9,18 @@
 // starts playing at once (a tree of forks, where candidates fork the later
 // ones, was slower here: a fresh copy forks far more slowly than the
 // process that has forked the one before). A candidate plays its angle on
-// to the next decision (that frame included) or to the match's end; the
-// forked ones report their value through a pipe shared by the decision's
-// candidates and wait for the choice. The process that forked them chooses
-// once its own try is over and tells them: the chosen candidate has played
+// to the next decision (that frame included) or to the match's end, and
+// writes its value on the decision's board, a page every copy shares: the
+// last of them to write chooses there and then, the best value, and tells
+// the others, so the choice waits for no process to wake but the chosen
+// one (none when the last is the chosen). The chosen candidate has played
 // the chosen shot already, so it carries on as the match and makes the
-// next decision itself; the others end. Each shot so costs its candidates'
-// plays and nothing more.
+// next decision itself; the others end. Each shot so costs its
+// candidates' plays and nothing more. Should a candidate end without
+// writing its value (it could not run), the one that forked them sees it
+// (every candidate holds a pipe's writing end) and chooses among the
+// values written; should that one end before a choice, the others see it
+// the same way and end.
 //
 // The first process (the root: the caller's) plays on as long as its own
 // candidate is chosen, then only waits: a copy whose shot ends the match
@@ -45,17 +50,23 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,17 +89,38 @@ namespace {
 
 using eng::ReadEnd;
 
-// A candidate's value as it reports it: one write, well under a pipe's
-// atomic size, so the candidates' reports never interleave.
-struct TryReport {
-    int32_t index = 0;
-    int32_t unused = 0;
-    double value = -1.0;
-};
-
 // What a decision's candidates read: the index of the one that carries on,
 // or this when none does.
 constexpr int32_t kNoneChosen = -1;
+// The board's choice before anyone has made it.
+constexpr int32_t kUndecided = -2;
+// The most candidates a decision takes (the planner's requests ask for 256
+// at most).
+constexpr int kMaxBoardCandidates = 256;
+
+// How long the best candidate so far waits for the choice awake before it
+// sleeps: it is the likeliest to be chosen, and one asleep must be woken
+// (a wake-up here takes 0.1 ms to a few ms on a loaded machine).
+constexpr std::chrono::microseconds kAwakeWait{1500};
+
+// A decision's values and choice, in a shared mapping every copy of the
+// root inherits: the process holding the match clears it before it forks
+// the decision's candidates; each writes its value, then counts itself
+// (the count's order publishes the values to the one that counts last).
+// The choice carries the decision's number, so a candidate late to look
+// never takes a later decision's choice for its own.
+struct DecisionBoard {
+    std::atomic<int32_t> reported{0};
+    // The decision's number in the high half, its choice in the low half.
+    std::atomic<uint64_t> choice{0};
+    std::atomic<double> values[kMaxBoardCandidates] = {};
+};
+static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<double>::is_always_lock_free,
+              "the board is shared between processes");
+
+uint64_t ChoiceWord(uint32_t decision, int32_t chosen) {
+    return (static_cast<uint64_t>(decision) << 32) | static_cast<uint32_t>(chosen);
+}
 
 // What the copy that ends the planning hands the root.
 enum class Handed : uint8_t {
@@ -140,13 +172,17 @@ public:
           generator(def.session.seed ^ kAimBotStream),
           limit(static_cast<int>(kMaxTrySeconds / def.frameTime)),
           closeInCopies(closeInCopies.begin(), closeInCopies.end()) {
+        void* shared = mmap(nullptr, sizeof(DecisionBoard), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED) return;
+        board = new (shared) DecisionBoard();
         if (!MakePipe(handOff)) return;
         ready = MakePipe(lifeline);
     }
 
     ~CarriedShots() {
-        for (int* fd : {&handOff[0], &handOff[1], &lifeline[0], &lifeline[1], &reportFd, &choiceFd, &valuesIn, &choiceOut})
-            Close(*fd);
+        for (int* fd : {&handOff[0], &handOff[1], &lifeline[0], &lifeline[1]}) Close(*fd);
+        CloseDecision();
+        if (board) munmap(board, sizeof(DecisionBoard));
     }
     CarriedShots(const CarriedShots&) = delete;
     CarriedShots& operator=(const CarriedShots&) = delete;
@@ -158,9 +194,9 @@ public:
         return angle;
     }
 
-    // After each frame: once a try is over, a candidate reports and ends
-    // or carries on, and the one that forked the others chooses; the holder
-    // of the match makes the decision that follows.
+    // After each frame: once a try is over, a candidate writes its value
+    // and ends or carries on (the last to write chooses); the holder of the
+    // match makes the decision that follows.
     void AfterFrame(MatchSession& session) {
         ++frames;
         if (copy && eng::Interrupt::Requested()) End();
@@ -174,9 +210,9 @@ public:
         if (!session.Ended() && !decisionDue && frames < limit) return;
         const eng::Scene* scene = session.GameScene();
         const double value = (session.Ended() || decisionDue) && scene ? ValueOfTry(*scene) : -1.0;
-        if (!leading && !ChosenAfterTry(value)) End();
+        const int32_t chosen = Settle(value);
+        if (!leading && chosen != index) End();
         if (leading) {
-            const int32_t chosen = Collect(value);
             if (chosen == kNoneChosen) return Fail();
             if (chosen != index) {
                 if (copy) End();
@@ -287,89 +323,148 @@ private:
         const float spacing = (kAimMax - kAimMin) / static_cast<float>(count);
         if (shots++ >= kMaxAimedShots) return Fail();
         const float offset = generator.NextFloat() * spacing;
-        int values[2] = {-1, -1};
+        // Candidates' ends: the pipe whose end the holder sees once every
+        // candidate has written its value or ended, the one whose end they
+        // see should the holder end, and the choice (a socket pair: it is
+        // written without SIGPIPE).
+        int written[2] = {-1, -1};
+        int holder[2] = {-1, -1};
         int choice[2] = {-1, -1};
-        if (!MakePipe(values)) return Fail();
-        // A socket pair: the chooser writes to it without SIGPIPE.
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, choice) != 0) {
-            Close(values[0]);
-            Close(values[1]);
-            return Fail();
-        }
+        const bool made = MakePipe(written) && MakePipe(holder) &&
+                          socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, choice) == 0;
+        for (int fd : {written[0], written[1], holder[0], holder[1], choice[0], choice[1]})
+            if (!made && fd >= 0) close(fd);
+        if (!made || count > kMaxBoardCandidates) return Fail();
+        ++decision;
+        board->reported.store(0, std::memory_order_relaxed);
+        for (int i = 0; i < count; ++i) board->values[i].store(-1.0, std::memory_order_relaxed);
+        board->choice.store(ChoiceWord(decision, kUndecided), std::memory_order_release);
         std::vector<int> notForked;
         const int held = ForkCandidates(count, notForked);
-        if (held > 0) {
-            Close(values[0]);
-            Close(choice[1]);
-            reportFd = values[1];
-            choiceFd = choice[0];
-            leading = false;
-        } else {
-            Close(values[1]);
-            Close(choice[0]);
-            valuesIn = values[0];
-            choiceOut = choice[1];
-            expected = count - 1 - static_cast<int>(notForked.size());
-            leading = true;
-        }
+        leading = held < 0;
+        writtenFd = leading ? written[0] : written[1];
+        holderFd = leading ? holder[1] : holder[0];
+        Close(leading ? written[1] : written[0]);
+        Close(leading ? holder[0] : holder[1]);
+        choiceIn = choice[0];
+        choiceOut = choice[1];
+        // Those not forked are worth -1, written by the holder.
+        for (size_t i = 0; i < notForked.size(); ++i) Count();
         index = std::max(0, held);
         angle = kAimMin + offset + spacing * static_cast<float>(index);
         if (bot) bot->Reaim(angle);
     }
 
-    // Candidate 0's try is over, worth `own`: reads the others' reports (as
-    // many as are due at most) and returns the one chosen, which the others
-    // are told: the best value, a tie keeping the first angle tried. A
-    // candidate that found neither a next shot nor an end, or could not
-    // run, is worth -1 and never chosen.
-    int32_t Collect(double own) {
-        const int count = std::max(1, def.candidates);
-        std::vector<double> values(static_cast<size_t>(count), -1.0);
-        values[0] = own;
-        for (int received = 0; received < expected; ++received) {
-            // Every candidate gone, or a stop (the root watches for one):
-            // the rest are worth -1.
-            TryReport report{};
-            if (eng::ReadExactly(valuesIn, &report, sizeof(report), !copy) != ReadEnd::Done) break;
-            if (report.index > 0 && report.index < count) values[static_cast<size_t>(report.index)] = report.value;
-        }
-        Close(valuesIn);
-        const int32_t chosen = !copy && eng::Interrupt::Requested() ? kNoneChosen : Best(values);
-        // Every other candidate that reported a value reads one choice; one
-        // that has gone is no error here (and no SIGPIPE, in the caller's
-        // process).
-        const std::vector<int32_t> told(static_cast<size_t>(count), chosen);
-        while (send(choiceOut, told.data(), told.size() * sizeof(int32_t), MSG_NOSIGNAL) < 0 && errno == EINTR) {
-        }
-        Close(choiceOut);
+    // This candidate's try is over, worth `value`: writes it on the board
+    // and returns the choice, made here when this is the last value written
+    // and told the others, or waited for. A candidate that found neither a
+    // next shot nor an end, or could not run, is worth -1 and never chosen;
+    // one worth -1, or beaten by a value written before, that did not
+    // choose ends at once (but the holder, which ends the planning when
+    // nothing was chosen).
+    int32_t Settle(double value) {
+        board->values[index].store(value, std::memory_order_relaxed);
+        const bool last = Count();
+        int32_t chosen = kNoneChosen;
+        if (last) chosen = Decided();
+        // The holder sees the pipe's end once every other candidate has
+        // written its value (the last one its choice too) or ended: an end
+        // without a choice is then one without a last candidate.
+        if (!leading) Close(writtenFd);
+        if (!last && (leading || (value > -1.0 && !Beaten(value)))) chosen = AwaitChoice(value);
+        CloseDecision();
         return chosen;
     }
 
-    static int32_t Best(const std::vector<double>& values) {
+    // Whether a value on the board beats `value` (a tie goes to the first
+    // angle): this candidate is not chosen then.
+    bool Beaten(double value) const {
+        const int count = std::max(1, def.candidates);
+        for (int i = 0; i < count; ++i) {
+            const double other = board->values[i].load(std::memory_order_relaxed);
+            if (i != index && (other > value || (other == value && i < index))) return true;
+        }
+        return false;
+    }
+
+    // Counts one more value written; true for the last of the decision.
+    bool Count() {
+        const int count = std::max(1, def.candidates);
+        return board->reported.fetch_add(1, std::memory_order_acq_rel) + 1 == count;
+    }
+
+    // The best value on the board (a tie keeps the first angle tried), made
+    // the choice unless one was made, and told to the others.
+    int32_t Decided() {
+        const int count = std::max(1, def.candidates);
         double best = -1.0;
-        int32_t chosen = kNoneChosen;
-        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-            if (values[static_cast<size_t>(i)] > best) {
-                best = values[static_cast<size_t>(i)];
-                chosen = i;
+        int32_t pick = kNoneChosen;
+        for (int i = 0; i < count; ++i) {
+            const double value = board->values[i].load(std::memory_order_relaxed);
+            if (value > best) {
+                best = value;
+                pick = i;
             }
         }
-        return chosen;
+        uint64_t undecided = ChoiceWord(decision, kUndecided);
+        if (!board->choice.compare_exchange_strong(undecided, ChoiceWord(decision, pick), std::memory_order_acq_rel))
+            return AwaitChoice(-1.0);
+        // One word for every other candidate that waits; none that has
+        // gone is an error here.
+        const std::vector<int32_t> told(static_cast<size_t>(count), pick);
+        while (send(choiceOut, told.data(), told.size() * sizeof(int32_t), MSG_NOSIGNAL) < 0 && errno == EINTR) {
+        }
+        return pick;
     }
 
-    // A candidate whose try is over: reports its value, and whether it is
-    // the one chosen.
-    bool ChosenAfterTry(double value) {
-        const TryReport report{index, 0, value};
-        const bool sent = eng::WriteAll(reportFd, &report, sizeof(report));
-        // Closed at once: the chooser sees the pipe's end once every
-        // candidate has reported or ended.
-        Close(reportFd);
-        if (!sent || !(report.value > -1.0)) return false;
-        int32_t chosen = kNoneChosen;
-        const bool told = eng::ReadExactly(choiceFd, &chosen, sizeof(chosen), false) == ReadEnd::Done;
-        Close(choiceFd);
-        return told && chosen == index;
+    // The choice another candidate makes, for one worth `value`. The best
+    // so far looks at the board awake for a while first, and ends once
+    // beaten (but the holder). Asleep, the holder also watches for every
+    // candidate's end (one that ended without its value is worth -1: the
+    // holder then chooses) and, in the root, for a stop; the others for the
+    // holder's end (then none is chosen).
+    int32_t AwaitChoice(double value) {
+        const auto awakeUntil = std::chrono::steady_clock::now() + kAwakeWait;
+        while (value > -1.0 && std::chrono::steady_clock::now() < awakeUntil) {
+            const uint64_t word = board->choice.load(std::memory_order_acquire);
+            // A later decision's number: this one's choice is in the socket.
+            if (word >> 32 != decision) break;
+            const int32_t chosen = static_cast<int32_t>(static_cast<uint32_t>(word));
+            if (chosen != kUndecided) return chosen;
+            if (Beaten(value)) {
+                if (!leading) return kNoneChosen;
+                break;
+            }
+            sched_yield();
+        }
+        const bool watchStop = !copy;
+        bool candidatesHere = false;
+        for (;;) {
+            if (watchStop && eng::Interrupt::Requested()) return kNoneChosen;
+            pollfd ends[2] = {{choiceIn, POLLIN, 0}, {candidatesHere ? -1 : writtenFd, POLLIN, 0}};
+            if (!leading) ends[1] = {holderFd, POLLIN, 0};
+            const int polled = poll(ends, 2, watchStop ? eng::kStopWatchSliceMs : -1);
+            if (polled < 0 && errno != EINTR) return kNoneChosen;
+            if (polled <= 0) continue;
+            if (ends[0].revents & POLLIN) {
+                int32_t chosen = kNoneChosen;
+                const bool told = eng::ReadExactly(choiceIn, &chosen, sizeof(chosen), false) == ReadEnd::Done;
+                return told ? chosen : kNoneChosen;
+            }
+            if (ends[1].revents == 0) continue;
+            // The holder has gone without a choice.
+            if (!leading) return kNoneChosen;
+            // Every candidate has written its value or ended: where one
+            // ended without writing, nobody is last, and the holder chooses.
+            candidatesHere = true;
+            const int count = std::max(1, def.candidates);
+            if (board->reported.load(std::memory_order_acquire) < count) return Decided();
+        }
+    }
+
+    // This decision's descriptors, once its choice is known.
+    void CloseDecision() {
+        for (int* fd : {&writtenFd, &holderFd, &choiceIn, &choiceOut}) Close(*fd);
     }
 
     void Fail() {
@@ -400,7 +495,8 @@ private:
     // being the same whatever the choice), handed on as soon as they are
     // the match's: the caller can play them while the planning goes on.
     void HandOnPart(MatchSession& session) {
-        std::vector<eng::ScriptFrame> part = Rest(session.platform().Recorder().FramesSoFar(session.engine()));
+        // Only the frames not handed on yet are copied out of the recording.
+        std::vector<eng::ScriptFrame> part = session.platform().Recorder().FramesSoFar(session.engine(), handedOn);
         if (part.empty()) return;
         handedOn += part.size();
         if (copy) {
@@ -496,18 +592,22 @@ private:
     int lifeline[2] = {-1, -1};
     // The copies' process group (the root's first child's id), 0 before.
     pid_t group = 0;
-    // A candidate's end of its decision's pipes: its report, then the choice.
-    int reportFd = -1;
-    int choiceFd = -1;
+    // The decisions' board, shared with every copy, and the number of this
+    // process's decision on it.
+    DecisionBoard* board = nullptr;
+    uint32_t decision = 0;
+    // This process's ends of its decision's pipes: the one whose end shows
+    // that every candidate has written its value or ended (the holder
+    // reads it, the others write), the one whose end shows that the holder
+    // ended (the holder writes it, the others read), and the choice's.
+    int writtenFd = -1;
+    int holderFd = -1;
+    int choiceIn = -1;
+    int choiceOut = -1;
     // Whether this process plays a try, and whether it forked the other
-    // candidates of it (it plays candidate 0 and chooses).
+    // candidates of it (it plays candidate 0).
     bool trying = false;
     bool leading = false;
-    // The one that forked them: the pipe their reports come in on, how many
-    // are due, and the pipe their choice goes out on.
-    int valuesIn = -1;
-    int expected = 0;
-    int choiceOut = -1;
     // Frames of the match handed on so far (by this process or the ones
     // that carried the match before it), and in the root, the frames of the
     // parts it has handed on or been handed.

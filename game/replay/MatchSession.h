@@ -51,6 +51,10 @@ public:
     // The replay the platform finished last (read where it keeps it, not
     // copied at the match's end).
     const std::optional<MatchReplay>& replay() const { return platform_->LastReplay(); }
+    // Hands the replay over without copying its frames, for a caller done
+    // with the session: the session has none afterwards (and no longer
+    // counts as Ended).
+    std::optional<MatchReplay> TakeReplay() { return platform_->TakeLastReplay(); }
     eng::Engine& engine() { return *engine_; }
     LocalPlatform& platform() { return *platform_; }
     // The game scene, or nullptr before it loads.

@@ -54,10 +54,10 @@ void ReplayRecorder::MarkEnd() {
     if (active) ending = true;
 }
 
-std::vector<eng::ScriptFrame> ReplayRecorder::FramesSoFar(const eng::Engine& engine) const {
+std::vector<eng::ScriptFrame> ReplayRecorder::FramesSoFar(const eng::Engine& engine, size_t after) const {
     const eng::Input* input = engine.FindService<eng::Input>();
     if (!active || !input) return {};
-    return input->RecordedFrames(firstFrame);
+    return input->RecordedFrames(firstFrame + after);
 }
 
 std::optional<MatchReplay> ReplayRecorder::EndFrame(eng::Engine& engine, const std::string& board) {

@@ -36,8 +36,11 @@ public:
     void Abandon(eng::Engine& engine);
 
     bool Recording() const { return active; }
-    // The frames played since Begin, this frame included once its input is in.
-    std::vector<eng::ScriptFrame> FramesSoFar(const eng::Engine& engine) const;
+    // The end is marked: this frame's EndFrame finishes the replay.
+    bool Ending() const { return active && ending; }
+    // The frames played since Begin, this frame included once its input is
+    // in; with `after`, those after the first `after` of them.
+    std::vector<eng::ScriptFrame> FramesSoFar(const eng::Engine& engine, size_t after = 0) const;
 
 private:
     bool active = false;

@@ -188,8 +188,8 @@ SimulationResult Simulate(const SimulationDef& def) {
         r.shotSeconds = std::move(watch.shotSeconds);
         LocalPlatform& platform = session.platform();
         r.submissions = platform.SubmissionsMade();
-        if (session.replay()) {
-            r.replay = *session.replay();
+        if (std::optional<MatchReplay> replay = session.TakeReplay()) {
+            r.replay = std::move(*replay);
             r.hash = r.replay.hash;
             r.board = r.replay.board;
             r.frames = r.replay.frames.size();

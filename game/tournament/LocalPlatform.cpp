@@ -241,26 +241,50 @@ void LocalPlatform::BeginReplay() {
 }
 
 void LocalPlatform::EndFrame(eng::Engine& /*engine*/) {
-    if (!recorder.Recording()) return;
-    // By reference: a copy of the board's name would be a heap allocation
-    // every frame of the match.
-    const std::string none;
+    // Every frame of a match passes here; only the frame of its first
+    // submission has anything to do.
+    if (recorder.Ending()) FinishReplay();
+}
+
+void LocalPlatform::FinishReplay() {
+    static const std::string none;
     const std::string& board = current ? current->board : none;
     std::optional<MatchReplay> finished = recorder.EndFrame(engine, board);
     if (!finished) return;
     lastReplay = std::move(finished);
+    lastReplayText.reset();
     replayMatch = current;
     if (PendingScore* waiting = FindPending(current)) {
-        waiting->replay = lastReplay->ToText();
+        waiting->replay = LastReplayText();
         SavePendingFile();
     }
-    StoreReplay();
+    if (!ReplayRidesWithSubmission()) StoreReplay();
     if (def.onReplay) def.onReplay(*lastReplay);
+}
+
+const std::string& LocalPlatform::LastReplayText() {
+    static const std::string none;
+    if (!lastReplay) return none;
+    if (!lastReplayText) lastReplayText = lastReplay->ToText();
+    return *lastReplayText;
+}
+
+std::optional<MatchReplay> LocalPlatform::TakeLastReplay() {
+    std::optional<MatchReplay> taken = std::move(lastReplay);
+    lastReplay.reset();
+    lastReplayText.reset();
+    return taken;
+}
+
+bool LocalPlatform::ReplayRidesWithSubmission() const {
+    return replayMatch && std::any_of(queue.begin(), queue.end(), [&](const Submission& s) {
+               return s.match == replayMatch;
+           });
 }
 
 void LocalPlatform::StoreReplay() {
     if (!def.storeReplays || !replayMatch || !lastReplay || replayMatch->id == 0) return;
-    if (store.SetReplay(replayMatch->id, lastReplay->ToText())) replayMatch.reset();
+    if (store.SetReplay(replayMatch->id, LastReplayText())) replayMatch.reset();
 }
 
 std::vector<MatchRecord> LocalPlatform::History(int limit) {
@@ -330,8 +354,13 @@ void LocalPlatform::SubmitScore(const std::string& scoreText, SuccessCallback on
 }
 
 void LocalPlatform::BeginFrame(eng::Engine& /*engine*/) {
+    // Every frame passes here: the work is kept apart, so a frame with
+    // nothing waiting costs a few comparisons.
     if (!pending.empty() && engine.time.unscaledTime - lastPendingRetry >= retryPendingSeconds) RetryPending();
-    if (queue.empty()) return;
+    if (!queue.empty()) DeliverDue();
+}
+
+void LocalPlatform::DeliverDue() {
     // Only submissions made before this frame; one made by a callback below
     // waits for the next frame, so no callback ever runs inside SubmitScore.
     std::vector<Submission> due;
@@ -367,6 +396,7 @@ void LocalPlatform::Deliver(Submission& submission) {
         results.lastFailure.clear();
         results.revision = ++resultsRevision;
         lastSubmitted = submission.match;
+        if (submission.match == replayMatch) StoreReplay();
         if (current == submission.match) EndMatch();
         if (submission.onSuccess) submission.onSuccess();
         return;
@@ -378,9 +408,10 @@ void LocalPlatform::Deliver(Submission& submission) {
     record.succeeded = !refusal;
     if (refusal) record.reason = *refusal;
     MatchRecord& match = *submission.match;
-    const bool written = store.RecordSubmission(match, record);
-    // A replay finished before its match's record could be written lands now.
-    if (written && submission.match == replayMatch) StoreReplay();
+    // The match's finished replay is kept in the same write as its record.
+    const bool withReplay = def.storeReplays && lastReplay && submission.match == replayMatch;
+    const bool written = store.RecordSubmission(match, record, withReplay ? &LastReplayText() : nullptr);
+    if (written && withReplay) replayMatch.reset();
     const bool waitsForRecords = !written && !refusal;
     if (waitsForRecords) {
         refusal = "the match records cannot be written (" + store.LastError() + ")";
@@ -429,7 +460,7 @@ void LocalPlatform::KeepPending(const std::shared_ptr<MatchRecord>& match, const
         eng::Log::Warning("The score {0} is kept until the match records can be written, and sent then", scoreText);
     }
     waiting->scoreText = scoreText;
-    if (replayMatch == match && lastReplay) waiting->replay = lastReplay->ToText();
+    if (replayMatch == match && lastReplay) waiting->replay = LastReplayText();
     SavePendingFile();
 }
 

@@ -170,6 +170,11 @@ public:
     MatchStore& Store() { return store; }
     // The replay of the last match that was submitted, once finished.
     const std::optional<MatchReplay>& LastReplay() const { return lastReplay; }
+    // Its text (MatchReplay::ToText), written once on first use: a session
+    // that never reads it never writes it. Empty before the first replay.
+    const std::string& LastReplayText();
+    // Hands the last replay over, leaving none: for a session that is done.
+    std::optional<MatchReplay> TakeLastReplay();
     const ReplayRecorder& Recorder() const { return recorder; }
 
 private:
@@ -189,6 +194,8 @@ private:
         std::string replay;
     };
 
+    // Carries out the submissions made before this frame.
+    void DeliverDue();
     void Deliver(Submission& submission);
     void KeepPending(const std::shared_ptr<MatchRecord>& match, const std::string& scoreText);
     void DropPending(const std::shared_ptr<MatchRecord>& match);
@@ -207,8 +214,13 @@ private:
     bool SetVolume(float& field, float volume, const char* which);
     std::string Now() const;
     void BeginReplay();
+    // The frame of the match's first submission ends: its replay is done.
+    void FinishReplay();
     // Writes the finished replay to its match's record once that has an id.
     void StoreReplay();
+    // Whether a submission of the finished replay's match waits in the
+    // queue: its record then carries the replay (one write, not two).
+    bool ReplayRidesWithSubmission() const;
 
     eng::Engine& engine;
     LocalPlatformDef def;
@@ -233,6 +245,8 @@ private:
     int resultsRevision = 0;
     ReplayRecorder recorder;
     std::optional<MatchReplay> lastReplay;
+    // lastReplay's text, once asked for.
+    std::optional<std::string> lastReplayText;
     // The match the finished replay belongs to, until it is written.
     std::shared_ptr<MatchRecord> replayMatch;
     // Expires with the platform, so the scene hook never calls into a dead one.

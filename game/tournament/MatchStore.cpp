@@ -538,32 +538,42 @@ bool MatchStore::SetBoard(int64_t matchId, const std::string& board) {
     return s.Run() ? Written() : Fail("cannot write the board", s.result());
 }
 
-std::optional<bool> MatchStore::HoldsMatch(const MatchRecord& match) {
-    Statement s(db, "SELECT 1 FROM matches WHERE id = ?1 AND started = ?2 AND seed IS ?3");
-    s.Bind(1, match.id).Bind(2, match.started).BindSeed(3, match.seed);
-    if (s.Step()) return true;
-    if (s.result() == SQLITE_DONE) return false;
-    Fail("cannot read the match", s.result());
-    return std::nullopt;
+bool MatchStore::UpdateHeldMatch(const MatchRecord& match, const std::string* replay, bool& held) {
+    // Only the record of this very match (its id, start and seed) is changed.
+    Statement s(db, replay ? "UPDATE matches SET state = ?1, score = ?2, finished = ?3, replay = ?7 "
+                             "WHERE id = ?4 AND started = ?5 AND seed IS ?6"
+                           : "UPDATE matches SET state = ?1, score = ?2, finished = ?3 "
+                             "WHERE id = ?4 AND started = ?5 AND seed IS ?6");
+    s.Bind(1, std::string_view(SubmissionStateName(match.state))).Bind(2, match.score).Bind(3, match.finished);
+    s.Bind(4, match.id).Bind(5, match.started).BindSeed(6, match.seed);
+    if (replay) s.Bind(7, std::string_view(*replay));
+    if (!s.Run()) return Fail("cannot update the match", s.result());
+    held = sqlite3_changes(db) == 1;
+    return true;
 }
 
-bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission) {
+bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submission, const std::string* replay) {
     if (!OpenForWriting()) return false;
     if (!Exec("BEGIN IMMEDIATE")) return false;
     MatchRecord written = match;
-    bool ok = true;
-    // A record written to a file that has since been set aside (it stopped
-    // being a database) is not in this one: the match is written again.
-    if (written.id != 0) {
-        const std::optional<bool> held = HoldsMatch(written);
-        ok = held.has_value();
-        if (ok && !*held) written.id = 0;
+    if (submission.succeeded) {
+        written.state = SubmissionState::Submitted;
+        written.score = submission.scoreText;
+        written.finished = submission.time;
+    } else if (written.state != SubmissionState::Submitted) {
+        written.state = SubmissionState::Failed;
     }
-    if (ok && written.id == 0) {
+    // The match's new state goes where the file holds this match. A record
+    // written to a file that has since been set aside (it stopped being a
+    // database) is not in this one: the match is written again, then updated.
+    bool held = false;
+    bool ok = written.id == 0 || UpdateHeldMatch(written, replay, held);
+    if (ok && !held) {
         Statement s(db, "INSERT INTO matches (seed, board, started, player) VALUES (?1, ?2, ?3, ?4)");
         s.BindSeed(1, written.seed).Bind(2, written.board).Bind(3, written.started).Bind(4, written.player);
         ok = s.Run() || Fail("cannot write the match", s.result());
         if (ok) written.id = sqlite3_last_insert_rowid(db);
+        ok = ok && UpdateHeldMatch(written, replay, held);
     }
     if (ok) {
         Statement s(db, "INSERT INTO submissions (match_id, score_text, time, outcome, reason) "
@@ -572,19 +582,6 @@ bool MatchStore::RecordSubmission(MatchRecord& match, SubmissionRecord& submissi
         s.Bind(4, std::string_view(submission.succeeded ? "submitted" : "failed")).Bind(5, submission.reason);
         ok = s.Run() || Fail("cannot write the submission", s.result());
         if (ok) submission.id = sqlite3_last_insert_rowid(db);
-    }
-    if (ok) {
-        if (submission.succeeded) {
-            written.state = SubmissionState::Submitted;
-            written.score = submission.scoreText;
-            written.finished = submission.time;
-        } else if (written.state != SubmissionState::Submitted) {
-            written.state = SubmissionState::Failed;
-        }
-        Statement s(db, "UPDATE matches SET state = ?1, score = ?2, finished = ?3 WHERE id = ?4");
-        s.Bind(1, std::string_view(SubmissionStateName(written.state))).Bind(2, written.score);
-        s.Bind(3, written.finished).Bind(4, written.id);
-        ok = s.Run() || Fail("cannot update the match", s.result());
     }
     if (ok) ok = Exec("COMMIT");
     if (!ok) {

@@ -113,7 +113,9 @@ public:
     // a failure sets "failed" unless the match was already submitted. A match
     // whose record was never written (id 0), or that the file no longer holds
     // (set aside and started afresh since), is written first and its id set.
-    bool RecordSubmission(MatchRecord& match, SubmissionRecord& submission);
+    // `replay`, when given, is kept with the match in the same transaction
+    // (as SetReplay keeps it).
+    bool RecordSubmission(MatchRecord& match, SubmissionRecord& submission, const std::string* replay = nullptr);
 
     // Keeps the match's replay (an input script's text, see MatchReplay.h).
     bool SetReplay(int64_t matchId, const std::string& replay);
@@ -134,9 +136,10 @@ private:
     // Open(), with a connection that may write: one SQLite opened read-only
     // (the file could not be written then) is opened afresh.
     bool OpenForWriting();
-    // Whether the file holds this match (its id, start and seed); nothing
-    // when that cannot be read.
-    std::optional<bool> HoldsMatch(const MatchRecord& match);
+    // Writes the match's state (and the replay, when given) into its record
+    // where the file holds this match (its id, start and seed); `held` says
+    // whether it did. False when the update itself failed.
+    bool UpdateHeldMatch(const MatchRecord& match, const std::string* replay, bool& held);
     // Keeps the failure and decides whether the connection must be reopened
     // (or the file set aside) before the next call.
     bool Fail(const std::string& what, int code);

@@ -230,7 +230,8 @@ void NetworkPlatform::OnReplayFinished(const MatchReplay& replay) {
     entry.pool = dealt->pool;
     entry.seed = MatchSeed::Format(dealt->seed);
     entry.score = *dealt->claim;
-    entry.replay = replay.ToText();
+    // The text the local records keep too, written once for both.
+    entry.replay = LastReplayText();
     dealt->queued = true;
     if (!outbox.Add(def.server, entry))
         eng::Log::Error("The online submission of match {0} cannot be kept in the records: {1}", entry.match,

@@ -25,8 +25,8 @@ struct Mixed : Payload, Base {};
 struct MixedMore : Mixed {};
 struct Other : Component {};
 
-// Many classes, more than the memo has slots, so classes share slots and
-// push each other out.
+// Many classes, more than the memo has slots, so classes share home slots,
+// are kept further along, and some find no room at all.
 template <int N>
 struct Numbered : Base {};
 
@@ -42,7 +42,7 @@ std::vector<std::unique_ptr<Component>> Zoo() {
     zoo.push_back(std::make_unique<Mixed>());
     zoo.push_back(std::make_unique<MixedMore>());
     zoo.push_back(std::make_unique<Other>());
-    AddNumbered(zoo, std::make_integer_sequence<int, 150>{});
+    AddNumbered(zoo, std::make_integer_sequence<int, 300>{});
     return zoo;
 }
 
@@ -55,10 +55,10 @@ void ExpectSameAsDynamicCast(const std::vector<std::unique_ptr<Component>>& zoo)
     }
 }
 
-TEST(ComponentCastTest, AgreesWithDynamicCastColdWarmAndAfterItsSlotsWereTaken) {
+TEST(ComponentCastTest, AgreesWithDynamicCastColdWarmAndWithItsTableFull) {
     const auto zoo = Zoo();
-    // The first round fills the memo, the second reads it; between the
-    // targets the other classes take the shared slots over.
+    // The first round fills the memo, the second reads it; the classes that
+    // found no room are answered without it both times.
     for (int round = 0; round < 2; ++round) {
         ExpectSameAsDynamicCast<Base>(zoo);
         ExpectSameAsDynamicCast<Derived>(zoo);

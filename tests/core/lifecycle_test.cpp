@@ -122,6 +122,44 @@ TEST_F(LifecycleTest, UpdatesKeepCreationOrderAmongComponentsWithoutUpdate) {
     EXPECT_EQ(runFrame(), "efabc");
 }
 
+// Classes whose Update is the base's are left off the update list from the
+// start; every class with an Update of its own, or one it inherits from a
+// class between, or one out of reach of the check, is still called.
+struct Counting : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+struct InheritsCounting : Counting {};
+class HiddenUpdate : public Component {
+public:
+    int updates = 0;
+
+private:
+    void Update() override { ++updates; }
+};
+struct NoUpdate : Component {};
+static_assert(InheritsBaseUpdate<NoUpdate>());
+static_assert(!InheritsBaseUpdate<Counting>());
+static_assert(!InheritsBaseUpdate<InheritsCounting>());
+static_assert(!InheritsBaseUpdate<HiddenUpdate>());
+
+TEST_F(LifecycleTest, EveryUpdateOfItsOwnOrInheritedRunsEveryFrame) {
+    Counting* own = nullptr;
+    InheritsCounting* inherited = nullptr;
+    HiddenUpdate* hidden = nullptr;
+    t.Load([&](Scene& s) {
+        GameObject* o = s.CreateGameObject("o");
+        o->AddComponent<NoUpdate>();
+        own = o->AddComponent<Counting>();
+        inherited = o->AddComponent<InheritsCounting>();
+        hidden = o->AddComponent<HiddenUpdate>();
+    });
+    t.Frames(3);
+    EXPECT_EQ(own->updates, 3);
+    EXPECT_EQ(inherited->updates, 3);
+    EXPECT_EQ(hidden->updates, 3);
+}
+
 TEST_F(LifecycleTest, InstantiateAwakesAfterTheTemplateAndPlacesTheRoot) {
     t.Load([](Scene&) {});
     Template ballTemplate = [](GameObject& o) {

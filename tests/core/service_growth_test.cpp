@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Engine.h"
 
@@ -76,6 +77,48 @@ TEST(EngineServices, AStandInForAServiceWithoutStepsIsSteppedEveryFrame) {
     EXPECT_EQ(loud.begins, 3);
     EXPECT_EQ(loud.ends, 3);
     EXPECT_EQ(endsOnly.ends, 6);
+}
+
+// The steps run in the order the services were added, whichever have left
+// the frame's lists meanwhile: a stand-in takes the place of the service it
+// replaces, before those added after it, and a service made by another's step
+// comes last.
+struct Order {
+    std::string steps;
+};
+template <char Name>
+struct Named : eng::EngineService {
+    Order* order = nullptr;
+    void BeginFrame(eng::Engine&) override { order->steps += Name; }
+    void EndFrame(eng::Engine&) override { order->steps += static_cast<char>(Name - 'a' + 'A'); }
+};
+struct NamedStandIn : Quiet {
+    Order* order = nullptr;
+    void BeginFrame(eng::Engine& engine) override {
+        order->steps += 'q';
+        engine.Service<Named<'z'>>().order = order;
+    }
+    void EndFrame(eng::Engine&) override { order->steps += 'Q'; }
+};
+
+TEST(EngineServices, StepsRunInTheOrderServicesWereAddedAfterDropsAndReplacements) {
+    eng::Engine engine;
+    Order order;
+    engine.Service<Named<'a'>>().order = &order;
+    engine.Service<Quiet>();
+    engine.Service<Named<'b'>>().order = &order;
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(order.steps, "abAB");
+    auto standIn = std::make_unique<NamedStandIn>();
+    standIn->order = &order;
+    engine.SetService<Quiet>(std::move(standIn));
+    order.steps.clear();
+    engine.Frame(1.0f / 60.0f);
+    // z, made by the stand-in's first step, takes its turn in the same frame.
+    EXPECT_EQ(order.steps, "aqbzAQBZ");
+    order.steps.clear();
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(order.steps, "aqbzAQBZ");
 }
 
 }  // namespace

@@ -47,6 +47,17 @@ private:
     }
 };
 
+// Casts across the floor when destroyed and keeps whether it hit.
+class CastsWhenDestroyed : public Component {
+public:
+    static inline int casts = 0;
+    static inline int hits = 0;
+    void OnDestroy() override {
+        ++casts;
+        if (scene().System<PhysicsWorld>().Linecast({-2, 0}, {2, 0})) ++hits;
+    }
+};
+
 bool Named(const std::string& line) {
     return std::find(Lines().begin(), Lines().end(), line) != Lines().end();
 }
@@ -160,4 +171,29 @@ TEST(Destruction, UnloadingTheSceneWithLiveContactsIsClean) {
     p.t.Load([](Scene& s) { Ball(s, "fresh", {0, 0}); }, "Other", 1);
     p.t.Frames(3);
     EXPECT_EQ(p.t.scene().System<PhysicsWorld>().bodyCount(), 1);
+}
+
+TEST(Destruction, ASceneTornDownTellsNoOneOfEndedContactsAndItsCastsFindNothing) {
+    PhysicsTest p;
+    Witness::total = 0;
+    CastsWhenDestroyed::casts = CastsWhenDestroyed::hits = 0;
+    // Made first, so its shapes belong to components already gone when the
+    // caster, made last, is destroyed.
+    Box(*p.scene, "floor", {0, 0}, {4, 0.5f});
+    GameObject* ball = Ball(*p.scene, "ball", {0, 0.6f});
+    ball->AddComponent<Witness>();
+    p.scene->CreateGameObject("caster")->AddComponent<CastsWhenDestroyed>();
+    p.t.Seconds(0.5f);
+    ASSERT_TRUE(p.world().Linecast({-2, 0}, {2, 0}));
+    const int heard = Witness::total;
+    ASSERT_GE(heard, 1) << "the ball landed on the floor";
+
+    p.t.Load([](Scene& s) { Ball(s, "fresh", {0, 0}); }, "Other", 1);
+    p.t.Frames(3);
+    EXPECT_EQ(Witness::total, heard) << "no exit reached the scene that went";
+    EXPECT_EQ(CastsWhenDestroyed::casts, 1);
+    EXPECT_EQ(CastsWhenDestroyed::hits, 0);
+    // The new scene's world works as any other.
+    EXPECT_EQ(p.t.scene().System<PhysicsWorld>().bodyCount(), 1);
+    EXPECT_TRUE(p.t.scene().System<PhysicsWorld>().Linecast({-2, 0}, {2, 0}));
 }

@@ -143,4 +143,113 @@ TEST_F(ParticleSystemTest, DrawnParticlesFadeAndShrinkOverTheirLife) {
     EXPECT_EQ(quad.texture, renderer().art().Find(art::kSoftDot));
 }
 
+// What an effect shows at one frame, compared to the bit.
+struct EffectState {
+    std::vector<ParticleSystem::Particle> particles;
+    bool playing = false;
+    bool emitting = false;
+    float time = 0.0f;
+    bool operator==(const EffectState& o) const {
+        if (particles.size() != o.particles.size() || playing != o.playing || emitting != o.emitting || time != o.time)
+            return false;
+        for (size_t i = 0; i < particles.size(); ++i) {
+            const auto& a = particles[i];
+            const auto& b = o.particles[i];
+            if (a.position != b.position || a.velocity != b.velocity || a.age != b.age || a.lifetime != b.lifetime ||
+                a.size != b.size || a.depth != b.depth || a.color != b.color)
+                return false;
+        }
+        return true;
+    }
+};
+
+// Steps an effect left unread play later with the same arithmetic: what is
+// read after any stretch of unread frames, and when the effect stops, is
+// what an effect read on every frame shows.
+TEST_F(ParticleSystemTest, UnreadFramesPlayLaterToTheBit) {
+    struct Case {
+        const char* name;
+        float drag;
+        // A second burst later in the cycle, so two ages fly together.
+        bool secondBurst;
+        // Gravity set anew at this frame (-1: never).
+        int gravityChangeAt;
+        // More bursts than the ages followed: stepped at once throughout.
+        bool manyBursts;
+    };
+    const Case cases[] = {
+        {"one burst", 0.0f, false, -1, false},
+        {"with drag", 0.8f, false, -1, false},
+        {"two ages", 0.0f, true, -1, false},
+        {"gravity changed in flight", 0.3f, false, 9, false},
+        {"many ages", 0.0f, false, -1, true},
+    };
+    // Uneven frame times, so a wrong order or sum would show.
+    const float frameTimes[] = {1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 144.0f, 0.021f};
+    constexpr int kFramesRun = 110;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // readEvery 1 reads the effect on every frame (each step played at
+        // once); larger values leave stretches of frames unread.
+        auto run = [&](int readEvery) {
+            t.engine.random.Seed(11);
+            ParticleSystem* effect = Spawn(false, 9, 0.0f);
+            effect->startLifetime = {0.2f, 0.9f};
+            effect->duration = 0.5f;
+            effect->drag = c.drag;
+            if (c.secondBurst) effect->bursts = {{0.0f, 9}, {0.25f, 5}};
+            if (c.manyBursts) effect->bursts = {{0.0f, 3}, {0.05f, 3}, {0.1f, 3}, {0.15f, 3}, {0.2f, 3}};
+            effect->Play();
+            // Read at once, the burst is made before the settings change;
+            // unread, it must be made later as they were at its emission.
+            if (readEvery == 1) {
+                EXPECT_EQ(effect->particleCount(), c.manyBursts ? 3 : 9);
+            }
+            effect->startSpeed = {6.0f, 6.0f};
+            effect->startColor = Color::Red();
+            std::vector<EffectState> seen;
+            for (int frame = 0; frame < kFramesRun; ++frame) {
+                if (frame == c.gravityChangeAt) effect->gravity = {1.5f, -9.0f};
+                t.Frames(1, frameTimes[frame % 4]);
+                if (frame % readEvery != readEvery - 1) continue;
+                EffectState state;
+                state.particles.assign(effect->particles().begin(), effect->particles().end());
+                state.playing = effect->isPlaying();
+                state.emitting = effect->isEmitting();
+                state.time = effect->time();
+                seen.push_back(state);
+            }
+            scene().Destroy(&effect->gameObject());
+            t.Frames(1);
+            return seen;
+        };
+        const std::vector<EffectState> everyFrame = run(1);
+        ASSERT_FALSE(everyFrame.front().particles.empty());
+        ASSERT_FALSE(everyFrame.back().playing);
+        for (int readEvery : {5, 13, 70}) {
+            SCOPED_TRACE(readEvery);
+            const std::vector<EffectState> sparse = run(readEvery);
+            const size_t every = static_cast<size_t>(readEvery);
+            for (size_t i = 0; i < sparse.size(); ++i)
+                EXPECT_TRUE(sparse[i] == everyFrame[i * every + every - 1]) << "frame " << i * every + every - 1;
+        }
+    }
+}
+
+// An effect nobody reads ends on the frame its last particle dies and
+// leaves the update pass, as one stepped on every frame does.
+TEST_F(ParticleSystemTest, AnUnreadEffectEndsWhenItsLastParticleDies) {
+    ParticleSystem* effect = Spawn(true, 6, 0.3f);
+    effect->duration = 0.1f;
+    // 0.3 s of life at 1/60 s frames: the sum of the ages reaches it on the
+    // 18th or 19th frame; let 17 pass unread.
+    t.Frames(17);
+    EXPECT_EQ(effect->particleCount(), 6);
+    t.Frames(4);
+    // Asked before anything reads the particles.
+    EXPECT_FALSE(effect->updating());
+    EXPECT_EQ(effect->particleCount(), 0);
+    EXPECT_FALSE(effect->isPlaying());
+}
+
 }  // namespace

@@ -4,8 +4,9 @@
 // program: the chosen copy carries on as the match) or in this process
 // (spares play the chosen shot again), and leave no process behind, whether
 // they end or are stopped. A planner that ends or answers what is not a plan
-// ends the plan with an error, and a missing one is replaced by the
-// in-process planner with one log line.
+// ends the plan with an error, a missing one is replaced by the in-process
+// planner with one log line, and one that falls silent is put down and
+// replaced the same way.
 //
 // While a test runs, this process adopts any planning process whose parent
 // ends before it (a subreaper), so a process left running would show up
@@ -221,6 +222,17 @@ std::string OneFramePlan(float frameTime, uint8_t eventType) { return OneFrameAn
             Bytes<uint32_t>(0x50475231) + Bytes<uint8_t>(4) + Bytes(static_cast<uint32_t>(how.size())) + how;
         Send(Bytes(static_cast<uint32_t>(body.size())) + body);
     }
+    if (how == "falls-silent" || how == "falls-silent-deaf") {
+        // Reads the request and never answers (ending by itself in the
+        // end); the deaf one, which meets no stop, sends a part first, so
+        // the bot waits only once it is deaf.
+        if (how == "falls-silent-deaf") {
+            signal(SIGTERM, SIG_IGN);
+            // Not the match's first frame, which is of 1/60 s.
+            Send(OneFrameAnswer(5, 1.0f / 30.0f, 1));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+    }
     if (how == "hangs-up") {
         // Its end of the socket closed, the process lingers: the bot must
         // not wait for it.
@@ -232,12 +244,13 @@ std::string OneFramePlan(float frameTime, uint8_t eventType) { return OneFrameAn
 }();
 
 // One plan of two candidates from this program standing in for the planner,
-// answering as `mode` says.
-std::optional<std::vector<eng::ScriptFrame>> PlanWithFakePlanner(const char* mode) {
+// answering as `mode` says, each answer waited for `wait` at most.
+std::optional<std::vector<eng::ScriptFrame>> PlanWithFakePlanner(
+    const char* mode, std::chrono::milliseconds wait = pegfall::kPlannerAnswerWait) {
     EXPECT_EQ(setenv(kFakePlanner, mode, 1), 0);
     std::optional<std::vector<eng::ScriptFrame>> plan;
     {
-        pegfall::AimPlanners planners("/proc/self/exe");
+        pegfall::AimPlanners planners("/proc/self/exe", wait);
         pegfall::BotDef def = AimDef(1, 2);
         def.planners = &planners;
         plan = pegfall::PlanAimedMatch(def);
@@ -293,6 +306,45 @@ TEST(AimBot, APlanInPartsIsThePartsInOrder) {
     ASSERT_EQ((*plan)[1].events.size(), 1u);
     EXPECT_EQ((*plan)[1].events[0].type, static_cast<eng::InputEventType>(1));
     EXPECT_TRUE(log->lines.empty());
+}
+
+// A planner that never answers is not waited for beyond the wait: it is
+// told to stop, killed when it will not, and the shots are planned in this
+// process, the same shots; frames it sent before it fell silent must be the
+// start of that plan, or the plan fails.
+TEST(AimBot, APlannerThatFallsSilentIsPutDownAndTheShotsArePlannedHere) {
+    const AdoptOrphans adopt;
+    const std::string silent = "The aim bot's planner failed: it answered nothing for 0.2 s ";
+    const std::string here = "; the shots are planned in this process";
+    struct Case {
+        const char* mode;
+        const char* end;
+        bool planned;
+    };
+    for (const Case c : {Case{"falls-silent", "(it was ended by signal 15)", true},
+                         Case{"falls-silent-deaf", "(it was ended by signal 9)", false}}) {
+        SCOPED_TRACE(c.mode);
+        eng::ScopedLogCapture log;
+        const std::optional<std::vector<eng::ScriptFrame>> plan =
+            PlanWithFakePlanner(c.mode, std::chrono::milliseconds(200));
+        ExpectNoProcessLeft();
+        ASSERT_GE(log->lines.size(), 1u);
+        EXPECT_EQ(log->lines[0].level, eng::LogLevel::Error);
+        EXPECT_NE(log->lines[0].text.find(silent + c.end + here), std::string::npos) << log->lines[0].text;
+        if (c.planned) {
+            ASSERT_TRUE(plan.has_value());
+            EXPECT_TRUE(*plan == *pegfall::PlanAimedMatchInProcess(AimDef(1, 2)));
+            EXPECT_EQ(log->lines.size(), 1u);
+            continue;
+        }
+        // Its one frame is not how the match begins.
+        EXPECT_FALSE(plan.has_value());
+        ASSERT_EQ(log->lines.size(), 2u);
+        EXPECT_NE(log->lines[1].text.find("The aim bot's planning failed: the plan made in this process does not "
+                                          "begin with the planner's 1 frames"),
+                  std::string::npos)
+            << log->lines[1].text;
+    }
 }
 
 }  // namespace

@@ -132,6 +132,46 @@ TEST(Replay, AMatchBegunFromTheLobbyKeepsAReplayThatVerifies) {
     EXPECT_TRUE(result.ok) << (result.differences.empty() ? "" : result.differences.front());
 }
 
+// The replay text lands with the match's record whether its first
+// submission is recorded or refused (the game's retry then succeeds): the
+// same text the platform hands to every reader, written once.
+TEST(Replay, TheReplayTextLandsWithTheRecordWhetherTheFirstSubmissionIsRecordedOrRefused) {
+    for (const int failFirst : {0, 1}) {
+        SCOPED_TRACE(failFirst ? "the first submission refused" : "the first submission recorded");
+        testing_support::TempFolder folder;
+        eng::Engine engine;
+        eng::StoredSettings::Install(engine, folder.path);
+        engine.Service<eng::Input>();
+        engine.Service<eng::Renderer>();
+        pegfall::LocalPlatformDef def;
+        def.dataFolder = folder.path;
+        def.faults.failFirst = failFirst;
+        def.newCosmeticSeed = [] { return uint64_t{5}; };
+        pegfall::LocalPlatform& platform = pegfall::LocalPlatform::Install(engine, std::move(def));
+        pegfall::RegisterScenes(engine.scenes);
+        platform.StartMatch(0x44);
+        engine.Service<eng::Input>().SetSource(pegfall::MakeRandomBot(0x44));
+        const int limit = static_cast<int>(pegfall::kMaxMatchSeconds / kFrame);
+        const auto submitted = [&] {
+            const std::vector<pegfall::MatchRecord> history = platform.History(1);
+            return !history.empty() && history[0].state == pegfall::SubmissionState::Submitted;
+        };
+        ASSERT_TRUE(engine.RunUntil(submitted, limit, kFrame)) << "the match was never recorded as submitted";
+        ASSERT_TRUE(platform.LastReplay().has_value());
+        EXPECT_EQ(platform.SubmissionsMade(), failFirst + 1);
+        const std::string& text = platform.LastReplayText();
+        EXPECT_EQ(&text, &platform.LastReplayText()) << "the text is written once and kept";
+        EXPECT_EQ(text, platform.LastReplay()->ToText());
+        const std::optional<std::string> stored = platform.Store().Replay(platform.History(1)[0].id);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(*stored, text);
+        const pegfall::ReplayReadResult read = pegfall::ParseReplay(*stored);
+        ASSERT_TRUE(read.replay) << read.error;
+        EXPECT_FALSE(read.inputsEdited);
+        EXPECT_EQ(read.replay->frames, platform.LastReplay()->frames);
+    }
+}
+
 // A headless session keeps the replay text with its record only where the
 // records outlive it (a data folder); either way its replay is handed over.
 TEST(Replay, AHeadlessSessionStoresItsReplayTextOnlyInRecordsThatOutliveIt) {

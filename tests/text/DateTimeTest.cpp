@@ -133,10 +133,15 @@ TEST(CultureDates, TheGeneralFormIsTheShortDateThenTheLongTime) {
         // same day whoever reads it.
         {"th-TH", {2026, 12, 23, 14, 53, 55}, "23/12/2026 14:53:55"},
     };
-    for (const Case& c : cases) {
-        const Culture culture = Named(c.culture);
-        EXPECT_EQ(culture.FormatDateTime(c.moment), c.text) << c.culture;
-        EXPECT_EQ(culture.ParseDateTime(c.text), c.moment) << c.culture << " " << c.text;
+    // Twice over, and each moment twice in a row: a culture writes one
+    // moment again, and then others, and each gets its own text.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const Culture culture = Named(c.culture);
+            EXPECT_EQ(culture.FormatDateTime(c.moment), c.text) << c.culture;
+            EXPECT_EQ(culture.FormatDateTime(c.moment), c.text) << c.culture << " again";
+            EXPECT_EQ(culture.ParseDateTime(c.text), c.moment) << c.culture << " " << c.text;
+        }
     }
 }
 

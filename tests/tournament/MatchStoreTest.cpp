@@ -200,6 +200,49 @@ TEST_F(MatchStoreTest, TextIsBoundNotPasted) {
     EXPECT_EQ(store.RecentMatches(5)[0].board, match.board);
 }
 
+// A submission written with its match's replay keeps both in one
+// transaction: a success and a failure each land with the replay, and a
+// write that cannot take the file's lock leaves neither behind.
+TEST_F(MatchStoreTest, ASubmissionWrittenWithItsReplayKeepsBothOrNeither) {
+    const std::string replay = "pegfall-input 1\nmeta seed 00000000000000AB\nframes 3 0.016666668\n";
+    struct Case {
+        const char* name;
+        bool succeeded;
+        bool locked;
+    };
+    for (const Case c : {Case{"succeeded", true, false}, Case{"failed", false, false}, Case{"locked", true, true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(File());
+        MatchStore store(File());
+        MatchRecord match;
+        match.seed = 0xAB;
+        match.started = "2026-12-26 14:00:00";
+        match.player = "Ada";
+        ASSERT_TRUE(store.InsertMatch(match));
+        sqlite3* other = nullptr;
+        if (c.locked) {
+            ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        SubmissionRecord submission;
+        submission.scoreText = "910";
+        submission.time = "2026-12-26 14:01:00";
+        submission.succeeded = c.succeeded;
+        if (!c.succeeded) submission.reason = "refused";
+        const bool written = store.RecordSubmission(match, submission, &replay);
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        EXPECT_EQ(written, !c.locked);
+        EXPECT_EQ(store.Replay(match.id), std::optional<std::string>(c.locked ? "" : replay));
+        EXPECT_EQ(store.Submissions(match.id).size(), c.locked ? 0u : 1u);
+        EXPECT_EQ(store.FindMatch(match.id)->state, c.locked    ? SubmissionState::Pending
+                                                    : c.succeeded ? SubmissionState::Submitted
+                                                                  : SubmissionState::Failed);
+    }
+}
+
 TEST_F(MatchStoreTest, HistoryIsNewestFirstAndLimited) {
     MatchStore store(File());
     for (uint64_t seed = 1; seed <= 5; ++seed) {

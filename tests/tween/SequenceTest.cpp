@@ -337,3 +337,33 @@ TEST_F(SequenceTest, ItemsDoneEarlyLeaveAnEarlierLongTweenPlayingInEveryLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tween at the start of a sequence sees the sequence's own clock, so it
+// must write what the same tween alone writes, to the bit, on every frame,
+// and call its onUpdate as often.
+TEST_F(SequenceTest, ATweenInsideASequenceWritesWhatItWritesAlone) {
+    const Ease eases[] = {Ease::Linear, Ease::OutQuad, Ease::InOutSine, Ease::OutBack, Ease::OutBounce};
+    const float frames[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.0f, 1.0f / 144.0f, 0.021f};
+    for (const Ease ease : eases) {
+        SCOPED_TRACE(static_cast<int>(ease));
+        a = 0.5f;
+        b = 0.5f;
+        int aliveUpdates = 0;
+        int nestedUpdates = 0;
+        TweenA(3.0f, 0.7f).SetEase(ease).OnUpdate([&] { ++aliveUpdates; });
+        Sequence seq = runner.CreateSequence();
+        seq.Append(TweenB(3.0f, 0.7f).SetEase(ease).OnUpdate([&] { ++nestedUpdates; })).AppendInterval(0.2f);
+        for (int frame = 0; frame < 70; ++frame) {
+            Step(frames[frame % 5]);
+            ASSERT_EQ(a, b) << "frame " << frame;
+        }
+        EXPECT_EQ(a, 3.0f);
+        EXPECT_EQ(aliveUpdates, nestedUpdates);
+        EXPECT_GT(nestedUpdates, 30);
+        EXPECT_FALSE(seq.IsActive());
+    }
+}
+
+}  // namespace
