@@ -222,9 +222,12 @@ void Submit(const httplib::Request& req, httplib::Response& res, pqxx::work& tx,
     if (age > def.maxAgeSeconds)
         return RecordRejection(tx, res, matchId, bodyHash, *claimed, replay, *facts, age,
                                "submitted after the match had closed");
+    // The copy is of the first submission of these inputs: later ones (copies
+    // refused before this one) hold the same hash but are not the original.
     const pqxx::result copied = tx.exec_params(
-        "SELECT match_id FROM submissions WHERE inputs_hash = $1 AND match_id <> $2 LIMIT 1", facts->inputsHash,
-        matchId);
+        "SELECT match_id FROM submissions WHERE inputs_hash = $1 AND match_id <> $2 "
+        "ORDER BY received, match_id LIMIT 1",
+        facts->inputsHash, matchId);
     if (!copied.empty())
         return RecordRejection(tx, res, matchId, bodyHash, *claimed, replay, *facts, age,
                                "the replay is the one submitted for match " + copied[0][0].as<std::string>());

@@ -11,7 +11,9 @@ GameObject::~GameObject() = default;
 
 void GameObject::RefreshActiveTree() {
     const Transform* parent = transform.parent();
+    const bool wasActive = activeInHierarchy_;
     activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject->activeInHierarchy_);
+    if (activeInHierarchy_ != wasActive) ++scene_->searchChanges_;
     for (auto& c : components_) c->objectActive_ = activeInHierarchy_;
     for (Transform* child : transform.children()) child->gameObject->RefreshActiveTree();
 }

@@ -88,6 +88,7 @@ void Scene::EndConstruction() {
 }
 
 void Scene::Register(Component* component) {
+    ++searchChanges_;
     component->creationIndex_ = nextCreationIndex_++;
     component->sceneIndex_ = components_.size();
     components_.push_back(component);
@@ -281,6 +282,7 @@ void Scene::CollectTree(GameObject* object, std::vector<GameObject*>& out) {
 }
 
 void Scene::DestroyNow(GameObject* object) {
+    ++searchChanges_;
     std::vector<GameObject*> tree;
     tree.swap(treeScratch_);
     tree.clear();
@@ -336,6 +338,7 @@ void Scene::DestroyNow(GameObject* object) {
 }
 
 void Scene::DestroyComponentNow(Component* c) {
+    ++searchChanges_;
     GameObject& owner = c->gameObject();
     if (c->live_) { c->live_ = false; c->OnDisable(); }
     c->OnDestroy();
@@ -434,6 +437,8 @@ void Scene::DestroyAll() {
 void Scene::TransferTo(GameObject* root, Scene& other) {
     assert(root && !root->transform.parent() && "Scene::TransferTo: only root objects move between scenes");
     if (&other == this) return;
+    ++searchChanges_;
+    ++other.searchChanges_;
     std::vector<GameObject*> tree;
     CollectTree(root, tree);
     for (GameObject* o : tree) {

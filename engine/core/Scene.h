@@ -143,6 +143,11 @@ public:
 
     // How many times an object of this scene changed its layer.
     unsigned long long layerChanges() const { return layerChanges_; }
+    // Counts the changes that can change what a search by type finds: a
+    // component added or destroyed, an object activated or deactivated in
+    // the hierarchy, an object moved between scenes. Between two equal
+    // readings FindObjectsOfType answers the same.
+    unsigned long long searchChanges() const { return searchChanges_; }
 
     // Moves a root object and its hierarchy into another scene (persistence
     // across loads).
@@ -235,6 +240,7 @@ private:
     size_t objectsHole_ = kNoHole;
     size_t ownedHole_ = kNoHole;
     unsigned long long layerChanges_ = 0;
+    unsigned long long searchChanges_ = 0;
 };
 
 // Scoped construction block: `ConstructionScope scope(scene);`

@@ -22,13 +22,19 @@ void PegManager::OnDestroy() {
 }
 
 void PegManager::RefreshPegList() {
-    allPegs.clear();
-    for (Peg* peg : scene().FindObjectsOfType<Peg>()) allPegs.emplace_back(peg);
+    const eng::Scene& here = scene();
+    if (listChanged_ || listedIn_ != &here || listedAt_ != here.searchChanges()) {
+        allPegs.clear();
+        for (Peg* peg : here.FindObjectsOfType<Peg>()) allPegs.emplace_back(peg);
+        listedIn_ = &here;
+        listedAt_ = here.searchChanges();
+        listChanged_ = false;
+    }
     eng::Log::Info("Found {0} pegs in scene", static_cast<int>(allPegs.size()));
 }
 
 int32_t PegManager::GetRemainingPegCount() {
-    std::erase_if(allPegs, [](const eng::Ref<Peg>& peg) { return !peg; });
+    if (std::erase_if(allPegs, [](const eng::Ref<Peg>& peg) { return !peg; }) > 0) listChanged_ = true;
     return static_cast<int32_t>(allPegs.size());
 }
 
@@ -42,13 +48,17 @@ void PegManager::AddPeg(Peg* peg) {
         eng::Log::Warning("PegManager.AddPeg was given no peg; nothing is added");
         return;
     }
-    if (std::find(allPegs.begin(), allPegs.end(), peg) == allPegs.end()) allPegs.emplace_back(peg);
+    if (std::find(allPegs.begin(), allPegs.end(), peg) != allPegs.end()) return;
+    allPegs.emplace_back(peg);
+    listChanged_ = true;
 }
 
 void PegManager::RemovePeg(Peg* peg) {
     if (!peg) return;
     auto found = std::find(allPegs.begin(), allPegs.end(), peg);
-    if (found != allPegs.end()) allPegs.erase(found);
+    if (found == allPegs.end()) return;
+    allPegs.erase(found);
+    listChanged_ = true;
 }
 
 void PegManager::OnBallDestroyed() {
@@ -143,7 +153,7 @@ void PegManager::RemoveOne(const eng::Ref<Peg>& peg) {
 }
 
 void PegManager::PruneAbsentAndHit() {
-    std::erase_if(allPegs, [](const eng::Ref<Peg>& peg) { return !peg || peg->isHit; });
+    if (std::erase_if(allPegs, [](const eng::Ref<Peg>& peg) { return !peg || peg->isHit; }) > 0) listChanged_ = true;
 }
 
 }  // namespace pegfall

@@ -36,7 +36,8 @@ public:
     float particleDestroyDelay = 2.0f;
 
     // Run-time state. The list may hold pegs destroyed meanwhile (their Refs
-    // read empty); the operations drop them where they say so.
+    // read empty); the operations drop them where they say so. Others read
+    // it; it changes through the functions below.
     std::vector<eng::Ref<Peg>> allPegs;
     bool isAnimatingDestruction = false;
 
@@ -57,6 +58,13 @@ public:
     void OnDestroy() override;
 
 private:
+    // The scene and its search count when the list was last made from the
+    // scene, and whether the list changed since: a refresh with neither
+    // changed would make the same list again.
+    const eng::Scene* listedIn_ = nullptr;
+    unsigned long long listedAt_ = 0;
+    bool listChanged_ = true;
+
     eng::Routine ClearingSequence();
     std::vector<eng::Ref<Peg>> CollectLitPegs() const;
     void OrderForRemoval(std::vector<eng::Ref<Peg>>& pegs) const;

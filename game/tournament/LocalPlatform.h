@@ -33,7 +33,8 @@
 //
 // Every match records its replay (ReplayRecorder) from the game scene's first
 // frame to the end of the frame of its first submission; the replay is kept
-// with the match's record once that record is written.
+// with the match's record once that record is written, in the same write as
+// the submission when one waits. Its text is written once, when first read.
 //
 // It is an engine service: it lives as long as the engine, binds itself to
 // TournamentService when created and unbinds when destroyed.

@@ -60,6 +60,34 @@ TEST_F(PegManagerTest, TheStartListsEveryPegAndTheCountsFollowDestructionAndHits
     EXPECT_EQ(registry->GetRemainingPegCount(), 3);
 }
 
+TEST_F(PegManagerTest, ARefreshListsThePegsTheSceneHoldsNowWhateverChangedSince) {
+    BuildRow(4);
+    auto listed = [this] {
+        registry->RefreshPegList();
+        std::vector<Peg*> pegs;
+        for (const eng::Ref<Peg>& peg : registry->allPegs) pegs.push_back(peg.Get());
+        return pegs;
+    };
+    EXPECT_EQ(listed(), row);
+    // Unchanged scene and list: the same list, in the same order.
+    EXPECT_EQ(listed(), row);
+    // A peg taken out of the list comes back, where the scene has it.
+    registry->RemovePeg(row[0]);
+    registry->AddPeg(row[0]);
+    EXPECT_EQ(listed(), row);
+    // A deactivated peg is not listed, and is again once active.
+    row[2]->gameObject().SetActive(false);
+    EXPECT_EQ(listed(), (std::vector<Peg*>{row[0], row[1], row[3]}));
+    row[2]->gameObject().SetActive(true);
+    EXPECT_EQ(listed(), row);
+    // A new peg is listed, a destroyed one no longer.
+    Peg* added = AddPeg({3.0f, 0.0f});
+    t.scene().Destroy(&row[1]->gameObject());
+    t.Frames(1);
+    EXPECT_EQ(listed(), (std::vector<Peg*>{row[0], row[2], row[3], added}));
+    EXPECT_TRUE(log->Contains("Found 4 pegs in scene"));
+}
+
 struct TimingCase {
     int lit;
     double seconds;

@@ -166,21 +166,23 @@ TEST(OnlineTournament, DishonestAndBrokenSubmissionsAreRefusedWithAReason) {
     // clock) a match submitted far sooner than it can be played.
     const Answer otherSeed = Call(port, "POST", openPath, ann.token, body);
     EXPECT_EQ(otherSeed.status, 422);
-    EXPECT_NE(otherSeed.body["error"].get<std::string>().find("not of this match's seed"), std::string::npos);
+    EXPECT_NE(otherSeed.body.value("error", std::string()).find("not of this match's seed"), std::string::npos)
+        << otherSeed.body.dump();
     const auto [bobsMatch, bobsSeed] = Deal(port, bob);
     ASSERT_EQ(bobsSeed, honestSeed) << "Bob is dealt into Ann's pool";
     const Answer copy =
         Call(port, "POST", "/v1/matches/" + std::to_string(bobsMatch) + "/submission", bob.token, body);
     EXPECT_EQ(copy.status, 422);
-    EXPECT_NE(copy.body["error"].get<std::string>().find("the one submitted for match " + std::to_string(honest)),
-              std::string::npos);
+    EXPECT_NE(copy.body.value("error", std::string()).find("the one submitted for match " + std::to_string(honest)),
+              std::string::npos)
+        << copy.body.dump();
     auto [strict, strictPort] = service.ExtraServer({.pace = 1.0, .slack = 1.0});
     const auto [early, earlySeed] = Deal(strictPort, bob);
     const pegfall::MatchReplay earlyReplay = BotReplay(earlySeed);
     const Answer tooEarly = Call(strictPort, "POST", "/v1/matches/" + std::to_string(early) + "/submission",
                                  bob.token, SubmissionBody(earlyReplay.finalScore, earlyReplay.ToText()));
     EXPECT_EQ(tooEarly.status, 422);
-    EXPECT_NE(tooEarly.body["error"].get<std::string>().find("s of play"), std::string::npos);
+    EXPECT_NE(tooEarly.body.value("error", std::string()).find("s of play"), std::string::npos) << tooEarly.body.dump();
 
     // Taken, then rejected by the workers: a forged score and an edited replay.
     const auto [forged, forgedSeed] = Deal(port, ann);
