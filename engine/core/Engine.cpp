@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -95,10 +96,20 @@ void Engine::RunSteps(std::vector<EngineService*>& steps, bool EngineService::*f
 void Engine::ListSteps() {
     beginners_.clear();
     enders_.clear();
-    for (const ServiceEntry& entry : services_) {
-        if (entry.service->beginsFrames_) beginners_.push_back(entry.service.get());
-        if (entry.service->endsFrames_) enders_.push_back(entry.service.get());
+    for (const auto& service : services_) {
+        if (service->beginsFrames_) beginners_.push_back(service.get());
+        if (service->endsFrames_) enders_.push_back(service.get());
     }
+}
+
+std::size_t NextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Engine::FillSlot(std::size_t slot, EngineService* service) {
+    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+    slots_[slot] = service;
 }
 
 void Engine::RunFrames(int count, float delta) {

@@ -30,6 +30,7 @@
 // Every frame is paused or running as a whole: a match paused and resumed plays
 // exactly as one never paused.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -64,24 +65,30 @@ private:
     bool endsFrames_ = true;
 };
 
-// One address per service type. Lookups compare these rather than
-// std::type_index, whose comparison may compare the type names' text and
-// so costs a string compare for every service passed over. The variable is
-// writable so that no optimisation may fold the keys of two types into one.
+// The next free service slot, handed out once per service type for the whole
+// process (see ServiceSlot).
+std::size_t NextServiceSlot();
+
+// One small index per service type: every engine keeps its services in a
+// table by these, so a lookup is a bounds check and a load rather than a
+// walk over the services. The index is given out at a type's first lookup
+// and never changes; different types never share one.
 template <typename S>
-const void* ServiceKey() {
-    static char key = 0;
-    return &key;
+std::size_t ServiceSlot() {
+    static const std::size_t slot = NextServiceSlot();
+    return slot;
 }
 
 class Engine {
-    struct ServiceEntry {
-        const void* key = nullptr;
-        std::unique_ptr<EngineService> service;
-    };
     // Declared first so it is destroyed last: scenes and routines may still
-    // use services while they are torn down.
-    std::vector<ServiceEntry> services_;
+    // use services while they are torn down. In creation order.
+    std::vector<std::unique_ptr<EngineService>> services_;
+    // The services by ServiceSlot of the type they were made or set as;
+    // null where this engine has none of that type. Services are replaced
+    // (SetService) but never removed while the engine lives.
+    std::vector<EngineService*> slots_;
+    // Puts `service` in the table under `slot`.
+    void FillSlot(std::size_t slot, EngineService* service);
     // The services whose BeginFrame and EndFrame the frame loop still calls,
     // in the order of services_: a service leaves its list once its step
     // turned out to be the empty base one. A frame passes over these alone,
@@ -136,7 +143,8 @@ public:
         if constexpr (std::is_constructible_v<S, Engine&>) service = std::make_unique<S>(*this);
         else service = std::make_unique<S>();
         S& ref = *service;
-        services_.push_back({ServiceKey<S>(), std::move(service)});
+        FillSlot(ServiceSlot<S>(), &ref);
+        services_.push_back(std::move(service));
         // Last in services_, so last on both lists: a service made by
         // another's step takes its turn this frame.
         beginners_.push_back(&ref);
@@ -145,22 +153,26 @@ public:
     }
     template <typename S>
     S* FindService() const {
-        for (auto& entry : services_)
-            if (entry.key == ServiceKey<S>()) return static_cast<S*>(entry.service.get());
-        return nullptr;
+        const std::size_t slot = ServiceSlot<S>();
+        return slot < slots_.size() ? static_cast<S*>(slots_[slot]) : nullptr;
     }
     // Installs a ready-made service (a subclass standing in for S).
     template <typename S>
     S& SetService(std::unique_ptr<S> service) {
         S& ref = *service;
-        for (auto& entry : services_)
-            if (entry.key == ServiceKey<S>()) {
-                // The stand-in's steps are its own: they are called until they say otherwise.
-                entry = {ServiceKey<S>(), std::move(service)};
-                ListSteps();
-                return ref;
-            }
-        services_.push_back({ServiceKey<S>(), std::move(service)});
+        if (S* earlier = FindService<S>()) {
+            for (auto& entry : services_)
+                if (entry.get() == static_cast<EngineService*>(earlier)) {
+                    // The stand-in's steps are its own: they are called until they say otherwise.
+                    entry = std::move(service);
+                    break;
+                }
+            FillSlot(ServiceSlot<S>(), &ref);
+            ListSteps();
+            return ref;
+        }
+        FillSlot(ServiceSlot<S>(), &ref);
+        services_.push_back(std::move(service));
         beginners_.push_back(&ref);
         enders_.push_back(&ref);
         return ref;

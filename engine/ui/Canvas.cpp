@@ -62,6 +62,7 @@ void Canvas::Refresh() {
     transform().SetLocalEulerAngles({});
     transform().SetLocalScale({s, s, 1.0f});
     refreshing_ = false;
+    UiHostOf(engine()).LayoutChanged();
     SyncTree();
 }
 
@@ -86,6 +87,8 @@ void Canvas::SyncTree() const {
 
 void Canvas::Awake() {
     rect_ = &EnsureRectTransform(gameObject());
+    // Elements below are now laid out by this canvas.
+    UiHostOf(engine()).LayoutChanged();
     if (transform().parent() && !warnedNotRoot_) {
         warnedNotRoot_ = true;
         Log::Warning("Canvas on '{0}' is not a root object; it is laid out as if it were one", gameObject().name);

@@ -2,11 +2,64 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiHost.h"
 #include "engine/ui/UiRoles.h"
 
 namespace eng {
 
-void RectTransform::Awake() { Sync(); }
+void RectTransform::Awake() {
+    // Elements below this object are now laid out in this rectangle.
+    if (UiHost* host = engine().FindService<UiHost>()) host->LayoutChanged();
+    Sync();
+}
+
+void RectTransform::OnDestroy() {
+    walkKnown_ = false;
+    if (UiHost* host = engine().FindService<UiHost>()) host->LayoutChanged();
+}
+
+bool RectTransform::SyncedStill() const {
+    if (!walkKnown_) return false;
+    const UiHost* host = engine().FindService<UiHost>();
+    if (!host) return false;
+    if (walkHadCanvas_) {
+        Canvas* canvas = walkCanvas_.Get();
+        if (!canvas) return false;
+        canvas->Refresh();
+    }
+    return host->layoutVersion() == walkLayout_ && transform().chainVersion() == walkChain_;
+}
+
+void RectTransform::RememberWalk() const {
+    const UiHost* host = engine().FindService<UiHost>();
+    walkKnown_ = host != nullptr;
+    if (!host) return;
+    Canvas* canvas = rootCanvas();
+    walkCanvas_ = Ref<Canvas>(canvas);
+    walkHadCanvas_ = canvas != nullptr;
+    walkLayout_ = host->layoutVersion();
+    walkChain_ = transform().chainVersion();
+}
+
+void RectTransform::OwnPositionChanged() const {
+    const UiHost* host = engine().FindService<UiHost>();
+    // The walk at the setter's start still holds: only this element's own
+    // local position changed after it, which no sync above depends on.
+    if (host && walkKnown_ && walkLayout_ == host->layoutVersion()) walkChain_ = transform().chainVersion();
+}
+
+void RectTransform::OwnRectChanged() {
+    UiHost* host = engine().FindService<UiHost>();
+    if (!host) return;
+    // Every setter synces first: unless something else changed the layout
+    // since, that walk is still the current one (only this element's own
+    // fields and local position changed after it).
+    const bool current = walkKnown_ && walkLayout_ == host->layoutVersion();
+    host->LayoutChanged();
+    if (!current) return;
+    walkLayout_ = host->layoutVersion();
+    walkChain_ = transform().chainVersion();
+}
 
 RectTransform* RectTransform::parentRect() const {
     const Transform* parent = transform().parent();
@@ -32,7 +85,11 @@ Vec2 RectTransform::AnchoredIn(const RectF& parentRect) const {
     return transform().localPosition().XY() - ReferencePoint(parentRect);
 }
 
-void RectTransform::Sync() const { SyncedRect(); }
+void RectTransform::Sync() const {
+    if (SyncedStill()) return;
+    SyncedRect();
+    RememberWalk();
+}
 
 RectF RectTransform::SyncedRect() const {
     const RectTransform* parent = parentRect();
@@ -77,6 +134,7 @@ void RectTransform::PlaceAt(Vec2 anchored) {
 void RectTransform::SetAnchoredPosition(Vec2 value) {
     Sync();
     PlaceAt(value);
+    OwnPositionChanged();
 }
 
 void RectTransform::SetAnchoredPositionAxis(int axis, float value) {
@@ -84,6 +142,7 @@ void RectTransform::SetAnchoredPositionAxis(int axis, float value) {
     Vec2 anchored = AnchoredIn(placedParentRect_);
     (axis == 0 ? anchored.x : anchored.y) = value;
     PlaceAt(anchored);
+    OwnPositionChanged();
 }
 
 void RectTransform::SetAnchorMin(Vec2 value) { SetAnchors(value, anchorMax_); }
@@ -94,17 +153,20 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     anchorMin_ = min;
     anchorMax_ = max;
     PlaceAt(anchored);
+    OwnRectChanged();
 }
 
 void RectTransform::SetPivot(Vec2 value) {
     const Vec2 anchored = anchoredPosition();
     pivot_ = value;
     PlaceAt(anchored);
+    OwnRectChanged();
 }
 
 void RectTransform::SetSizeDelta(Vec2 value) {
     Sync();
     sizeDelta_ = value;
+    OwnRectChanged();
 }
 
 void RectTransform::SetLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 sizeDelta, Vec2 anchoredPosition) {
@@ -114,6 +176,7 @@ void RectTransform::SetLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 s
     pivot_ = pivot;
     sizeDelta_ = sizeDelta;
     PlaceAt(anchoredPosition);
+    OwnRectChanged();
 }
 
 Vec2 RectTransform::offsetMin() const {
@@ -131,6 +194,7 @@ void RectTransform::SetOffsetMin(Vec2 value) {
     const Vec2 anchored = anchoredPosition();
     sizeDelta_ = sizeDelta_ - change;
     PlaceAt({anchored.x + change.x * (1.0f - pivot_.x), anchored.y + change.y * (1.0f - pivot_.y)});
+    OwnRectChanged();
 }
 
 void RectTransform::SetOffsetMax(Vec2 value) {
@@ -138,6 +202,7 @@ void RectTransform::SetOffsetMax(Vec2 value) {
     const Vec2 anchored = anchoredPosition();
     sizeDelta_ = sizeDelta_ + change;
     PlaceAt({anchored.x + change.x * pivot_.x, anchored.y + change.y * pivot_.y});
+    OwnRectChanged();
 }
 
 void RectTransform::Stretch() {
@@ -146,6 +211,7 @@ void RectTransform::Stretch() {
     anchorMax_ = {1.0f, 1.0f};
     sizeDelta_ = {0.0f, 0.0f};
     PlaceAt({0.0f, 0.0f});
+    OwnRectChanged();
 }
 
 Vec3 RectTransform::localScale() const { return transform().localScale(); }

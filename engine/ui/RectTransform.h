@@ -101,6 +101,7 @@ public:
     void SyncWith(const RectTransform* parent, const RectF& parentRect) const;
 
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     friend class Canvas;
@@ -111,6 +112,18 @@ private:
     Vec2 ReferencePoint(const RectF& parentRect) const;
     Vec2 AnchoredIn(const RectF& parentRect) const;
     void PlaceAt(Vec2 anchored);
+    // Whether the chain above was synced by an earlier walk and nothing that
+    // walk depends on changed since (see UiHost::layoutVersion); the root
+    // canvas is refreshed first, as the walk would (the screen may change
+    // under it).
+    bool SyncedStill() const;
+    // Remembers a walk just made: the root canvas and the versions.
+    void RememberWalk() const;
+    // After a change of this element's own rectangle: every other element's
+    // walk goes stale, this one's stays valid (its parents are as they were).
+    void OwnRectChanged();
+    // After a move of this element alone (its anchored position set).
+    void OwnPositionChanged() const;
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
@@ -122,6 +135,13 @@ private:
     mutable Ref<RectTransform> placedParent_;
     mutable RectF placedParentRect_{};
     mutable bool placed_ = false;
+
+    // The last walk up (see SyncedStill).
+    mutable Ref<Canvas> walkCanvas_;
+    mutable uint32_t walkLayout_ = 0;
+    mutable uint32_t walkChain_ = 0;
+    mutable bool walkHadCanvas_ = false;
+    mutable bool walkKnown_ = false;
 };
 
 // The object's RectTransform, added when missing.

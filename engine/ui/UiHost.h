@@ -55,6 +55,15 @@ public:
     // A serial for the order canvases were enabled.
     uint64_t NextCanvasSerial() { return ++canvasSerial_; }
 
+    // Goes up on every change that may alter a UI rectangle or which
+    // rectangle an element is laid out in: a rectangle's anchors, pivot or
+    // size, a RectTransform or Canvas added or removed, a canvas laid out
+    // for a new screen. An element that synced its chain at one value and
+    // finds the same value (and its own chain of Transforms unmoved) knows
+    // the walk up would change nothing.
+    uint32_t layoutVersion() const { return layoutVersion_; }
+    void LayoutChanged() { ++layoutVersion_; }
+
     // Scratch storage for the draw pass, kept so a steady frame does not allocate.
     std::vector<Canvas*> drawScratch;
 
@@ -65,6 +74,7 @@ private:
     mutable const Renderer* renderer_ = nullptr;
     std::vector<Ref<Canvas>> canvases_;
     uint64_t canvasSerial_ = 0;
+    uint32_t layoutVersion_ = 0;
     // The screen size seen at the start of the last frame.
     Vec2 frameScreen_{};
 };

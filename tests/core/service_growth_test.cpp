@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -122,3 +124,51 @@ TEST(EngineServices, StepsRunInTheOrderServicesWereAddedAfterDropsAndReplacement
 }
 
 }  // namespace
+
+// Lookups by type: each engine answers with its own service of exactly that
+// type, nothing for a type it never made (even one another engine made), and
+// the stand-in once a service was replaced. Engines made and used on other
+// threads at once keep their lookups apart.
+struct Marked : eng::EngineService {
+    int mark = 0;
+};
+struct MarkedStandIn : Marked {};
+struct NeverMade : eng::EngineService {};
+
+TEST(EngineServices, LookupsFindEachEnginesOwnServiceOfThatTypeOnly) {
+    eng::Engine first;
+    eng::Engine second;
+    first.Service<Marked>().mark = 1;
+    EXPECT_EQ(second.FindService<Marked>(), nullptr);
+    second.Service<Marked>().mark = 2;
+    second.Service<Counted<20>>();
+    EXPECT_EQ(first.FindService<Marked>()->mark, 1);
+    EXPECT_EQ(second.FindService<Marked>()->mark, 2);
+    EXPECT_EQ(first.FindService<Counted<20>>(), nullptr);
+    EXPECT_EQ(first.FindService<NeverMade>(), nullptr);
+    // Types with a common base are looked up apart.
+    EXPECT_EQ(first.FindService<MarkedStandIn>(), nullptr);
+
+    auto& standIn = first.SetService<Marked>(std::make_unique<MarkedStandIn>());
+    standIn.mark = 3;
+    EXPECT_EQ(first.FindService<Marked>(), &standIn);
+    EXPECT_EQ(&first.Service<Marked>(), &standIn);
+    EXPECT_EQ(second.FindService<Marked>()->mark, 2);
+    // Set before any lookup of the type: found as well.
+    auto& fresh = second.SetService<Counted<21>>(std::make_unique<Counted<21>>());
+    EXPECT_EQ(second.FindService<Counted<21>>(), &fresh);
+    second.Frame(1.0f / 60.0f);
+    EXPECT_EQ(fresh.begins, 1);
+
+    std::vector<std::thread> threads;
+    std::vector<int> seen(4, -1);
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([i, &seen] {
+            eng::Engine engine;
+            engine.Service<Counted<30>>().begins = 100 + i;
+            engine.Service<Marked>().mark = i;
+            seen[static_cast<size_t>(i)] = engine.FindService<Marked>()->mark + engine.FindService<Counted<30>>()->begins;
+        });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], 100 + 2 * i);
+}

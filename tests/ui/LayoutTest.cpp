@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "UiFixture.h"
 
@@ -199,3 +200,80 @@ TEST_F(LayoutTest, ScaledAndTurnedElementsReportTheirCornersAndContainPointsInsi
 }
 
 }  // namespace
+
+// An element remembers that its chain was synced and skips the walk up while
+// nothing it depends on changed. Every change below, made between two of the
+// element's own layout changes, must be seen by the second: the element ends
+// at its anchored position in its parent's current rectangle.
+struct ChainChange {
+    const char* name;
+    std::function<void(ui_test::UiTest&, RectTransform& outer, RectTransform& mid, RectTransform& leaf,
+                       RectTransform& other)>
+        apply;
+};
+
+TEST_F(LayoutTest, AChangeAboveAnElementIsSeenByItsNextLayoutChange) {
+    const ChainChange changes[] = {
+        {"nothing", [](ui_test::UiTest&, RectTransform&, RectTransform&, RectTransform&, RectTransform&) {}},
+        {"parent size", [](auto&, auto&, RectTransform& mid, auto&, auto&) { mid.SetSizeDelta({-300, 40}); }},
+        {"parent pivot", [](auto&, auto&, RectTransform& mid, auto&, auto&) { mid.SetPivot({0.1f, 0.9f}); }},
+        {"parent stretched", [](auto&, auto&, RectTransform& mid, auto&, auto&) { mid.Stretch(); }},
+        {"grandparent anchors",
+         [](auto&, RectTransform& outer, auto&, auto&, auto&) { outer.SetAnchors({0.1f, 0.2f}, {0.6f, 0.9f}); }},
+        {"grandparent offsets", [](auto&, RectTransform& outer, auto&, auto&, auto&) { outer.SetOffsetMax({-50, -70}); }},
+        {"grandparent layout",
+         [](auto&, RectTransform& outer, auto&, auto&, auto&) {
+             outer.SetLayout({0, 0}, {1, 0.5f}, {0, 0}, {-20, -20}, {10, 10});
+         }},
+        {"new screen", [](ui_test::UiTest& test, auto&, auto&, auto&, auto&) { test.SetScreen({720, 1600}); }},
+        {"moved to another panel",
+         [](auto&, auto&, auto&, RectTransform& leaf, RectTransform& other) {
+             leaf.transform().SetParent(&other.transform());
+         }},
+        {"parent's rectangle removed",
+         [](ui_test::UiTest& test, auto&, RectTransform& mid, auto&, auto&) {
+             test.scene().Destroy(&mid);
+             test.t.Frames(1);
+         }},
+    };
+    for (const ChainChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        SetScreen({1080, 1920});
+        RectTransform* outer = Element("outer", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-100, -200}, {0, 0}});
+        RectTransform* mid = Element("mid", {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {15, -25}}, &outer->gameObject());
+        RectTransform* leaf = Element("leaf", {{0, 0}, {0, 0}, {0.5f, 0.5f}, {30, 30}, {12, 34}}, &mid->gameObject());
+        RectTransform* other = Element("other", {{0.5f, 0}, {1, 0.5f}, {0.3f, 0.6f}, {-8, 4}, {5, 5}});
+        // The first change remembers the walk; the second comes after the change above.
+        leaf->SetAnchors({0.2f, 0.2f}, {0.4f, 0.3f});
+        const Vec2 before = leaf->anchoredPosition();
+        change.apply(*this, *outer, *mid, *leaf, *other);
+        // In another panel the world position stays: the anchored position
+        // is read anew in the new parent's rectangle. Under an object whose
+        // rectangle was removed it keeps its anchored position in an empty one.
+        const RectTransform* parent = leaf->parentRect();
+        // Asked after the leaf's change, which lays a resized canvas out first.
+        const auto referenceOf = [&](Vec2 min, Vec2 max, Vec2 pivot) {
+            const RectF parentRect = parent ? parent->rect() : RectF{};
+            return Vec2{parentRect.x + parentRect.width * Lerp(min.x, max.x, pivot.x),
+                        parentRect.y + parentRect.height * Lerp(min.y, max.y, pivot.y)};
+        };
+        const bool reparented = parent == other;
+        const Vec2 anchored = reparented ? leaf->transform().localPosition().XY() -
+                                               referenceOf({0.2f, 0.2f}, {0.4f, 0.3f}, {0.5f, 0.5f})
+                                         : before;
+        leaf->SetAnchors({0.6f, 0.1f}, {0.9f, 0.5f});
+        const Vec2 expected = referenceOf({0.6f, 0.1f}, {0.9f, 0.5f}, {0.5f, 0.5f}) + anchored;
+        EXPECT_NEAR(leaf->transform().localPosition().x, expected.x, 1e-3f);
+        EXPECT_NEAR(leaf->transform().localPosition().y, expected.y, 1e-3f);
+        EXPECT_NEAR(leaf->anchoredPosition().x, anchored.x, 1e-3f);
+        EXPECT_NEAR(leaf->anchoredPosition().y, anchored.y, 1e-3f);
+        // Repeated changes with nothing in between keep placing it right.
+        for (int i = 0; i < 3; ++i) leaf->SetAnchors({0.1f * i, 0.0f}, {0.1f * i + 0.5f, 1.0f});
+        const Vec2 last = referenceOf({0.2f, 0.0f}, {0.7f, 1.0f}, {0.5f, 0.5f}) + anchored;
+        EXPECT_NEAR(leaf->transform().localPosition().x, last.x, 1e-3f);
+        EXPECT_NEAR(leaf->transform().localPosition().y, last.y, 1e-3f);
+        scene().Destroy(&outer->gameObject());
+        scene().Destroy(&other->gameObject());
+        t.Frames(1);
+    }
+}
