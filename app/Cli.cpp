@@ -5,6 +5,7 @@
 
 #include "game/tournament/SubmissionFaults.h"
 
+#include "engine/audio/SynthClips.h"
 #include "engine/core/Log.h"
 #include "engine/text/Culture.h"
 #include "game/GameScripts/BoardSet.h"
@@ -142,6 +143,10 @@ int Run(const std::vector<std::string>& given, const PlayRunner& playRunner) {
         eng::Log::SetStderrEnabled(true);
         if (!usable) return BoardsUnusable();
     }
+    // Matches that are only played to know how they go are never heard: their
+    // sounds are the silent set (the same clips and lengths, no sample made),
+    // so the process does not spend its start synthesizing.
+    if (command == "verify" || command == "simulate") eng::SynthClips::ShareSilence();
     if (command == "verify") return RunVerify(rest);
     if (command == "replay") return RunReplayWindow(rest);
     if (command == "simulate") return RunSimulate(rest, general.dataDir);
