@@ -129,12 +129,15 @@ struct RunTimes {
     double cpu = 0.0;
 };
 
-// The same 96 matches on one thread and on eight, as `simulate --jobs`
+// The same 480 matches on one thread and on eight, as `simulate --jobs`
 // runs them: the ratio of the two wall times, and of the processor time
 // they took (about 1 when nothing is shared or contended between the
-// threads), and the cores the eight threads were given on average.
+// threads), and the cores the eight threads were given on average. Sixty
+// matches a thread, about a quarter of a second: with a dozen, each
+// thread's first match (its heap and caches growing) and the last match's
+// tail weighed as much as the run.
 RunTimes RunMatches(int jobs) {
-    constexpr size_t kMatches = 96;
+    constexpr size_t kMatches = 480;
     const Clock::time_point start = Clock::now();
     const double cpuStart = Cpu(CLOCK_PROCESS_CPUTIME_ID);
     uint64_t hashes = 0;
