@@ -220,7 +220,12 @@ std::string SecondsText(std::chrono::milliseconds span) {
 // left to be reaped).
 bool EndsWithin(pid_t pid, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
+#ifdef SYS_pidfd_open
     const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    // A system without process handles (the browser build's).
+    const int handle = -1;
+#endif
     if (handle >= 0) {
         pollfd ended{handle, POLLIN, 0};
         int polled = 0;
