@@ -64,6 +64,11 @@ LocalPlatform::LocalPlatform(eng::Engine& engine, LocalPlatformDef definition)
     engine.scenes.onSceneLoaded.push_back([this, token](eng::Scene& scene) {
         if (!token.expired()) OnSceneLoaded(scene);
     });
+    // A score submitted in the frame the game quits is carried out as it
+    // quits, while everything it reports to still stands.
+    engine.onQuit.push_back([this, token] {
+        if (!token.expired()) DeliverQueued();
+    });
     TournamentService::Bind(this);
 }
 
@@ -358,6 +363,12 @@ void LocalPlatform::BeginFrame(eng::Engine& /*engine*/) {
     // nothing waiting costs a few comparisons.
     if (!pending.empty() && engine.time.unscaledTime - lastPendingRetry >= retryPendingSeconds) RetryPending();
     if (!queue.empty()) DeliverDue();
+}
+
+void LocalPlatform::DeliverQueued() {
+    std::vector<Submission> queued = std::move(queue);
+    queue.clear();
+    for (Submission& s : queued) Deliver(s);
 }
 
 void LocalPlatform::DeliverDue() {

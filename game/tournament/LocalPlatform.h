@@ -197,6 +197,8 @@ private:
 
     // Carries out the submissions made before this frame.
     void DeliverDue();
+    // Every queued submission at once, made this frame or not (the game quits).
+    void DeliverQueued();
     void Deliver(Submission& submission);
     void KeepPending(const std::shared_ptr<MatchRecord>& match, const std::string& scoreText);
     void DropPending(const std::shared_ptr<MatchRecord>& match);

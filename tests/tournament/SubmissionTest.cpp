@@ -77,6 +77,21 @@ TEST_F(SubmissionTest, ExactlyOneCallbackOnALaterFrameOnTheMainThread) {
     EXPECT_EQ(history[0].player, "Player");
 }
 
+TEST_F(SubmissionTest, AScoreSubmittedInTheFrameTheGameQuitsIsRecordedAsItQuits) {
+    platform->StartMatch(0x2A);
+    Frames(2);
+    Outcome& o = Submit("770");
+    engine->Quit();
+    EXPECT_EQ(o.successes, 1) << "its callback runs while the scene that asked still stands";
+    EXPECT_EQ(platform->PendingSubmissions(), 0);
+
+    Restart();
+    std::vector<MatchRecord> history = platform->History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].score, "770");
+    EXPECT_EQ(history[0].state, SubmissionState::Submitted);
+}
+
 TEST_F(SubmissionTest, ASubmissionMadeInsideACallbackWaitsForTheNextFrame) {
     platform->StartMatch(1);
     platform->SetFaults({1, 0.0f, 1});
