@@ -104,27 +104,35 @@ TEST(AimBot, AStopEndsThePlanningWithNoPlanAndNoProcessLeft) {
     eng::Interrupt::Install();
     eng::Interrupt::Reset();
 
-    // SIGTERM to this process once the planning is under way (a whole
-    // match's planning takes far longer).
-    sigevent event{};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGTERM;
-    timer_t timer{};
-    ASSERT_EQ(timer_create(CLOCK_MONOTONIC, &event, &timer), 0);
-    itimerspec when{};
-    when.it_value.tv_nsec = 30'000'000;
-    ASSERT_EQ(timer_settime(timer, 0, &when, nullptr), 0);
+    // SIGTERM to this process once the planning is under way. The planning
+    // keeps getting faster, so it is asked again with the signal sooner
+    // until the signal lands before it ends (200 us is before the planner
+    // has even started).
+    bool stopped = false;
+    for (const long delay : {5'000'000L, 1'000'000L, 200'000L}) {
+        SCOPED_TRACE(delay);
+        eng::Interrupt::Reset();
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGTERM;
+        timer_t timer{};
+        ASSERT_EQ(timer_create(CLOCK_MONOTONIC, &event, &timer), 0);
+        itimerspec when{};
+        when.it_value.tv_nsec = delay;
+        ASSERT_EQ(timer_settime(timer, 0, &when, nullptr), 0);
 
-    const auto plan = pegfall::PlanAimedMatch(AimDef(1, 6));
-    const bool stopped = eng::Interrupt::Requested();
-    timer_delete(timer);
+        const auto plan = pegfall::PlanAimedMatch(AimDef(1, 6));
+        stopped = eng::Interrupt::Requested();
+        timer_delete(timer);
+        ExpectNoProcessLeft();
+        if (!stopped) continue;
+        EXPECT_FALSE(plan.has_value());
+        break;
+    }
     eng::Interrupt::Reset();
     sigaction(SIGTERM, &oldTerm, nullptr);
     sigaction(SIGINT, &oldInt, nullptr);
-
-    ASSERT_TRUE(stopped);
-    EXPECT_FALSE(plan.has_value());
-    ExpectNoProcessLeft();
+    EXPECT_TRUE(stopped) << "no stop landed while the planning ran";
 }
 
 // One planner serves the matches of a run one after the other, and ends
