@@ -83,6 +83,23 @@ TEST(Replay, TheGoldenMatchEndsInItsPinnedHashAndPlaysTheSameTwiceInOneProcess) 
     EXPECT_EQ(again.replay->ToText(), first->ToText());
 }
 
+// The game over a data folder, as a player's run has it: stored settings,
+// input, a renderer, the local platform (its first `failFirst` submissions
+// refused) and every scene registered.
+pegfall::LocalPlatform& InstallGame(eng::Engine& engine, const std::filesystem::path& folder, uint64_t cosmeticSeed,
+                                    int failFirst = 0) {
+    eng::StoredSettings::Install(engine, folder);
+    engine.Service<eng::Input>();
+    engine.Service<eng::Renderer>();
+    pegfall::LocalPlatformDef def;
+    def.dataFolder = folder;
+    def.faults.failFirst = failFirst;
+    def.newCosmeticSeed = [cosmeticSeed] { return cosmeticSeed; };
+    pegfall::LocalPlatform& platform = pegfall::LocalPlatform::Install(engine, std::move(def));
+    pegfall::RegisterScenes(engine.scenes);
+    return platform;
+}
+
 // A match begun from the lobby after frames of its own, as a player starts
 // one: the replay is kept with the match's record and verifies.
 TEST(Replay, AMatchBegunFromTheLobbyKeepsAReplayThatVerifies) {
@@ -91,14 +108,7 @@ TEST(Replay, AMatchBegunFromTheLobbyKeepsAReplayThatVerifies) {
     std::optional<std::string> stored;
     {
         eng::Engine engine;
-        eng::StoredSettings::Install(engine, folder.path);
-        engine.Service<eng::Input>();
-        engine.Service<eng::Renderer>();
-        pegfall::LocalPlatformDef def;
-        def.dataFolder = folder.path;
-        def.newCosmeticSeed = [] { return uint64_t{99}; };
-        pegfall::LocalPlatform& platform = pegfall::LocalPlatform::Install(engine, std::move(def));
-        pegfall::RegisterScenes(engine.scenes);
+        pegfall::LocalPlatform& platform = InstallGame(engine, folder.path, 99);
         engine.scenes.LoadSceneNow(game::SceneNames::Lobby);
         // Uneven frames before the match, so its clocks start somewhere odd.
         for (int i = 0; i < 37; ++i) engine.Frame(0.011f + 0.0007f * static_cast<float>(i % 5));
@@ -140,15 +150,7 @@ TEST(Replay, TheReplayTextLandsWithTheRecordWhetherTheFirstSubmissionIsRecordedO
         SCOPED_TRACE(failFirst ? "the first submission refused" : "the first submission recorded");
         testing_support::TempFolder folder;
         eng::Engine engine;
-        eng::StoredSettings::Install(engine, folder.path);
-        engine.Service<eng::Input>();
-        engine.Service<eng::Renderer>();
-        pegfall::LocalPlatformDef def;
-        def.dataFolder = folder.path;
-        def.faults.failFirst = failFirst;
-        def.newCosmeticSeed = [] { return uint64_t{5}; };
-        pegfall::LocalPlatform& platform = pegfall::LocalPlatform::Install(engine, std::move(def));
-        pegfall::RegisterScenes(engine.scenes);
+        pegfall::LocalPlatform& platform = InstallGame(engine, folder.path, 5, failFirst);
         platform.StartMatch(0x44);
         engine.Service<eng::Input>().SetSource(pegfall::MakeRandomBot(0x44));
         const int limit = static_cast<int>(pegfall::kMaxMatchSeconds / kFrame);
